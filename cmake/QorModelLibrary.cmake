@@ -1,0 +1,27 @@
+# qor_add_model_library(<name> <circuit sources...>)
+# Links the whole core with one circuit into a shared library that exports
+# exactly the host API listed in the version script.
+set(QOR_EXPORTS_MAP ${CMAKE_SOURCE_DIR}/src/interfaces/standalonesimulator/exports.map)
+function(qor_add_model_library name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS ${QOR_EXPORTS_MAP})
+  target_link_libraries(${name} PRIVATE
+    -Wl,--whole-archive qorcore -Wl,--no-whole-archive
+    -Wl,--version-script=${QOR_EXPORTS_MAP} -Wl,--exclude-libs,ALL)
+  qor_apply_warnings(${name})
+endfunction()
+
+# qor_add_test_program(<name> <sources...>): a GoogleTest program on the core,
+# with the test data folder beside its sources passed as QOR_TEST_DATA_DIR.
+function(qor_add_test_program name)
+  add_executable(${name} ${ARGN})
+  list(GET ARGN 0 first_source)
+  get_filename_component(source_dir ${first_source} DIRECTORY)
+  target_compile_definitions(${name} PRIVATE
+    QOR_TEST_DATA_DIR="${source_dir}/data" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE qorcore GTest::gtest GTest::gtest_main)
+  qor_apply_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+endfunction()

@@ -1,0 +1,18 @@
+/* The runtime services that the circuit, the submodels and the libraries call.
+ * C linkage throughout; include this one header. */
+#ifndef QOR_QORUTILS_H
+#define QOR_QORUTILS_H
+
+#include "global_system.h"
+#include "exit.h"
+#include "messages.h"
+#include "at_end.h"
+#include "sim_options.h"
+#include "run_flags.h"
+#include "file_names.h"
+#include "results_output.h"
+#include "discontinuity.h"
+#include "run_stats.h"
+#include "standins/later_subsystems.h"
+
+#endif

@@ -1,0 +1,39 @@
+/* Records that the global system owns on behalf of the integrator, the
+ * expression store, the global parameters, the wall clock, the automatic linear
+ * analysis, the alternative integrators and the co-simulation. */
+#ifndef QOR_LATER_SUBSYSTEMS_H
+#define QOR_LATER_SUBSYSTEMS_H
+
+#include "../global_system.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Integrator state records. */
+void FreeImplicitSolverMember(GlobalSystem *system);
+void FreeExplicitSolverMember(GlobalSystem *system);
+int isintermstep_(void);
+
+/* Wall-clock synchronisation. */
+WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system);
+void FreeWallClockSyncHandling(WallClockSyncHandling *record);
+
+/* Automatic linear analysis. */
+ALA_STUDY *new_ALA_STUDY(void);
+void free_ALA_STUDY(ALA_STUDY *study);
+
+/* Global-parameter store. */
+QORGlobalParams *CreateQORGlobalParams(void);
+void FreeQORGlobalParams(QORGlobalParams *params);
+
+/* The expression store's own record, kept in the BINARYTREE property slot. */
+void FreeExpressionStoreRecord(void *forest);
+
+/* Pipe co-simulation: 1 once this process is the child side. */
+int IsSlaveSystem(void);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
