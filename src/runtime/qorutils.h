@@ -13,6 +13,7 @@
 #include "results_output.h"
 #include "discontinuity.h"
 #include "run_stats.h"
+#include "numeric.h"
 #include "standins/later_subsystems.h"
 
 #endif
