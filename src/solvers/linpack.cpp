@@ -3,7 +3,8 @@
 // have leading dimension n; pivots are 1-based row numbers.
 #include "solvers/linpack.h"
 
-#include <cfloat>
+#include "runtime/numeric.h"
+
 #include <cmath>
 
 namespace {
@@ -28,11 +29,7 @@ double ScaleToUnitNorm(int n, double *z) {
 
 }  // namespace
 
-extern "C" double d1mach(void) {
-  // The numeric utilities' machine epsilon is 2^-52 on IEEE doubles; this is
-  // that value until the two share one definition.
-  return DBL_EPSILON;
-}
+extern "C" double d1mach(void) { return GetMachEps(); }
 
 extern "C" void dgefa(double *a, const int *n, int *ipvt, int *info) {
   const int order = *n;
