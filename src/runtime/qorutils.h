@@ -12,6 +12,8 @@
 #include "file_names.h"
 #include "results_output.h"
 #include "discontinuity.h"
+#include "nextnum.h"
+#include "branch_functions.h"
 #include "run_stats.h"
 #include "numeric.h"
 #include "standins/later_subsystems.h"

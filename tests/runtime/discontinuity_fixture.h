@@ -1,0 +1,42 @@
+// A current global system with a fresh discontinuity record, and shortcuts to
+// put the record into an evaluation state.
+#ifndef QOR_TEST_DISCONTINUITY_FIXTURE_H
+#define QOR_TEST_DISCONTINUITY_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "../support/capture.h"
+#include "runtime/qorutils.h"
+
+namespace qortest {
+
+struct DiscontinuityFixture : ::testing::Test {
+  CaptureMessages capture;
+  GlobalSystem *system = nullptr;
+  int *oldFlag = nullptr;
+  int *newFlag = nullptr;
+
+  void SetUp() override {
+    system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+    capture.clear();
+    qor::ResetStateChangeMarks();
+    qor::ResetGravity();
+    GetFlagAddresses(&oldFlag, &newFlag);
+  }
+  void TearDown() override {
+    DeleteGlobalSystem(system);
+    SetGlobalSystem(nullptr);
+  }
+  DiscontinuityHandling &Record() { return *system->discontinuities; }
+  // What the circuit's residual does before each submodel call.
+  void Evaluation(int flag) { *oldFlag = *newFlag = flag; }
+  // An accepted step at tlast followed by a checking evaluation at tnow.
+  void CheckingStep(double tlast, double tnow) {
+    SetTimeAtLastStep(tlast);
+    SetTimeAtThisStep(tnow);
+    Evaluation(QOR_DISCON_CHECKING);
+  }
+};
+
+}  // namespace qortest
+#endif
