@@ -16,6 +16,7 @@
 #include "branch_functions.h"
 #include "run_stats.h"
 #include "numeric.h"
+#include "strings.h"
 #include "standins/later_subsystems.h"
 
 #endif
