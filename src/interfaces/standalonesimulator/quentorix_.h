@@ -63,7 +63,9 @@ int QORSetFinalTime(double t);
 int QORRequestSimulationInterupt(void);
 int QORSignalModelUnload(void);
 
-/* Options. */
+/* Options. Each returns 1 when applied; QORSetStabilizingOptions,
+ * QORSetMinDisHanOption and QORWorkingDir return 0 (with a message) when no
+ * model instance exists yet, QORWorkingDir also for an empty directory. */
 int QORDisableOptimizedSolver(int flag);
 int QORSetStabilizingOptions(int options);
 int QORSetMinDisHanOption(int option);
@@ -73,7 +75,10 @@ int QORGetTemplateVersion(void);
 int QORInstallfprintf(QorHostPrintFunction fn);
 int QORWorkingDir(const char *directory);
 
-/* Standalone-simulator API. */
+/* Standalone-simulator API. A print interval of zero or below asks for no
+ * results file: pass a negative interval (its absolute value stays the
+ * communication interval); an interval of exactly 0 ends the run at the
+ * first step. */
 int STDSIMInitModel(double t0, double printInterval, double maxStep, double tolerance,
                     int errorType, int outputMode, int discontinuityPrintout, int statistics,
                     int runType, int cautious, int inputCount, int outputCount, double *inputs,
@@ -82,7 +87,10 @@ int STDSIMdoAStep2(double t, int inputCount, int outputCount, double *inputs, do
 int STDSIMTerminate(void);
 int _setProviderHookC(ResultsDispatcher *dispatcher);
 void *_setChannelsRedirector(ChannelsRedirector *object);
+/* Names the run files after the circuit path (a final ".exe" dropped) and an
+ * optional batch extension (NULL or "" for none); 0, or the exit status. */
 int _constructFileNames(const char *name, const char *extension);
+/* 1 when the results file was renamed, else 0. */
 int _changeResultFileName(const char *name);
 
 #ifdef __cplusplus

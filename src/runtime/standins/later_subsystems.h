@@ -30,6 +30,17 @@ void FreeQORGlobalParams(QORGlobalParams *params);
 /* The expression store's own record, kept in the BINARYTREE property slot. */
 void FreeExpressionStoreRecord(void *forest);
 
+/* Global parameters set by name; add 1 appends a missing name. */
+int ChangeOrAddRealGlobalParamValue(const char *name, double value, int add);
+int ChangeOrAddIntGlobalParamValue(const char *name, int value, int add);
+int ChangeOrAddTextGlobalParamValue(const char *name, const char *text, int add);
+
+/* Run statistics: records one step size. */
+void SetStep(GlobalSystem *system, double h);
+
+/* Model lifecycle: creates the model instance (the caller makes it current). */
+GlobalSystem *SASsetupsystem(void);
+
 /* Pipe co-simulation: 1 once this process is the child side. */
 int IsSlaveSystem(void);
 
