@@ -7,7 +7,8 @@
 #include "exit.h"
 #include "messages.h"
 #include "nextnum.h"
-#include "standins/run_config_pending.h"
+#include "run_flags.h"
+#include "run_params.h"
 
 namespace {
 

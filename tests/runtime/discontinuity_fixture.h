@@ -18,6 +18,7 @@ struct DiscontinuityFixture : ::testing::Test {
 
   void SetUp() override {
     system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+    ValidateRuntype(QOR_RUN_DYNAMIC);  // a dynamic run, as the start-up validates it
     capture.clear();
     qor::ResetStateChangeMarks();
     qor::ResetGravity();
