@@ -1,0 +1,196 @@
+/* Services of the table and spline store that the property libraries, the
+ * submodels and the other interpolators call: 1-D cubic and linear splines,
+ * T1D/T3D multi-splines, the 2-D bilinear spline, the n-D spline kernels, the
+ * small-table look-ups and the table readers.
+ *
+ * C linkage, not exported from the model library. Unless said otherwise every
+ * argument is passed by address. Objects are named by integer ids (their
+ * index in a process-wide store freed at the end of the run); creators return
+ * -1 after a message on the error stream.
+ *
+ * Discontinuity coupling: an evaluator with a hold flag keeps the interval of
+ * the last free evaluation (getofg_() == 0) while the integrator holds
+ * branches, continues that interval's piece beyond its ends, and reports the
+ * crossing through disloc_ (distim_ for a spline of time, stepdn_ for a jump
+ * across the seam of a cyclic spline) instead of switching. */
+#ifndef QOR_TABLES_SPLINE_SERVICES_H
+#define QOR_TABLES_SPLINE_SERVICES_H
+
+#include "tables/interval_kernels.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- 1-D cubic splines ------------------------------------------------------
+ * n >= 3 points, x strictly monotonic (decreasing input is stored reversed;
+ * "left" is always the smallest x). End conditions: left 1 natural, 2 given
+ * slope, 3 cyclic (first and last y equal; right condition and slopes
+ * unused); right 1 natural, 2 given slope. Range mode 1 continues a side as
+ * a straight line with the end slope; any other mode continues the end
+ * cubic. An invalid or freed id ends the run. */
+int splinit_(const int *n, const double *x, const double *y, const int *leftEnd,
+             const double *leftSlope, const int *rightEnd, const double *rightSlope,
+             const int *leftRangeMode, const int *rightRangeMode);
+double getspl_(const int *id, const double *x);
+double getspd_(const int *id, const double *x);
+/* Second derivative with the interval held in *branch by the caller (stored
+ * in free evaluations, crossings reported in checking ones); refuses cyclic
+ * splines. */
+double getsp2_(const int *id, const double *x, int *branch);
+/* Releases one spline (a bad id only warns); only the last id is reused.
+ * Returns 0. */
+double freespl_(const int *id);
+/* Releases the whole store; registered for the end of the run. */
+void FreeAllCubicSplines(void);
+
+/* ---- 1-D linear splines -----------------------------------------------------
+ * n >= 1 points, x strictly monotonic. Modes: 1 extrapolate the end segment,
+ * 2 hold the end value, 3 cyclic (left mode; first and last y equal; a right
+ * mode 3 acts as 2). Interior points equal to both neighbours and exactly
+ * collinear middle points are dropped. Hold flag 1 takes part in segment
+ * holding; any other value evaluates freely. */
+int lsplinit_(const int *n, const double *x, const double *y, const int *leftMode,
+              const int *rightMode);
+double getlspl_(const int *id, const double *x, const int *holdFlag);
+double getlspd_(const int *id, const double *x, const int *holdFlag);
+/* Integral of the spline from x = 0 to *x. */
+double getlspi_(const int *id, const double *x, const int *holdFlag);
+/* The same three with a remembered segment owned by the caller. */
+double getlspla_(const int *id, const double *x, const int *holdFlag, int *interval);
+double getlspda_(const int *id, const double *x, const int *holdFlag, int *interval);
+double getlspia_(const int *id, const double *x, const int *holdFlag, int *interval);
+/* Integral of 1/y from the first point to *x, for positive ordinates (data
+ * crossing zero give the logarithm of a negative ratio: NaN). A single-point
+ * spline ends the run. */
+double intinvbm_(const int *id, const double *x);
+/* Marks (flag != 0) or unmarks a spline whose abscissa is the simulation
+ * time: its crossings are then declared as time events. */
+void lsplxtime_(const int *id, const int *flag);
+double freelsp_(const int *id);
+void FreeAllLinearSplines(void);
+
+/* ---- Small tables owned by the caller ---------------------------------------
+ * Linear interpolation with a caller-owned remembered interval: located in
+ * free evaluations, held (and changes reported through dishan_, as an
+ * immediate restart when within 1e-8 of the ordinate span) otherwise.
+ * Extrapolation flag 1 continues the end segments, else the end values are
+ * held. */
+double linter_(const double *x, const double *xs, const double *ys, const int *n, int *interval,
+               const int *extrapolate);
+double lintde_(const double *x, const double *xs, const double *ys, const int *n, int *interval,
+               const int *extrapolate);
+/* Bilinear on a p x q grid (value (i, j) at i + p j). */
+double linter2_(const double *x1, const double *x2, const int *p, const double *xs1, const int *q,
+                const double *xs2, const double *values, int *interval1, int *interval2,
+                const int *extrapolate);
+/* Acceleration of a mass of variable size under viscous, quadratic and dry
+ * friction, with a stick/slip *state (1 forward, -1 backward, 0 stuck) held
+ * by the discontinuity protocol. */
+void linert_varmass_(const double *mass, const double *massRate, const double *force,
+                     const double *viscous, const double *dryFriction, double *breakaway,
+                     const double *quadratic, double *velocity, double *acceleration, int *state);
+
+/* ---- T1D and T3D multi-splines ---------------------------------------------- */
+int msplinit_(const int *slices, const int *pointsPerSlice, const double *x,
+              const double *sliceY, const double *u, const int *topMode, const int *bottomMode,
+              const int *leftIndicator, const double *leftSlope, const int *rightIndicator,
+              const double *rightSlope, const int *leftMode, const int *rightMode,
+              const int *curveType);
+double getmspl_(const int *id, const double *x, const double *y, const int *holdFlag);
+double getmspdx_(const int *id, const double *x, const double *y, const int *holdFlag);
+double getmspdy_(const int *id, const double *x, const double *y, const int *holdFlag);
+int m3dsplinit_(const int *parts, const int *totalSlices, const int *pointsPerSlice,
+                const int *slicesPerPart, const double *x, const double *sliceY,
+                const double *partZ, const double *u, const int *topMode, const int *bottomMode,
+                const int *leftIndicator, const double *leftSlope, const int *rightIndicator,
+                const double *rightSlope, const int *leftMode, const int *rightMode,
+                const int *curveType);
+double getm3dspl_(const int *id, const double *x, const double *y, const double *z,
+                  const int *holdFlag);
+double getm3dspdx_(const int *id, const double *x, const double *y, const double *z,
+                   const int *holdFlag);
+double getm3dspdy_(const int *id, const double *x, const double *y, const double *z,
+                   const int *holdFlag);
+double getm3dspdz_(const int *id, const double *x, const double *y, const double *z,
+                   const int *holdFlag);
+
+/* ---- 2-D bilinear spline ------------------------------------------------------ */
+int lsplini2_(const int *nx, const int *ny, const double *x, const double *y, const double *z,
+              const int *xLowMode, const int *xHighMode, const int *yLowMode,
+              const int *yHighMode);
+double getlspl2_(const int *id, const double *x, const double *y, const int *holdFlag);
+
+/* ---- n-D spline kernels --------------------------------------------------------
+ * The record is defined with the n-D spline store. */
+typedef struct NDSplineSpace NDSplineSpace;
+
+/* Flat index of a grid point, first axis fastest. */
+int getndrank_(const int *indices, const int *pointsPerAxis, int axes);
+void transfer_array_(int level, const int *pointsPerAxis, const double *source,
+                     double *destination, const int *increasing);
+int check_ndcyclic_(int axes, int axis, const int *pointsPerAxis, const int *strides,
+                    const double *table);
+void CubicSplineCoeffs(NDSplineSpace *spline, const double *endSlopes);
+void RecursiveCubic(NDSplineSpace *spline, int lastAxis, int offset, const double *endSlopes);
+void TriCubicSpline(NDSplineSpace *spline, const double *endSlopes);
+
+double EvalCubic(double x, const double *knots, const double *values, const double *second);
+double EvalCubicOverDx(double x, const double *knots, const double *values,
+                       const double *second);
+double EvalCubicOverDx2(double x, const double *knots, const double *second);
+
+double EvalBicubic(const double *point, const double *corner, const double *patch);
+double EvalBicubicOverDx(const double *point, const double *corner, const double *patch);
+double EvalBicubicOverDy(const double *point, const double *corner, const double *patch);
+double EvalBicubicOverDx2(const double *point, const double *corner, const double *patch);
+double EvalBicubicOverDy2(const double *point, const double *corner, const double *patch);
+double EvalBicubicOverDxDy(const double *point, const double *corner, const double *patch);
+void EvalBicubicOverAllDx(const double *point, const double *corner, const double *patch,
+                          double *derivatives);
+void EvalBicubicOverAllDx2(const double *point, const double *corner, const double *patch,
+                           double *derivatives);
+
+double EvalTricubic(const double *point, const double *widths, const double *corner,
+                    const double *patch);
+double EvalTricubicOverDx(const double *point, const double *widths, const double *corner,
+                          const double *patch);
+double EvalTricubicOverDy(const double *point, const double *widths, const double *corner,
+                          const double *patch);
+double EvalTricubicOverDz(const double *point, const double *widths, const double *corner,
+                          const double *patch);
+double EvalTricubicOverDx2(const double *point, const double *widths, const double *corner,
+                           const double *patch);
+double EvalTricubicOverDy2(const double *point, const double *widths, const double *corner,
+                           const double *patch);
+double EvalTricubicOverDz2(const double *point, const double *widths, const double *corner,
+                           const double *patch);
+double EvalTricubicOverDxDy(const double *point, const double *widths, const double *corner,
+                            const double *patch);
+double EvalTricubicOverDxDz(const double *point, const double *widths, const double *corner,
+                            const double *patch);
+double EvalTricubicOverDyDz(const double *point, const double *widths, const double *corner,
+                            const double *patch);
+void EvalTricubicOverAllDx(const double *point, const double *widths, const double *corner,
+                           const double *patch, double *derivatives);
+void EvalTricubicOverAllDx2(const double *point, const double *widths, const double *corner,
+                            const double *patch, double *derivatives);
+
+double lininterp(double x, double xa, double xb, double ya, double yb);
+double lindiffer(double xa, double xb, double ya, double yb);
+int fill_array3_(const int *axes, const int *corners, const int *strides, const int *intervals,
+                 const double *table, double *cornerValues);
+void fill_array2_(const int *lastLevel, const int *axisOrder, const int *strides,
+                  const int *intervals, const int *base, const double *table,
+                  double *cornerValues);
+
+/* ---- Table readers ---------------------------------------------------------------
+ * New arrays for the caller to free; a negative count (and null arrays) when
+ * the file cannot be read. */
+void rtable0d_(const char *name, int *count, double **values);
+void rtable1d_(const char *name, int *count, double **x, double **y);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
