@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../support/capture.h"
@@ -352,6 +353,8 @@ struct StorageChoiceCase {
   int expected;
 };
 
+void PrintTo(const StorageChoiceCase &c, std::ostream *os) { *os << c.unknowns << " unknowns"; }
+
 class StorageChoice : public ::testing::TestWithParam<StorageChoiceCase> {};
 
 // Each case runs in its own process: the choice is made once per process.
@@ -369,7 +372,10 @@ TEST_P(StorageChoice, MoreThanFiftyUnknownsChooseColumnCompressedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Unknowns, StorageChoice,
                          ::testing::Values(StorageChoiceCase{50, 0}, StorageChoiceCase{51, 1},
-                                           StorageChoiceCase{1, 0}));
+                                           StorageChoiceCase{1, 0}),
+                         [](const ::testing::TestParamInfo<StorageChoiceCase> &info) {
+                           return std::to_string(info.param.unknowns) + "Unknowns";
+                         });
 
 TEST(StorageChoiceSet, SetBeforeFirstUseWins) {
   int dense = 0;
