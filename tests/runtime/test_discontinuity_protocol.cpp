@@ -131,11 +131,12 @@ struct MergeCase {
 };
 
 // Merge rules: 6 and 8 override everything, 3 overrides 4 and 5, 5 overrides
-// 4, and 7 is logged only.
+// 4, and 7 is logged only. A 5 is kept back by a 3 alone, so it replaces an
+// earlier 6 or 8 of the evaluation.
 const MergeCase kMergeCases[] = {
     {2, 3, 3}, {6, 3, 6}, {8, 3, 8}, {4, 3, 3}, {5, 3, 3},
     {2, 4, 4}, {3, 4, 3}, {5, 4, 5}, {6, 4, 6}, {8, 4, 8},
-    {2, 5, 5}, {4, 5, 5}, {3, 5, 3}, {6, 5, 5},
+    {2, 5, 5}, {4, 5, 5}, {3, 5, 3}, {6, 5, 5}, {8, 5, 5},
     {2, 6, 6}, {3, 6, 6}, {8, 6, 6},
     {2, 8, 8}, {6, 8, 8}, {3, 8, 8},
     {2, 7, 2}, {3, 7, 3},
