@@ -241,3 +241,30 @@ TEST_F(TimeEvents, FirstEvaluationAlwaysSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+using TimeEventsOfTheRun = qortest::DiscontinuityFixture;
+
+TEST_F(TimeEventsOfTheRun, AcceptedStepsResetTheFutureEventToTheFinalTime) {
+  setfinaltime_(250.0);
+  SetTimeAtLastStep(3.0);
+  EXPECT_EQ(GetFutureTimeDiscon(), 250.0);
+}
+
+TEST_F(TimeEventsOfTheRun, StabilisingRunsForgetChangedInputs) {
+  ValidateRuntype(QOR_RUN_STABILIZING);
+  SignalInputChange();
+  SetTimeAtLastStep(1.0);
+  SetTimeAtThisStep(2.0);
+  Evaluation(1);  // forgotten even outside a checking evaluation
+  double t = 1.5;
+  sdistim_(&t);
+  EXPECT_EQ(HasModelInputsChanged(), 0);
+  Evaluation(2);
+  sdistim_(&t);  // now an ordinary (sharp) event at t
+  EXPECT_EQ(getnfg_(), 6);
+  EXPECT_EQ(GetTimeDiscon(), 1.5);
+}
+
+}  // namespace
