@@ -17,21 +17,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <span>
 #include <string>
+#include <system_error>
 
+#include "quentorix_.h"
 #include "runtime/qorutils.h"
 
 namespace qortest {
 
 class DiscontinuityHarness {
  public:
-  // A run of a small model: the global system is created, made current and
-  // given the model's exit function, and its discontinuity record is cleared.
+  // A dynamic run of a small model: the global system is created, made
+  // current and given the model's exit function, its run files are named
+  // <fresh temporary directory>/m_, and its discontinuity record is clear.
   DiscontinuityHarness() {
     system_ = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
     system_->slots.exit = &ModelQorExit;
+    std::string pattern = (std::filesystem::temp_directory_path() / "qor_run_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
+    const std::string circuit =
+        (directory_.empty() ? std::filesystem::temp_directory_path() : directory_) / "m_";
+    EXPECT_EQ(_constructFileNames(circuit.c_str(), nullptr), 0);  // 0: named
+    ValidateRuntype(QOR_RUN_DYNAMIC);
     GetFlagAddresses(&oldFlag_, &newFlag_);
     firstCall();
   }
@@ -39,7 +50,11 @@ class DiscontinuityHarness {
     endRun();
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
+  // Where the run's files go.
+  const std::filesystem::path &directory() const { return directory_; }
   DiscontinuityHarness(const DiscontinuityHarness &) = delete;
   DiscontinuityHarness &operator=(const DiscontinuityHarness &) = delete;
 
@@ -96,6 +111,7 @@ class DiscontinuityHarness {
   }
 
   GlobalSystem *system_ = nullptr;
+  std::filesystem::path directory_;
   int *oldFlag_ = nullptr;
   int *newFlag_ = nullptr;
   bool ended_ = false;
