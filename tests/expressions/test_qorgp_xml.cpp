@@ -312,6 +312,7 @@ TEST(QorgpXml, NameReaderUsesTheDataPathElementAsItsScopeTest) {
                      "<PARAMETER><VARNAME>own</VARNAME><DATA_PATH>own</DATA_PATH></PARAMETER>\n"
                      "<PARAMETER><CIRCUIT_SCOPE_ID>4</CIRCUIT_SCOPE_ID><VARNAME>hid</VARNAME>"
                      "</PARAMETER>\n"
+                     "<VARNAME>stray</VARNAME>\n"  // outside a parameter: no one's name
                      "<PARAMETER><TITLE>nameless</TITLE></PARAMETER>\n"));
   const char *d = dir.path().c_str();
   char **names = nullptr;

@@ -143,7 +143,9 @@ int ReadLine(Section section, const char *line, QORGP_GP *gp, int *lineNumber) {
   return ParseLine(section, line, gp, lineNumber).accepted ? 0 : -1;
 }
 
-// Reads one line, without its line end, of any length; false at the end of the file.
+// Reads one line without its line end; false at the end of the file. Only the
+// first kMaxLineLength + 1 characters are kept: enough to tell that a line is
+// too long without holding an arbitrarily long one in memory.
 bool NextLine(FILE *file, std::string &line) {
   line.clear();
   int c = 0;
@@ -151,7 +153,7 @@ bool NextLine(FILE *file, std::string &line) {
   while ((c = std::getc(file)) != EOF) {
     any = true;
     if (c == '\n') return true;
-    line += static_cast<char>(c);
+    if (line.size() <= kMaxLineLength) line += static_cast<char>(c);
   }
   return any;
 }

@@ -45,8 +45,8 @@ class Records {
   std::vector<QORGP_GP *> items_;
 };
 
-/* Names read but not yet handed over; HandTo appends copies after the count
- * names already in the caller's array. */
+/* Appends copies of names after the *count names already in *array and raises
+ * *count; a failed allocation ends the run through MemoryError(operation). */
 void AppendNames(const std::vector<std::string> &names, char ***array, int *count,
                  const char *operation);
 

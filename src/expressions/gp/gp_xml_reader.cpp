@@ -62,7 +62,10 @@ int ParseInPieces(FILE *file, XML_Parser parser, ParseBase &base, size_t pieceSi
                  static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
       return -1;
     }
-    if (last) return 0;
+    if (last) {
+      base.bridge.Rethrow();  // a handler failure is never taken for success
+      return 0;
+    }
   }
 }
 
@@ -190,7 +193,11 @@ struct NameParse : ParseBase {
   std::vector<std::string> scope;
 
   void Start(const XML_Char *element) {
-    if (Is(element, "VARNAME")) {
+    if (Is(element, "PARAMETER")) {
+      state = kNameNone;
+      name.clear();
+      sawDataPath = false;
+    } else if (Is(element, "VARNAME")) {
       state = kInVarname;
       collecting = true;
       name.clear();
