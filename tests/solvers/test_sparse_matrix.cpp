@@ -238,6 +238,9 @@ TEST(ColumnMerges, ScratchFollowsALaterTallerMatrix) {
   const double one = 1.0;
   const int zero = 0;
   AddSparseColumns(&one, &zero, 1, small.get(), 0, 1.0, 0);
+  qor::ResetSparseScratch();  // released lists grow again on demand
+  AddSparseColumns(&one, &zero, 1, small.get(), 0, 1.0, 0);
+  EXPECT_EQ(GetMatValue(small.get(), 0, 0), 2.0);
 
   const int rows = 5000;
   MatrixPtr tall(GetSparseMatrixPtr(1, rows, 1));
