@@ -186,3 +186,30 @@ extern "C" double cyclicx2_(const double *v, const double *x, const int *n, int 
   }
   return *v - static_cast<double>(*cycles) * period;
 }
+
+namespace qor::tables {
+
+HeldPoint LocateHeld(double v, const double *x, int n, bool cyclic, int objectFlag,
+                     int &remembered, bool locateAfresh) {
+  if (cyclic) v = cyclicx_(&v, x, &n);
+  int found;
+  if (locateAfresh || firstc_()) {
+    found = getint_(&v, x, &n);
+  } else {
+    found = remembered;
+    checkint_(&v, x, &n, &found);
+  }
+  if (objectFlag != 1) return {v, found};
+  const bool nothingHeld = remembered < -1 || remembered > n - 1;
+  if (getofg_() == 0 || nothingHeld) {
+    remembered = found;
+    return {v, found};
+  }
+  if (found != remembered) {
+    const int crossed = 1;
+    disloc_(&crossed);
+  }
+  return {v, remembered};
+}
+
+}  // namespace qor::tables

@@ -55,5 +55,27 @@ void modthomas(const int *n, const double *sub, const double *diag, const double
 
 #ifdef __cplusplus
 }
+
+namespace qor::tables {
+
+/* The held-interval protocol of the interpolators that hold an interval per
+ * axis under their own discontinuity flag (multi-splines, 2-D splines):
+ *  1. the point is wrapped into the period when the axis is cyclic;
+ *  2. on the first evaluation of the run (or with locateAfresh) the interval
+ *     is found by bisection, otherwise by a walk from the remembered one;
+ *  3. only with the object's flag 1: a free evaluation (or nothing
+ *     remembered yet, -2 or any value naming no interval) stores the new
+ *     interval; otherwise a different interval is reported through disloc_
+ *     and the remembered one is used, its piece continued beyond its ends;
+ *  4. with any other flag the new interval is used and the remembered one is
+ *     left as it was. */
+struct HeldPoint {
+  double at;     /* the point, wrapped when the axis is cyclic */
+  int interval;  /* the interval to evaluate on */
+};
+HeldPoint LocateHeld(double v, const double *x, int n, bool cyclic, int objectFlag,
+                     int &remembered, bool locateAfresh = false);
+
+}  // namespace qor::tables
 #endif
 #endif

@@ -261,3 +261,60 @@ TEST(Tridiagonal, CyclicSweepsAgreeWithADensePeriodicSolve) {
 }
 
 }  // namespace
+
+namespace {
+
+using qortest::Eval;
+using qortest::Step;
+
+TEST(HeldInterval, ObjectFlagOneHoldsAndReportsOtherFlagsFollowThePoint) {
+  qortest::DiscontinuityHarness run;
+  const double x[] = {0.0, 1.0, 2.0, 3.0};
+  const int n = 4;
+  int remembered = -2;
+  // The step value is the interval the evaluation uses.
+  const Step held[] = {
+      {Eval::FirstCall, 1.5, 1, 0, "first call: bisection, stored"},
+      {Eval::Checking, 2.5, 1, 3, "held, crossing reported"},
+      {Eval::Locked, 2.5, 1, 1, "locked: held quietly"},
+      {Eval::Free, 2.5, 2, 0, "free: stored"},
+      {Eval::Checking, 9.0, 2, 3, "held below the top"},
+      {Eval::Free, 9.0, 3, 0, "free: above the data"},
+  };
+  qortest::RunSteps(run, held, [&](double v) {
+    return qor::tables::LocateHeld(v, x, n, false, 1, remembered).interval;
+  });
+  EXPECT_EQ(remembered, 3);
+
+  // Flag 0: the point's own interval, nothing reported, memory untouched.
+  run.checking();
+  EXPECT_EQ(qor::tables::LocateHeld(0.5, x, n, false, 0, remembered).interval, 0);
+  EXPECT_EQ(run.reported(), 2);
+  EXPECT_EQ(remembered, 3);
+
+  // Nothing remembered (or nonsense): stored without a report.
+  for (int start : {-2, -9, 4, 1000}) {
+    remembered = start;
+    EXPECT_EQ(qor::tables::LocateHeld(2.5, x, n, false, 1, remembered).interval, 2) << start;
+    EXPECT_EQ(remembered, 2) << start;
+    EXPECT_EQ(run.reported(), 2) << start;
+  }
+}
+
+TEST(HeldInterval, CyclicAxisIsWrappedFirst) {
+  qortest::DiscontinuityHarness run;
+  const double x[] = {0.0, 1.0, 2.0};
+  int remembered = -2;
+  run.free();
+  const qor::tables::HeldPoint p = qor::tables::LocateHeld(5.5, x, 3, true, 1, remembered);
+  EXPECT_DOUBLE_EQ(p.at, 1.5);
+  EXPECT_EQ(p.interval, 1);
+  run.checking();
+  const qor::tables::HeldPoint q =
+      qor::tables::LocateHeld(-0.5, x, 3, true, 1, remembered, /*locateAfresh=*/true);
+  EXPECT_DOUBLE_EQ(q.at, 1.5);
+  EXPECT_EQ(q.interval, 1);
+  EXPECT_EQ(run.reported(), 2);
+}
+
+}  // namespace
