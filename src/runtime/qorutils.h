@@ -19,6 +19,7 @@
 #include "run_stats.h"
 #include "numeric.h"
 #include "strings.h"
+#include "paths.h"
 #include "standins/later_subsystems.h"
 
 #endif
