@@ -20,6 +20,8 @@
 #include "numeric.h"
 #include "strings.h"
 #include "paths.h"
+#include "line_readers.h"
+#include "value_readers.h"
 #include "standins/later_subsystems.h"
 
 #endif
