@@ -9,6 +9,10 @@
 extern "C" {
 #endif
 
+/* Solves A x = b for the n x n column-major A (overwritten by its LU factors;
+ * b is untouched): 1, or 0 with x = 0 when A is singular (or n < 1). */
+int matsol_(int *n, double *A, double *b, double *x);
+
 /* The machine epsilon of doubles, found by halving: 2^-52. */
 double GetMachEps(void);
 
