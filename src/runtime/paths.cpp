@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "file_names.h"
-#include "global_system.h"
 #include "messages.h"
 
 namespace {
@@ -29,10 +28,7 @@ char *HeapCopyOrFail(std::string_view text, const char *routine) {
 // The circuit name as the run configuration keeps it, with or without its
 // directory; "" when no run is set up.
 std::string_view CircuitName(bool withPath) {
-  const GlobalSystem *system = GetGlobalSystem();
-  if (system == nullptr || system->fileNames == nullptr) return {};
-  const char *name =
-      withPath ? system->fileNames->circuitName : system->fileNames->circuitNameNoPath;
+  const char *name = withPath ? GetCircuitName() : GetCircuitNameNoPath();
   return name ? name : "";
 }
 

@@ -168,8 +168,7 @@ struct CircuitFixture : ::testing::Test {
   GlobalSystem *system = nullptr;
   void SetUp() override {
     system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
-    system->fileNames->circuitName = strdup("dir/quentorix_");
-    system->fileNames->circuitNameNoPath = strdup("quentorix_");
+    ConstructFileNames(system, "dir/quentorix_", nullptr);
   }
   void TearDown() override {
     DeleteGlobalSystem(system);
