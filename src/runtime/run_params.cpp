@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "exit.h"
 #include "messages.h"
+#include "numeric.h"
 #include "sim_options.h"
 
 namespace qor {
@@ -83,7 +83,7 @@ extern "C" void setintol_(const double *tol, const int *type) {
 extern "C" void recordtinc_(double tinc) {
   // Ten ulps of slack: an output time computed a few roundings late still
   // counts as reached.
-  Params().printInterval = tinc * (1.0 + 10.0 * std::numeric_limits<double>::epsilon());
+  Params().printInterval = tinc * (1.0 + 10.0 * GetMachEps());
 }
 
 extern "C" double gettinc_(void) { return Params().printInterval; }
