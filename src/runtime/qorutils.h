@@ -12,6 +12,7 @@
 #include "run_flags.h"
 #include "file_names.h"
 #include "circuit_binding.h"
+#include "parameters.h"
 #include "results_output.h"
 #include "discontinuity.h"
 #include "nextnum.h"
