@@ -1,0 +1,266 @@
+#include "parameters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "file_names.h"
+#include "line_readers.h"
+#include "messages.h"
+#include "standins/expression_seam.h"
+
+namespace {
+
+// Entry numbers come from the host: both ends are checked, so a negative
+// number never reads or writes outside the table.
+const ModelParamInfo *Entry(const ModelData *data, int i) {
+  if (data == nullptr || data->entries == nullptr || i < 0 || i >= data->numEntries)
+    return nullptr;
+  return &data->entries[i];
+}
+
+// The storage an entry points at, or NULL when its index lies outside its
+// array (or the array is not attached yet: states and variables exist only
+// with the model instance).
+template <class T>
+T *Slot(T *array, int count, int index) {
+  return (array != nullptr && index >= 0 && index < count) ? array + index : nullptr;
+}
+
+struct FileCloser {
+  void operator()(FILE *file) const { std::fclose(file); }
+};
+
+struct FreeDeleter {
+  void operator()(void *p) const { std::free(p); }
+};
+
+constexpr char kNoDataFile[] = "(no data file)";
+
+}  // namespace
+
+extern "C" int GetParameterPtr_int(ModelData *data, int i, int **p) {
+  const ModelParamInfo *e = Entry(data, i);
+  if (e == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (e->kind != QOR_PARAM_INTEGER) return QOR_PARAM_BAD_TYPE;
+  int *slot = Slot(data->integers, data->numIntegers, e->index);
+  if (slot == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (p != nullptr) *p = slot;
+  return QOR_PARAM_OK;
+}
+
+extern "C" int GetParameterPtr_double(ModelData *data, int i, double **p) {
+  const ModelParamInfo *e = Entry(data, i);
+  if (e == nullptr) return QOR_PARAM_BAD_INDEX;
+  double *slot = nullptr;
+  switch (e->kind) {
+    case QOR_PARAM_REAL:
+      slot = Slot(data->reals, data->numReals, e->index);
+      break;
+    case QOR_PARAM_FIXED_VARIABLE:
+      slot = Slot(data->variables, data->numVariables, e->index);
+      break;
+    case QOR_PARAM_STATE:
+      slot = Slot(data->states, data->numStates, e->index);
+      break;
+    case QOR_PARAM_EXTRA_REAL:
+      slot = Slot(data->extraReals, data->numExtraReals, e->index);
+      break;
+    default:
+      return QOR_PARAM_BAD_TYPE;
+  }
+  if (slot == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (p != nullptr) *p = slot;
+  return QOR_PARAM_OK;
+}
+
+extern "C" int GetParameterPtr_string(ModelData *data, int i, char ***p) {
+  const ModelParamInfo *e = Entry(data, i);
+  if (e == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (e->kind != QOR_PARAM_TEXT) return QOR_PARAM_BAD_TYPE;
+  char **slot = Slot(data->texts, data->numTexts, e->index);
+  if (slot == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (p != nullptr) *p = slot;
+  return QOR_PARAM_OK;
+}
+
+extern "C" int GetParameter_int(ModelData *data, int i, int *value) {
+  int *p = nullptr;
+  const int code = GetParameterPtr_int(data, i, &p);
+  if (code == QOR_PARAM_OK && value != nullptr) *value = *p;
+  return code;
+}
+
+extern "C" int GetParameter_double(ModelData *data, int i, double *value) {
+  double *p = nullptr;
+  const int code = GetParameterPtr_double(data, i, &p);
+  if (code == QOR_PARAM_OK && value != nullptr) *value = *p;
+  return code;
+}
+
+extern "C" int GetParameter_string(ModelData *data, int i, char **value) {
+  char **p = nullptr;
+  const int code = GetParameterPtr_string(data, i, &p);
+  if (code == QOR_PARAM_OK && value != nullptr) *value = *p;
+  return code;
+}
+
+extern "C" int SetParameter_int(ModelData *data, int i, int value) {
+  int *p = nullptr;
+  const int code = GetParameterPtr_int(data, i, &p);
+  if (code == QOR_PARAM_OK) *p = value;
+  return code;
+}
+
+extern "C" int SetParameter_double(ModelData *data, int i, double value) {
+  double *p = nullptr;
+  const int code = GetParameterPtr_double(data, i, &p);
+  if (code == QOR_PARAM_OK) *p = value;
+  return code;
+}
+
+extern "C" int SetParameter_string(ModelData *data, int i, const char *value) {
+  char **p = nullptr;
+  const int code = GetParameterPtr_string(data, i, &p);
+  if (code != QOR_PARAM_OK) return code;
+  const char *text = value != nullptr ? value : "";
+  const size_t n = std::strlen(text) + 1;
+  // Copied through a temporary: value may be the stored text itself.
+  char *grown = static_cast<char *>(std::malloc(n));
+  if (grown == nullptr) MemoryError("SetParameter_string");
+  std::memcpy(grown, text, n);
+  std::free(*p);
+  *p = grown;
+  return QOR_PARAM_OK;
+}
+
+extern "C" int GetParameter_type(ModelData *data, int i, int *type) {
+  const ModelParamInfo *e = Entry(data, i);
+  if (e == nullptr) return QOR_PARAM_BAD_INDEX;
+  int t;
+  switch (e->kind) {
+    case QOR_PARAM_INTEGER:
+      t = 0;
+      break;
+    case QOR_PARAM_TEXT:
+      t = 2;
+      break;
+    case QOR_PARAM_REAL:
+    case QOR_PARAM_FIXED_VARIABLE:
+    case QOR_PARAM_STATE:
+    case QOR_PARAM_EXTRA_REAL:
+      t = 1;
+      break;
+    default:
+      return QOR_PARAM_BAD_TYPE;
+  }
+  if (type != nullptr) *type = t;
+  return QOR_PARAM_OK;
+}
+
+extern "C" int FindParamFromVariable(ModelData *data, int variable, int *entry, int *category) {
+  if (data != nullptr && data->entries != nullptr) {
+    for (int i = 0; i < data->numEntries; ++i) {
+      if (data->entries[i].variableIndex != variable) continue;
+      if (entry != nullptr) *entry = i;
+      if (category != nullptr) *category = data->entries[i].category;
+      return QOR_PARAM_OK;
+    }
+  }
+  if (entry != nullptr) *entry = -1;
+  return QOR_PARAM_BAD_INDEX;
+}
+
+extern "C" void SetParameterAsUserDefined(ModelData *data, int i) {
+  if (Entry(data, i) != nullptr) data->entries[i].source = QOR_PARAM_FROM_HOST;
+}
+
+extern "C" int SetParameterFromString(ModelData *data, int i, const char *text) {
+  const ModelParamInfo *e = Entry(data, i);
+  if (e == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (text == nullptr) return QOR_PARAM_BAD_VALUE;
+  double x = 0.0;
+  switch (e->kind) {
+    case QOR_PARAM_INTEGER: {
+      if (GetRealExpressionValue(text, &x) != 1) return QOR_PARAM_BAD_VALUE;
+      // Truncated toward zero; a value no int can hold is refused rather
+      // than wrapped into a wrong one.
+      const double truncated = std::trunc(x);
+      if (!(truncated >= static_cast<double>(std::numeric_limits<int>::min()) &&
+            truncated <= static_cast<double>(std::numeric_limits<int>::max()))) {
+        qorfprintf(stderr, "\nThe value %g of parameter %d does not fit an integer.\n", x, i);
+        return QOR_PARAM_BAD_VALUE;
+      }
+      return SetParameter_int(data, i, static_cast<int>(truncated));
+    }
+    case QOR_PARAM_TEXT: {
+      std::unique_ptr<char, FreeDeleter> value(GetTextGlobalParam(text));
+      return SetParameter_string(data, i, value ? value.get() : text);
+    }
+    case QOR_PARAM_REAL:
+    case QOR_PARAM_FIXED_VARIABLE:
+    case QOR_PARAM_STATE:
+    case QOR_PARAM_EXTRA_REAL:
+      if (GetRealExpressionValue(text, &x) != 1) return QOR_PARAM_BAD_VALUE;
+      return SetParameter_double(data, i, x);
+    default:
+      return QOR_PARAM_BAD_TYPE;
+  }
+}
+
+extern "C" int LoadParameterFromFile(const char *path, ModelData *data) {
+  if (path == nullptr) return QOR_PARAM_CANNOT_OPEN;
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
+  if (!file) return QOR_PARAM_CANNOT_OPEN;
+  if (data == nullptr) return QOR_PARAM_BAD_INDEX;
+
+  char *line = nullptr;
+  unsigned size = 0;
+  int result = QOR_PARAM_OK;
+  for (int i = 0; i < data->numEntries; ++i) {
+    // Every entry owns one line, also when the host's value makes it skip it.
+    if (!QorReadLine3_(file.get(), &line, &size)) {
+      result = QOR_PARAM_SHORT_FILE;
+      break;
+    }
+    if (data->entries[i].source != QOR_PARAM_FROM_FILE) continue;
+    result = SetParameterFromString(data, i, line);
+    if (result != QOR_PARAM_OK) break;
+  }
+  std::free(line);
+  return result;
+}
+
+extern "C" int GetParamErrorMsg(int code, char *buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 1;
+  const char *dataFile = GetDataFileName();
+  if (dataFile == nullptr) dataFile = kNoDataFile;
+  const auto n = static_cast<size_t>(size);
+  switch (code) {
+    case QOR_PARAM_OK:
+      std::snprintf(buffer, n, "No error.");
+      break;
+    case QOR_PARAM_CANNOT_OPEN:
+      std::snprintf(buffer, n, "Unable to open %s.", dataFile);
+      break;
+    case QOR_PARAM_SHORT_FILE:
+      std::snprintf(buffer, n, "Error occured while reading %s.", dataFile);
+      break;
+    case QOR_PARAM_BAD_INDEX:
+      std::snprintf(buffer, n, "Invalid parameter index.");
+      break;
+    case QOR_PARAM_BAD_TYPE:
+      std::snprintf(buffer, n, "Unexpected parameter type.");
+      break;
+    case QOR_PARAM_BAD_VALUE:
+      std::snprintf(buffer, n, "Failed to get parameter value from %s.", dataFile);
+      break;
+    default:
+      std::snprintf(buffer, n, "Unknown error");
+      break;
+  }
+  return 1;
+}

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/capture.h"
+#include "quentorix_.h"
+#include "runtime/circuit_binding.h"
+#include "runtime/parameters.h"
+#include "runtime/qorutils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A table with an entry of every kind, in the order of data/table.data:
+//   0 integer  "3"                 4 integer         "-2.9"
+//   1 real     "2.5e3"             5 fixed variable  "1.25"  (variable 4)
+//   2 text     "  steam table.tab  " 6 state          "-0.5"  (y[1], variable 6)
+//   3 integer  "2.9"               7 real            "0.125"
+struct TestTable {
+  std::vector<ModelParamInfo> entries{
+      {QOR_PARAM_INTEGER, 1, 0, -1, 0},        {QOR_PARAM_REAL, 1, 0, -1, 0},
+      {QOR_PARAM_TEXT, 1, 0, -1, 0},           {QOR_PARAM_INTEGER, 1, 1, -1, 0},
+      {QOR_PARAM_INTEGER, 1, 2, -1, 0},        {QOR_PARAM_FIXED_VARIABLE, 1, 4, 4, 2},
+      {QOR_PARAM_STATE, 1, 1, 6, 1},           {QOR_PARAM_REAL, 1, 1, -1, 0},
+  };
+  int integers[3] = {-7, -7, -7};
+  double reals[2] = {-7, -7};
+  char *texts[1] = {nullptr};
+  ModelData data{};
+
+  TestTable() {
+    texts[0] = strdup("initial");
+    data.entries = entries.data();
+    data.numEntries = static_cast<int>(entries.size());
+    data.integers = integers;
+    data.numIntegers = 3;
+    data.reals = reals;
+    data.numReals = 2;
+    data.texts = texts;
+    data.numTexts = 1;
+  }
+  ~TestTable() { std::free(texts[0]); }
+  // What the model instance's creation does: the table points at its arrays.
+  void Attach(GlobalSystem *system) {
+    data.variables = system->variables;
+    data.numVariables = system->numVariables;
+    data.states = system->y;
+    data.numStates = system->numUnknowns;
+  }
+};
+
+const char kEightLines[] = "3\n2.5e3\n  steam table.tab  \n2.9\n-2.9\n1.25\n-0.5\n0.125\n";
+
+struct ParametersFixture : ::testing::Test {
+  qortest::CaptureMessages capture;
+  TestTable table;
+  GlobalSystem *system = nullptr;
+  fs::path dir;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qor_param_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    system = SetGlobalSystem(InitGlobalSystem(2, 8, 3, 0));
+    table.Attach(system);
+    QorBindCircuit("t_", &table.data);
+    ConstructFileNames(system, (dir / "t_").c_str(), nullptr);
+    capture.clear();
+  }
+  void TearDown() override {
+    DeleteGlobalSystem(system);
+    SetGlobalSystem(nullptr);
+    QorBindCircuit(nullptr, nullptr);
+    fs::remove_all(dir);
+  }
+  // Writes the run's data file.
+  void WriteData(const std::string &text) {
+    std::FILE *f = std::fopen(GetDataFileName(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  std::string Message(int code, int size = 256) {
+    std::vector<char> buffer(static_cast<size_t>(size) + 4, '#');
+    EXPECT_EQ(QORGetErrorMsg(code, buffer.data(), size), 1);
+    return buffer.data();
+  }
+};
+
+TEST_F(ParametersFixture, FileLoadsEveryKindOfEntry) {
+  const std::string fixture = std::string(QOR_TEST_DATA_DIR) + "/table.data";
+  ASSERT_EQ(LoadParameterFromFile(fixture.c_str(), &table.data), 1);
+  EXPECT_EQ(table.integers[0], 3);
+  EXPECT_EQ(table.reals[0], 2500.0);
+  EXPECT_STREQ(table.texts[0], "steam table.tab");  // trimmed at both ends
+  // Integer lines are truncated toward zero.
+  EXPECT_EQ(table.integers[1], 2);
+  EXPECT_EQ(table.integers[2], -2);
+  EXPECT_EQ(system->variables[4], 1.25);
+  EXPECT_EQ(system->y[1], -0.5);
+  EXPECT_EQ(table.reals[1], 0.125);
+  EXPECT_EQ(capture.err(), "");
+}
+
+TEST_F(ParametersFixture, HostValueSurvivesLoadingAndItsLineIsSkipped) {
+  ASSERT_EQ(QORSetParam_double(1, 2.5), 1);
+  WriteData("3\nnot an expression\nx\n2.9\n-2.9\n1.25\n-0.5\n0.125\n");
+  EXPECT_EQ(QORLoadParameters(), 1);
+  double v = 0;
+  EXPECT_EQ(QORGetParam_double(1, &v), 1);
+  EXPECT_EQ(v, 2.5);
+  EXPECT_EQ(table.reals[1], 0.125);
+  EXPECT_EQ(table.entries[1].source, QOR_PARAM_FROM_HOST);
+  EXPECT_EQ(table.entries[0].source, QOR_PARAM_FROM_FILE);
+}
+
+TEST_F(ParametersFixture, BadValueStopsTheLoadingAtItsLine) {
+  WriteData("3\nnot an expression\nx\n2.9\n-2.9\n1.25\n-0.5\n0.125\n");
+  EXPECT_EQ(QORLoadParameters(), -5);
+  EXPECT_EQ(capture.err(), "\nUnable to interpret the value for expression 'not an expression'.\n");
+  EXPECT_EQ(table.integers[0], 3);
+  EXPECT_EQ(table.reals[1], -7);  // lines after the failing one are not applied
+  EXPECT_EQ(Message(-5), "Failed to get parameter value from " + (dir / "t_.data").string() + ".");
+}
+
+TEST_F(ParametersFixture, FileOneLineShortGivesReadError) {
+  WriteData("3\n2.5e3\ntext\n2.9\n-2.9\n1.25\n-0.5\n");
+  EXPECT_EQ(QORLoadParameters(), -2);
+  EXPECT_EQ(Message(-2), "Error occured while reading " + (dir / "t_.data").string() + ".");
+  EXPECT_EQ(system->y[1], -0.5);  // every line present was applied
+}
+
+TEST_F(ParametersFixture, UnterminatedLastLineIsALine) {
+  WriteData("3\n2.5e3\ntext\n2.9\n-2.9\n1.25\n-0.5\n0.375");
+  EXPECT_EQ(QORLoadParameters(), 1);
+  EXPECT_EQ(table.reals[1], 0.375);
+}
+
+TEST_F(ParametersFixture, LinesBeyondTheTableAreNotRead) {
+  WriteData(std::string(kEightLines) + "garbage\nmore garbage\n");
+  EXPECT_EQ(QORLoadParameters(), 1);
+}
+
+TEST_F(ParametersFixture, MissingFileCannotBeOpened) {
+  EXPECT_EQ(QORLoadParameters(), -1);
+  EXPECT_EQ(Message(-1), "Unable to open " + (dir / "t_.data").string() + ".");
+  EXPECT_EQ(LoadParameterFromFile(nullptr, &table.data), -1);
+}
+
+TEST_F(ParametersFixture, IntegerThatNoIntHoldsIsRefused) {
+  WriteData("1e12\n");
+  EXPECT_EQ(QORLoadParameters(), -5);
+  EXPECT_EQ(table.integers[0], -7);
+  EXPECT_EQ(capture.err(), "\nThe value 1e+12 of parameter 0 does not fit an integer.\n");
+}
+
+TEST_F(ParametersFixture, LoadingNamesTheFilesWhenNoneAreNamed) {
+  // A fresh instance whose files were never named: the loading names them
+  // after the bound circuit, in the current directory.
+  DeleteGlobalSystem(system);
+  system = SetGlobalSystem(InitGlobalSystem(2, 8, 3, 0));
+  table.Attach(system);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::FILE *f = std::fopen("t_.data", "wb");
+  std::fputs(kEightLines, f);
+  std::fclose(f);
+  EXPECT_EQ(QORLoadParameters(), 1);
+  fs::current_path(before);
+  EXPECT_STREQ(GetDataFileName(), "t_.data");
+  EXPECT_EQ(table.integers[0], 3);
+}
+
+TEST_F(ParametersFixture, ErrorTexts) {
+  const std::string data = (dir / "t_.data").string();
+  const struct {
+    int code;
+    std::string text;
+  } rows[] = {
+      {1, "No error."},
+      {-1, "Unable to open " + data + "."},
+      {-2, "Error occured while reading " + data + "."},
+      {-3, "Invalid parameter index."},
+      {-4, "Unexpected parameter type."},
+      {-5, "Failed to get parameter value from " + data + "."},
+      {-7, "Unknown error"},
+      {0, "Unknown error"},
+  };
+  for (const auto &row : rows) EXPECT_EQ(Message(row.code), row.text) << row.code;
+  EXPECT_EQ(Message(-7, 64), "Unknown error");
+  // At most size characters, the terminator included.
+  EXPECT_EQ(Message(-3, 8), "Invalid");
+  EXPECT_EQ(Message(-3, 1), "");
+  char untouched[4] = "abc";
+  EXPECT_EQ(QORGetErrorMsg(-3, untouched, 0), 1);
+  EXPECT_EQ(QORGetErrorMsg(-3, untouched, -5), 1);
+  EXPECT_EQ(QORGetErrorMsg(-3, nullptr, 64), 1);
+  EXPECT_STREQ(untouched, "abc");
+}
+
+TEST(ParameterErrorText, WithoutModelInstance) {
+  char buffer[64];
+  EXPECT_EQ(QORGetErrorMsg(-2, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "Error occured while reading (no data file).");
+}
+
+TEST_F(ParametersFixture, EntriesAnswerByKind) {
+  int type = -1;
+  const struct {
+    int entry, type;
+  } kinds[] = {{0, 0}, {1, 1}, {2, 2}, {5, 1}, {6, 1}};
+  for (const auto &k : kinds) {
+    EXPECT_EQ(QORGetParam_type(k.entry, &type), 1);
+    EXPECT_EQ(type, k.type) << k.entry;
+  }
+  int v = 42;
+  EXPECT_EQ(QORGetParam_int(1, &v), -4);
+  EXPECT_EQ(v, 42);
+  double d = 0;
+  EXPECT_EQ(QORGetParam_double(0, &d), -4);
+  EXPECT_EQ(QORSetParam_string(0, "x"), -4);
+  EXPECT_EQ(table.entries[0].source, QOR_PARAM_FROM_FILE);
+
+  // Fixed variables and states are read and written where the model keeps them.
+  EXPECT_EQ(QORSetParam_double(5, 7.5), 1);
+  EXPECT_EQ(system->variables[4], 7.5);
+  EXPECT_EQ(QORSetParam_double(6, -3.0), 1);
+  EXPECT_EQ(system->y[1], -3.0);
+  EXPECT_EQ(table.entries[6].source, QOR_PARAM_FROM_HOST);
+
+  EXPECT_EQ(QORSetParam_string(2, "other.tab"), 1);
+  char *text = nullptr;
+  EXPECT_EQ(QORGetParam_string(2, &text), 1);
+  EXPECT_EQ(text, table.texts[0]);  // the stored text, not a copy
+  EXPECT_STREQ(text, "other.tab");
+  EXPECT_EQ(QORSetParam_string(2, text), 1);  // its own text: still intact
+  EXPECT_STREQ(table.texts[0], "other.tab");
+}
+
+TEST_F(ParametersFixture, EntryNumbersOutsideTheTable) {
+  for (int i : {-1, -1000, 8, 100000}) {
+    SCOPED_TRACE(i);
+    int v = 42, type = 42;
+    double d = 4.2;
+    char *text = nullptr;
+    EXPECT_EQ(QORGetParam_int(i, &v), -3);
+    EXPECT_EQ(v, 42);
+    EXPECT_EQ(QORGetParam_double(i, &d), -3);
+    EXPECT_EQ(QORGetParam_string(i, &text), -3);
+    EXPECT_EQ(QORGetParam_type(i, &type), -3);
+    EXPECT_EQ(type, 42);
+    EXPECT_EQ(QORSetParam_int(i, 1), -3);
+    EXPECT_EQ(QORSetParam_double(i, 1.0), -3);
+    EXPECT_EQ(QORSetParam_string(i, "x"), -3);
+    EXPECT_EQ(SetParameterFromString(&table.data, i, "1"), -3);
+    SetParameterAsUserDefined(&table.data, i);
+  }
+  for (const ModelParamInfo &e : table.entries) EXPECT_EQ(e.source, QOR_PARAM_FROM_FILE);
+}
+
+TEST_F(ParametersFixture, FindEntryOfVariable) {
+  int entry = 99, category = 99;
+  EXPECT_EQ(QORFindParamFromVariable(6, &entry, &category), 1);
+  EXPECT_EQ(entry, 6);
+  EXPECT_EQ(category, 1);
+  EXPECT_EQ(QORFindParamFromVariable(4, &entry, &category), 1);
+  EXPECT_EQ(entry, 5);
+  EXPECT_EQ(category, 2);
+  // -1 is the variable index of every plain parameter: the first one.
+  EXPECT_EQ(QORFindParamFromVariable(-1, &entry, &category), 1);
+  EXPECT_EQ(entry, 0);
+  EXPECT_EQ(category, 0);
+  EXPECT_EQ(QORFindParamFromVariable(3, &entry, &category), -3);
+  EXPECT_EQ(entry, -1);
+}
+
+TEST(ParametersWithoutInstance, StatesAndVariablesWaitForTheModelInstance) {
+  TestTable table;
+  double d = 0;
+  EXPECT_EQ(GetParameter_double(&table.data, 6, &d), -3);
+  EXPECT_EQ(SetParameter_double(&table.data, 5, 1.0), -3);
+  EXPECT_EQ(SetParameter_double(&table.data, 1, 1.0), 1);
+  EXPECT_EQ(table.reals[0], 1.0);
+}
+
+TEST(ParameterExports, NeedABoundTable) {
+  qortest::CaptureMessages capture;
+  int v = 0;
+  EXPECT_EQ(QORGetParam_int(0, &v), 0);
+  EXPECT_EQ(capture.err(), "QORGetParam_int: no parameter table is bound.\n");
+}
+
+TEST(GlobalParameterExports, NeedAModelInstance) {
+  qortest::CaptureMessages capture;
+  EXPECT_EQ(QORChangeOrAddRealGlobalParamValue("p", 1.0), 0);
+  EXPECT_EQ(QORChangeOrAddIntGlobalParamValue("p", 1), 0);
+  EXPECT_EQ(QORChangeOrAddTextGlobalParamValue("p", "x"), 0);
+  const std::string tail = ": no model instance exists; create it first with _constructFileNames.\n";
+  EXPECT_EQ(capture.err(), "QORChangeOrAddRealGlobalParamValue" + tail +
+                               "QORChangeOrAddIntGlobalParamValue" + tail +
+                               "QORChangeOrAddTextGlobalParamValue" + tail);
+}
+
+}  // namespace
