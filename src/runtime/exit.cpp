@@ -5,7 +5,7 @@
 #include <new>
 
 #include "messages.h"
-#include "run_stats.h"
+#include "process_time.h"
 
 extern "C" {
 int qorExitStatus = 0;

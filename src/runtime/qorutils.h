@@ -23,6 +23,8 @@
 #include "paths.h"
 #include "line_readers.h"
 #include "value_readers.h"
+#include "process_time.h"
+#include "perf_log.h"
 #include "standins/later_subsystems.h"
 
 #endif

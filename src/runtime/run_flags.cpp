@@ -5,6 +5,7 @@
 #include "exit.h"
 #include "file_names.h"
 #include "messages.h"
+#include "run_stats.h"
 #include "standins/later_subsystems.h"
 
 extern "C" const RunFlagsStruct DefaultRunFlagsStruct = {

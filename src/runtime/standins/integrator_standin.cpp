@@ -28,3 +28,8 @@ extern "C" ALA_STUDY *new_ALA_STUDY(void) {
   return static_cast<ALA_STUDY *>(std::calloc(1, sizeof(ALA_STUDY)));
 }
 extern "C" void free_ALA_STUDY(ALA_STUDY *study) { std::free(study); }
+// No analysis is ever active, so the performance log gets neither "LA;" lines
+// nor a footer.
+extern "C" void ALA_Init(double /*t0*/, double /*finalTime*/) {}
+extern "C" int ALA_IsActive(void) { return 0; }
+extern "C" void ALA_Finalize(void) {}

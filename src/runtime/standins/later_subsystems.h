@@ -22,6 +22,9 @@ void FreeWallClockSyncHandling(WallClockSyncHandling *record);
 /* Automatic linear analysis. */
 ALA_STUDY *new_ALA_STUDY(void);
 void free_ALA_STUDY(ALA_STUDY *study);
+void ALA_Init(double t0, double finalTime);
+int ALA_IsActive(void);
+void ALA_Finalize(void);
 
 /* Global-parameter store. */
 QORGlobalParams *CreateQORGlobalParams(void);
@@ -34,9 +37,6 @@ void FreeExpressionStoreRecord(void *forest);
 int ChangeOrAddRealGlobalParamValue(const char *name, double value, int add);
 int ChangeOrAddIntGlobalParamValue(const char *name, int value, int add);
 int ChangeOrAddTextGlobalParamValue(const char *name, const char *text, int add);
-
-/* Run statistics: records one step size. */
-void SetStep(GlobalSystem *system, double h);
 
 /* Model lifecycle: creates the model instance (the caller makes it current). */
 GlobalSystem *SASsetupsystem(void);
