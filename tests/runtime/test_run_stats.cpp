@@ -31,9 +31,9 @@ TEST(PrintTime, SplitsLongTimesIntoHoursAndMinutes) {
 
 TEST(ProcessTime, MeasuresCpuAndWallSecondsSinceTheStart) {
   qortest::CaptureMessages capture;
+  const double wallStart = QORGetTime();  // brackets the timer's own interval
   EXPECT_EQ(ProcessTime(0), 0.0);
   volatile double sink = 0;
-  const double wallStart = QORGetTime();
   while (ProcessTime(1) < 0.02)
     for (int i = 0; i < 100000; ++i) sink = sink + std::sqrt(static_cast<double>(i));
   const double cpu = GetCPUTime();
@@ -41,7 +41,7 @@ TEST(ProcessTime, MeasuresCpuAndWallSecondsSinceTheStart) {
   EXPECT_LT(cpu, 5.0);
   // Busy CPU time cannot outrun the wall clock by more than the clocks' grain.
   EXPECT_GE(GetWallTime(), cpu - 0.02);
-  EXPECT_GE(QORGetTime() - wallStart, GetWallTime() - 0.01);
+  EXPECT_GE(QORGetTime() - wallStart, GetWallTime() - 0.002);  // whole milliseconds
   EXPECT_EQ(capture.out(), "");
   const double total = ProcessTime(2);
   EXPECT_EQ(capture.out().rfind("\nTotal CPU time: ", 0), 0u);
