@@ -1,5 +1,4 @@
-// The global-parameter store and the expression store's record, until the
-// expression subsystem owns them.
+// The global-parameter store, until the expression subsystem owns it.
 #include <cstdlib>
 
 #include "later_subsystems.h"
@@ -12,4 +11,3 @@ extern "C" QORGlobalParams *CreateQORGlobalParams(void) {
   return static_cast<QORGlobalParams *>(std::calloc(1, sizeof(QORGlobalParams)));
 }
 extern "C" void FreeQORGlobalParams(QORGlobalParams *params) { std::free(params); }
-extern "C" void FreeExpressionStoreRecord(void *forest) { std::free(forest); }

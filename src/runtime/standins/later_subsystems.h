@@ -29,6 +29,10 @@ void ALA_Finalize(void);
 /* Global-parameter store. */
 QORGlobalParams *CreateQORGlobalParams(void);
 void FreeQORGlobalParams(QORGlobalParams *params);
+/* The numeric global parameters as the expression parser reads them: their
+ * names and their values, with the count of each. */
+char **GetGlobalParamTokens(int *count);
+double *GetGlobalParamValues(int *count);
 
 /* The expression store's own record, kept in the BINARYTREE property slot. */
 void FreeExpressionStoreRecord(void *forest);
