@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "expressions/expressions.h"
 #include "runtime/qorutils.h"
 
 namespace {
@@ -250,9 +251,16 @@ TEST_F(ReaderFixture, FileNameFromTextLooksInTheParentDirectory) {
   fs::remove_all(root);
 }
 
-TEST_F(ReaderFixture, ProcessDataReportsRefusedExpressions) {
-  // The expression store is not there yet, so every expression is refused:
-  // the axes stay as they are and a refused post-expression fails.
+// processdata_ parses its expressions in the current model's expression store.
+struct ProcessDataFixture : ReaderFixture {
+  GlobalSystem *system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+  ~ProcessDataFixture() override {
+    DeleteGlobalSystem(system);
+    SetGlobalSystem(nullptr);
+  }
+};
+
+TEST_F(ProcessDataFixture, ProcessDataAppliesPreAndPostExpressions) {
   int ndim = 2;
   int counts[] = {2, 3};
   double axes[] = {1, 2, 10, 20, 30};
@@ -260,11 +268,34 @@ TEST_F(ReaderFixture, ProcessDataReportsRefusedExpressions) {
   char pre0[] = "x*2", x[] = "x", y[] = "y", z[] = "z";
   char *pre[] = {pre0, nullptr};
   char *names[] = {x, y, z};
-  EXPECT_EQ(processdata_(&ndim, counts, axes, values, pre, "z+1", names), 0);
+  EXPECT_EQ(processdata_(&ndim, counts, axes, values, pre, "z+x*y", names), 1);
+  EXPECT_EQ(capture.err(), "");
+  const std::vector<double> scaledAxes(axes, axes + 5);
+  EXPECT_EQ(scaledAxes, (std::vector<double>{2, 4, 10, 20, 30}));
+  // values[i + 2j] + x_i * y_j, first axis fastest.
+  const std::vector<double> processed(values, values + 6);
+  EXPECT_EQ(processed, (std::vector<double>{21, 42, 43, 84, 65, 126}));
+  // Both expressions were freed again.
+  EXPECT_EQ(GetMasterExp(0), nullptr);
+}
+
+TEST_F(ProcessDataFixture, ProcessDataReportsRefusedExpressions) {
+  // A refused pre-expression leaves its axis as it is; a refused
+  // post-expression fails.
+  int ndim = 2;
+  int counts[] = {2, 3};
+  double axes[] = {1, 2, 10, 20, 30};
+  double values[6] = {1, 2, 3, 4, 5, 6};
+  char pre0[] = "x*", x[] = "x", y[] = "y", z[] = "z";
+  char *pre[] = {pre0, nullptr};
+  char *names[] = {x, y, z};
+  EXPECT_EQ(processdata_(&ndim, counts, axes, values, pre, "z+", names), 0);
   EXPECT_EQ(capture.err(),
+            "\n\nCannot add arithmetic operation\nx*\n ^\n\n"
             "Please check the input data:\n"
-            "The pre-expression is 'x*2' for axis 1.\n"
+            "The pre-expression is 'x*' for axis 1.\n"
             "It is associated with variable name 'x'"
+            "\n\nCannot add arithmetic operation\nz+\n ^\n\n"
             "Please check the post-expression string.\n");
   EXPECT_EQ(axes[0], 1.0);
   EXPECT_EQ(values[5], 6.0);

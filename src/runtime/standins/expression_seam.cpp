@@ -1,6 +1,5 @@
 // Temporary stand-ins for the services the value readers call, until the
-// expression store, the global-parameter store, the hidden-value cipher and the
-// n-D splines exist. Each refuses rather than guesses, so a value that needs
+// global-parameter store, the hidden-value cipher and the n-D splines exist. Each refuses rather than guesses, so a value that needs
 // the real service fails visibly instead of reading wrong.
 #include "expression_seam.h"
 
@@ -42,25 +41,6 @@ extern "C" char *GetTextGlobalParam(const char *text) {
 // No cipher yet: nothing deciphers, so the hidden text is passed on unchanged.
 extern "C" char *qorhydfdts(char * /*buffer*/, unsigned * /*capacity*/, const char * /*text*/) {
   return nullptr;
-}
-
-// No expression store yet: every expression is refused.
-extern "C" int CheckExpression(const char * /*text*/, int /*nvars*/, char ** /*names*/) {
-  return -1;
-}
-
-extern "C" double EvaluateExpression(int id, double * /*vars*/) {
-  qorfprintf(stderr, "Call to EvaluateExpression with invalid index %d\n", id);
-  qorfprintf(stderr, "No binary tree created with this index\n");
-  qorfprintf(stderr, "Terminating Program\n");
-  QorExit(1);
-  return 0.0;
-}
-
-extern "C" int expfree_(int *id) {
-  qorfprintf(stderr, "Call to expfree with invalid index %d\n", id ? *id : -1);
-  qorfprintf(stderr, "No binary tree created with this index\n");
-  return 0;
 }
 
 // Weak, so that the n-D spline library's own definition takes over without a

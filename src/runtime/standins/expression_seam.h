@@ -4,6 +4,9 @@
 #ifndef QOR_EXPRESSION_SEAM_H
 #define QOR_EXPRESSION_SEAM_H
 
+/* The expression store: CheckExpression, EvaluateExpression, expfree_. */
+#include "expressions/expressions.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,11 +20,6 @@ char *GetTextGlobalParam(const char *text);
  * buffer may be replaced by a larger one); the buffer holding the result, or
  * NULL when the text does not decipher (buffer untouched). */
 char *qorhydfdts(char *buffer, unsigned *capacity, const char *text);
-
-/* Expression store: parses text over nvars variables; id >= 0, or -1. */
-int CheckExpression(const char *text, int nvars, char **names);
-double EvaluateExpression(int id, double *vars);
-int expfree_(int *id);
 
 /* Flat index of a grid point, first axis fastest. */
 int getndrank_(const int *indices, const int *pointsPerAxis, int axes);
