@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "exit.h"
+#include "file_names.h"
 #include "messages.h"
 #include "platform/platform.h"
 #include "results_file.h"
 #include "results_output.h"
-#include "file_names.h"
 #include "run_flags.h"
 #include "run_params.h"
 

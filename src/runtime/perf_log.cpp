@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "at_end.h"
-#include "messages.h"
-#include "standins/later_subsystems.h"
 #include "discontinuity.h"
 #include "file_names.h"
+#include "messages.h"
+#include "standins/later_subsystems.h"
 
 namespace {
 

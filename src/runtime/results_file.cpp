@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "exit.h"
+#include "file_names.h"
 #include "messages.h"
 #include "platform/platform.h"
 #include "process_time.h"
 #include "results_output.h"
-#include "file_names.h"
 #include "run_flags.h"
 #include "sim_options.h"
 

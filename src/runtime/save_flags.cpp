@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "at_end.h"
+#include "file_handle.h"
+#include "file_names.h"
+#include "line_readers.h"
 #include "messages.h"
 #include "results_file.h"
 #include "results_output.h"
-#include "file_names.h"
-#include "whole_line.h"
 
 namespace {
 
-using File = std::unique_ptr<FILE, qor::FileCloser>;
-
 // The integer at the start of a line (leading blanks skipped), 0 without one.
-int LeadingFlag(const std::string &line) {
-  const char *start = line.c_str();
+int LeadingFlag(const char *start) {
   char *end = nullptr;
   errno = 0;
   const long value = std::strtol(start, &end, 10);
@@ -48,12 +46,12 @@ extern "C" int InitSaveFlags(GlobalSystem *system) {
   ResultsOutput *output = system->resultsOutput;
   const int variables = system->numVariables;
   const char *name = GetSaveFlagsFileName();
-  File file(name != nullptr ? std::fopen(name, "r") : nullptr);
+  qor::FileHandle file = qor::OpenFile(name, "r");
   int saved = 0;
   if (file) {
-    std::string line;
+    qor::LineBuffer buffer;
     int j = 0;
-    for (; qor::ReadWholeLine(file.get(), line); ++j) {
+    for (const char *line; (line = buffer.Read(file.get())) != nullptr; ++j) {
       // A file longer than the model gives flags only for the variables it has.
       if (j >= variables) break;
       output->saveFlags[j] = LeadingFlag(line);
@@ -75,10 +73,10 @@ extern "C" int GetVarIndexFromTitle(const char *submodel, int instance, const ch
   TitleList &titles = Titles();
   if (!titles.loaded) {
     const char *name = GetSaveFlagsFileName();
-    File file(name != nullptr ? std::fopen(name, "r") : nullptr);
+    qor::FileHandle file = qor::OpenFile(name, "r");
     if (file) {
-      std::string line;
-      while (qor::ReadWholeLine(file.get(), line)) titles.lines.push_back(line);
+      qor::LineBuffer buffer;
+      while (const char *line = buffer.Read(file.get())) titles.lines.emplace_back(line);
       titles.loaded = true;
       QorInstallAtEnd(&FreeTitlesAtEnd, 0);
     } else {

@@ -4,29 +4,27 @@
 #include <memory>
 #include <string>
 
+#include "file_handle.h"
+#include "file_names.h"
+#include "line_readers.h"
 #include "messages.h"
 #include "run_stats.h"
-#include "file_names.h"
-#include "whole_line.h"
 
 namespace {
-using File = std::unique_ptr<FILE, qor::FileCloser>;
-
-File OpenStateTitles() {
-  const char *name = GetStateFileName();
-  return File(name != nullptr ? std::fopen(name, "r") : nullptr);
-}
+qor::FileHandle OpenStateTitles() { return qor::OpenFile(GetStateFileName(), "r"); }
 }  // namespace
 
 extern "C" void SummarizeErrors(GlobalSystem *system) {
-  File titles = OpenStateTitles();
-  std::string title;
+  qor::FileHandle titles = OpenStateTitles();
+  qor::LineBuffer buffer;
   qorfprintf(stdout, "\n");
   for (int i = 1; i <= system->numUnknowns; ++i) {
     qorfprintf(stdout, "State %2d controlled step %5d times\n", i, system->stepLimitCount[i - 1]);
-    if (titles && qor::ReadWholeLine(titles.get(), title)) {
+    const char *line = titles ? buffer.Read(titles.get()) : nullptr;
+    if (line != nullptr) {
       // A last title without its line feed still ends its line.
-      if (title.back() != '\n') title.push_back('\n');
+      std::string title = line;
+      if (title.empty() || title.back() != '\n') title.push_back('\n');
       qorfprintf(stdout, "    %s", title.c_str());
     } else {
       qorfprintf(stdout, "\n");
@@ -42,15 +40,17 @@ extern "C" void PrintStateTitle(FILE *stream, int n) {
     qorfprintf(stderr, "State number %d should be in the range 1 to %d\n", n, unknowns);
     return;
   }
-  File titles = OpenStateTitles();
+  qor::FileHandle titles = OpenStateTitles();
   if (!titles) {
     const char *name = GetStateFileName();
     qorfprintf(stderr, "Can't open file %s\n", name ? name : "");
     return;
   }
-  std::string title;
-  for (int line = 1; line <= n; ++line)
-    if (!qor::ReadWholeLine(titles.get(), title)) return;  // no title for this unknown
+  qor::LineBuffer buffer;
+  const char *line = nullptr;
+  for (int k = 1; k <= n; ++k)
+    if ((line = buffer.Read(titles.get())) == nullptr) return;  // no title for this unknown
+  std::string title = line;
   if (!title.empty() && title.back() == '\n') title.pop_back();
   qorfprintf(stream, " %s\n", title.c_str());
 }
