@@ -121,14 +121,74 @@ int lsplini2_(const int *nx, const int *ny, const double *x, const double *y, co
               const int *yHighMode);
 double getlspl2_(const int *id, const double *x, const double *y, const int *holdFlag);
 
-/* ---- n-D spline kernels --------------------------------------------------------
- * The record is defined with the n-D spline store. */
+/* ---- n-D splines ----------------------------------------------------------------
+ * Tables of up to 8 axes: points per axis, one abscissa array per axis
+ * (increasing or decreasing), the table with the first axis varying fastest,
+ * two boundary indicators per axis (low, high) and a discontinuity flag (1:
+ * non-free evaluations keep the cells of the last free one and report a
+ * change through disloc_, or distim_ on a time axis). Axes of a single point
+ * are dropped from the evaluation. Creators return the id, or -1 after
+ * messages. Evaluations take a point in the caller's axes (every given axis)
+ * and return 1 when they wrote their result, 0 after a message; second
+ * derivatives come packed as the upper triangle of the given axes, row by
+ * row. The record and the shared construction are in
+ * "tables/nd_spline_record.h". */
 typedef struct NDSplineSpace NDSplineSpace;
+
+/* Piecewise constant: each cell takes the value of its lower corner.
+ * Indicators: 1 hold the end point's value; 2 at the low end cyclic, at the
+ * high end continue the last interval's value. */
+int csplinitnd_(const int *n, const int *pointsPerAxis, const double *const *axes,
+                const double *table, const int *indicators, const int *discontinuityFlag);
+/* Multilinear. Indicators: 1 extrapolate the end cell, 2 hold the end value,
+ * 3 at the low end cyclic (at the high end 3 extrapolates). */
+int lsplinitnd_(const int *n, const int *pointsPerAxis, const double *const *axes,
+                const double *table, const int *indicators, const int *discontinuityFlag);
+/* Releases one record (its slot is reused): 1, or 0 after a message. */
+int splfree_(const int *id);
+void FreeAllNDSplines(void);
+/* Puts the active axes into a new order (order[k]: the present stored
+ * position, from 0, that becomes position k): 1, or 0 after a message. */
+int splreorder_(const int *id, const int *order);
+/* Sets the table value at a grid point (an index per active axis, stored
+ * order, from 0): 1, or 0 after a message. Not for the cubic kind. */
+int splsetpt_(const int *id, const int *indices, const double *value);
+/* Marks (flag 1) a stored axis (from 0) as the simulation time, so that its
+ * cell changes in held evaluations are declared as time events; a cyclic
+ * axis is never a time axis. 1, or 0 after a message. */
+int splxtime_(const int *id, const int *axis, const int *flag);
+
+int spleval_(const int *id, const double *point, double *result);
+/* The "v" forms take one pointer per given coordinate, then the result
+ * pointer(s). */
+int splevalv_(const int *id, ...);
+/* First partial derivative along the caller's axis direction (1 .. given). */
+int splevald_(const int *id, const int *direction, const double *point, double *result);
+int splevalvd_(const int *id, const int *direction, ...);
+int splevalalld_(const int *id, const double *point, double *results);
+int splevalvalld_(const int *id, ...);
+/* Second partial derivative along directions[0] and directions[1]. */
+int splevald2_(const int *id, const int *directions, const double *point, double *result);
+int splevalvd2_(const int *id, const int *directions, ...);
+int splevalalld2_(const int *id, const double *point, double *packed);
+int splevalvalld2_(const int *id, ...);
+/* Integral from 0 along the single active axis (constant and linear kinds). */
+int splevali_(const int *id, const double *point, double *result);
+/* 1 when some axis of the point (one coordinate per active axis, stored
+ * order) has just left the table's range, else 0. */
+int splextrapol_(const int *id, const double *point);
+/* x limited to [low, high], the side (*branch -1, 0, 1) chosen in free
+ * evaluations and held, with the crossing reported, in the others. */
+double spldlimit_(const double *x, const double *low, const double *high, int *branch);
 
 /* Flat index of a grid point, first axis fastest. */
 int getndrank_(const int *indices, const int *pointsPerAxis, int axes);
+/* Copies an axis (level 0) or a table of level + 1 axes, reversing the
+ * entries along every axis whose increasing flag is 0. */
 void transfer_array_(int level, const int *pointsPerAxis, const double *source,
                      double *destination, const int *increasing);
+/* 1 when along `axis` the first and the last value of every grid line are
+ * identical (a NaN never is), else 0. */
 int check_ndcyclic_(int axes, int axis, const int *pointsPerAxis, const int *strides,
                     const double *table);
 void CubicSplineCoeffs(NDSplineSpace *spline, const double *endSlopes);
@@ -176,13 +236,30 @@ void EvalTricubicOverAllDx(const double *point, const double *widths, const doub
 void EvalTricubicOverAllDx2(const double *point, const double *widths, const double *corner,
                             const double *patch, double *derivatives);
 
+/* The line through (xa, ya), (xb, yb) at x, continued beyond them; equal
+ * ordinates give that ordinate exactly, wherever x lies. */
 double lininterp(double x, double xa, double xb, double ya, double yb);
+/* (yb - ya) / (xb - xa). */
 double lindiffer(double xa, double xb, double ya, double yb);
+/* Corner gathering of a multilinear cell: corner c takes one step along axis
+ * j where bit j of c is set; *corners entries are written (those beyond
+ * 2^axes repeat the cell's corners). fill_array4_ also leaves each corner's
+ * flat table index in `indices` and returns *corners; fill_array3_ supplies
+ * that scratch itself (at most 256 corners, else 0 after a message). */
+int fill_array4_(const int *axes, const int *corners, const int *strides, const int *intervals,
+                 const double *table, double *cornerValues, int *indices);
 int fill_array3_(const int *axes, const int *corners, const int *strides, const int *intervals,
                  const double *table, double *cornerValues);
+/* The same corners with the axes taken in axisOrder (entry 0 fastest): bit k
+ * of a corner's place is a step along axis axisOrder[k]; levels 0 ..
+ * *lastLevel, table index starting from *base. */
 void fill_array2_(const int *lastLevel, const int *axisOrder, const int *strides,
                   const int *intervals, const int *base, const double *table,
                   double *cornerValues);
+/* The same in the natural axis order, the flat index built by Horner's rule
+ * from the points per axis. */
+void fill_array_(const int *level, const int *pointsPerAxis, const int *intervals,
+                 const int *base, const double *table, double *cornerValues);
 
 /* ---- Table readers ---------------------------------------------------------------
  * New arrays for the caller to free; a negative count (and null arrays) when
