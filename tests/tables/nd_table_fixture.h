@@ -66,7 +66,7 @@ inline int CreateConstant(const NDTable &t) {
   return csplinitnd_(&n, p.data(), x.data(), t.values.data(), codes.data(), &t.discontinuityFlag);
 }
 
-inline double Eval(int id, const std::vector<double> &point) {
+inline double ValueAt(int id, const std::vector<double> &point) {
   double r = -12345.0;
   EXPECT_EQ(spleval_(&id, point.data(), &r), 1);
   return r;

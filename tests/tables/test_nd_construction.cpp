@@ -14,7 +14,7 @@ namespace {
 
 using qortest::CreateConstant;
 using qortest::CreateLinear;
-using qortest::Eval;
+using qortest::ValueAt;
 using qortest::EvalAllD;
 using qortest::EvalD;
 using qortest::NDTable;
@@ -54,7 +54,7 @@ TEST_F(NDTables, DimensionLimitIsEightAxes) {
   EXPECT_EQ(capture.err(), "");
   // f is affine, so the multilinear value is exact at any point.
   const std::vector<double> p = {0.5, 0.25, 0.75, 0.125, 0.5, 0.5, 0.375, 0.625};
-  EXPECT_NEAR(Eval(id, p), 1 + 0.5 + 2.5 + 75 + 125 + 5000 + 50000 + 375000 + 6250000, 1e-6);
+  EXPECT_NEAR(ValueAt(id, p), 1 + 0.5 + 2.5 + 75 + 125 + 5000 + 50000 + 375000 + 6250000, 1e-6);
 
   const int zero = 0;
   const int none[1] = {0};
@@ -72,7 +72,7 @@ TEST_F(NDTables, OnePointPerAxisIsAConstantButNoLine) {
   ASSERT_NE(Record(id), nullptr);
   EXPECT_EQ(Record(id)->active, 1);
   EXPECT_EQ(Record(id)->given, 3);
-  EXPECT_EQ(Eval(id, {-7, 100, 0}), 1 + 2 + 30 + 400);
+  EXPECT_EQ(ValueAt(id, {-7, 100, 0}), 1 + 2 + 30 + 400);
 
   EXPECT_EQ(CreateLinear(t), -1);
   EXPECT_EQ(capture.err(),
@@ -252,7 +252,7 @@ TEST_F(NDTables, DroppedAxisIsIgnoredInValuesAndDerivatives) {
   ASSERT_NE(Record(id), nullptr);
   EXPECT_EQ(Record(id)->active, 2);
   for (double y : {-100.0, 0.5, 3.0, 1e9}) {
-    EXPECT_NEAR(Eval(id, {2.0, y, 5.0}), 1 + 2 + 5 + 500, 1e-12) << y;
+    EXPECT_NEAR(ValueAt(id, {2.0, y, 5.0}), 1 + 2 + 5 + 500, 1e-12) << y;
     EXPECT_EQ(EvalD(id, 2, {2.0, y, 5.0}), 0.0);
     const std::vector<double> all = EvalAllD(id, {2.0, y, 5.0});
     EXPECT_NEAR(all[0], 1.0, 1e-12);
@@ -268,7 +268,7 @@ TEST_F(NDTables, DroppedAxisIsIgnoredInValuesAndDerivatives) {
   const int rid = CreateLinear(reversed);
   for (double x : {-1.0, 0.0, 0.3, 1.0, 2.9, 3.0, 4.5})
     for (double z : {-2.0, 0.0, 1.0, 2.5, 7.0, 9.0}) {
-      EXPECT_EQ(Eval(rid, {x, 0.5, z}), Eval(id, {x, 0.5, z})) << x << " " << z;
+      EXPECT_EQ(ValueAt(rid, {x, 0.5, z}), ValueAt(id, {x, 0.5, z})) << x << " " << z;
       EXPECT_EQ(EvalAllD(rid, {x, 0.5, z}), EvalAllD(id, {x, 0.5, z})) << x << " " << z;
     }
 }
@@ -281,7 +281,7 @@ TEST_F(NDTables, OneActiveAxisTakesTheIndicatorsOfItsOwnAxis) {
   t.values = {0, 1, 4};
   t.indicators = {2, 2, 2, 1};
   const int id = CreateLinear(t);
-  EXPECT_DOUBLE_EQ(Eval(id, {7.0, 3.0}), 7.0);
+  EXPECT_DOUBLE_EQ(ValueAt(id, {7.0, 3.0}), 7.0);
   ASSERT_NE(Record(id), nullptr);
   EXPECT_EQ(Record(id)->indicators[0], 2);
   EXPECT_EQ(Record(id)->indicators[1], 1);
@@ -337,7 +337,7 @@ TEST_F(NDTables, OneAxisTablesDropPointsThatAreNoCells) {
     EXPECT_EQ(Record(id)->axes[0], c.keptX) << c.what;
     EXPECT_EQ(Record(id)->points[0], static_cast<int>(c.keptX.size())) << c.what;
     // Dropping never changes a value at the data.
-    for (size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(Eval(id, {c.x[i]}), c.y[i]) << c.what;
+    for (size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(ValueAt(id, {c.x[i]}), c.y[i]) << c.what;
   }
 }
 
@@ -351,7 +351,7 @@ TEST_F(NDTables, ReorderingKeepsTheCallersView) {
   std::vector<double> before;
   std::vector<std::vector<double>> beforeD;
   for (const auto &p : points) {
-    before.push_back(Eval(id, p));
+    before.push_back(ValueAt(id, p));
     beforeD.push_back(EvalAllD(id, p));
   }
   const int order[] = {2, 0, 1};
@@ -366,7 +366,7 @@ TEST_F(NDTables, ReorderingKeepsTheCallersView) {
   EXPECT_EQ(r->table[2], t.values[1]);   // (x1, y0, z0)
   EXPECT_EQ(r->table[6], t.values[3]);   // (x0, y1, z0)
   for (size_t k = 0; k < points.size(); ++k) {
-    EXPECT_NEAR(Eval(id, points[k]), before[k], 1e-12);
+    EXPECT_NEAR(ValueAt(id, points[k]), before[k], 1e-12);
     const std::vector<double> d = EvalAllD(id, points[k]);
     for (size_t a = 0; a < 3; ++a) EXPECT_NEAR(d[a], beforeD[k][a], 1e-12);
   }
@@ -397,8 +397,8 @@ TEST_F(NDTables, ChangesAfterCreationAreChecked) {
             "\n\nCall to splxtime with invalid axis index 2\n");
 
   EXPECT_EQ(splsetpt_(&id, indices, &value), 1);
-  EXPECT_EQ(Eval(id, {2.0, 1.0}), 42.0);
-  EXPECT_EQ(Eval(id, {1.5, 1.0}), (1 + 1 + 10 + 42.0) / 2);
+  EXPECT_EQ(ValueAt(id, {2.0, 1.0}), 42.0);
+  EXPECT_EQ(ValueAt(id, {1.5, 1.0}), (1 + 1 + 10 + 42.0) / 2);
 
   capture.clear();
   EXPECT_EQ(splfree_(&id), 1);
