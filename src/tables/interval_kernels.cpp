@@ -199,17 +199,17 @@ HeldPoint LocateHeld(double v, const double *x, int n, bool cyclic, int objectFl
     found = remembered;
     checkint_(&v, x, &n, &found);
   }
-  if (objectFlag != 1) return {v, found};
+  if (objectFlag != 1) return {v, found, found};
   const bool nothingHeld = remembered < -1 || remembered > n - 1;
   if (getofg_() == 0 || nothingHeld) {
     remembered = found;
-    return {v, found};
+    return {v, found, found};
   }
   if (found != remembered) {
     const int crossed = 1;
     disloc_(&crossed);
   }
-  return {v, remembered};
+  return {v, remembered, found};
 }
 
 }  // namespace qor::tables

@@ -72,6 +72,7 @@ namespace qor::tables {
 struct HeldPoint {
   double at;     /* the point, wrapped when the axis is cyclic */
   int interval;  /* the interval to evaluate on */
+  int located;   /* the interval the point lies in (differs while one is held) */
 };
 HeldPoint LocateHeld(double v, const double *x, int n, bool cyclic, int objectFlag,
                      int &remembered, bool locateAfresh = false);

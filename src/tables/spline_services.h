@@ -91,21 +91,56 @@ void linert_varmass_(const double *mass, const double *massRate, const double *f
                      const double *viscous, const double *dryFriction, double *breakaway,
                      const double *quadratic, double *velocity, double *acceleration, int *state);
 
-/* ---- T1D and T3D multi-splines ---------------------------------------------- */
+/* ---- T1D multi-splines ---------------------------------------------------------
+ * z(x, y) from n >= 2 slices: slice i has pointsPerSlice[i] >= 2 points, its
+ * abscissae and values following those of slices 0 .. i-1 in x and u, and
+ * its ordinate sliceY[i]. One 1-D spline per slice (curve type 1 cubic through
+ * splinit_ with the end indicators and slopes, 0 linear through lsplinit_;
+ * both with the left and right modes), blended linearly in y between the two
+ * slices around y. Below the lowest slice bottom mode 1 extrapolates from the
+ * lowest two, else holds the lowest; above the highest top mode 1
+ * extrapolates, 2 holds, 3 makes y cyclic over the slices' range. An
+ * extrapolating end whose two outermost ordinates are equal is refused.
+ * Hold flag 1: each evaluator holds its own y interval (and linear slices
+ * their x segments) while the integrator holds branches. An invalid id ends
+ * the run. */
 int msplinit_(const int *slices, const int *pointsPerSlice, const double *x,
               const double *sliceY, const double *u, const int *topMode, const int *bottomMode,
               const int *leftIndicator, const double *leftSlope, const int *rightIndicator,
               const double *rightSlope, const int *leftMode, const int *rightMode,
               const int *curveType);
+/* Appends a record with one slice spline per slice, in the order given (the
+ * rest is filled by msplinit_): 0, or -1 when a slice spline failed. */
+int CreateMultiSplineSpace(int n, const int *pointsPerSlice, const double *sliceY,
+                           const double *x, const double *u, int leftIndicator, double leftSlope,
+                           int rightIndicator, double rightSlope, int leftMode, int rightMode,
+                           int curveType);
 double getmspl_(const int *id, const double *x, const double *y, const int *holdFlag);
 double getmspdx_(const int *id, const double *x, const double *y, const int *holdFlag);
 double getmspdy_(const int *id, const double *x, const double *y, const int *holdFlag);
+/* Releases the whole store; registered for the end of the run. */
+void FreeAllMultiSplines(void);
+
+/* ---- T3D multi-splines ---------------------------------------------------------
+ * u(x, y, z) from nz >= 2 T1D tables ("sets"), set i at partZ[i] with
+ * slicesPerPart[i] >= 2 slices; pointsPerSlice and sliceY run over all slices
+ * set after set, x and u over all points in the same order; the total slice
+ * count is not used. Every set is a T1D multi-spline with the same modes,
+ * indicators, slopes and type; the sets are blended linearly in z with the
+ * same bottom and top rules. Non-finite z values are refused. */
 int m3dsplinit_(const int *parts, const int *totalSlices, const int *pointsPerSlice,
                 const int *slicesPerPart, const double *x, const double *sliceY,
                 const double *partZ, const double *u, const int *topMode, const int *bottomMode,
                 const int *leftIndicator, const double *leftSlope, const int *rightIndicator,
                 const double *rightSlope, const int *leftMode, const int *rightMode,
                 const int *curveType);
+/* Appends a record with one set per z value, in the order given: its id, or
+ * -1 when a set failed. */
+int CreateMultiSpline3dSpace(int parts, int totalSlices, const int *pointsPerSlice,
+                             const int *slicesPerPart, const double *x, const double *sliceY,
+                             const double *partZ, const double *u, int topMode, int bottomMode,
+                             int leftIndicator, double leftSlope, int rightIndicator,
+                             double rightSlope, int leftMode, int rightMode, int curveType);
 double getm3dspl_(const int *id, const double *x, const double *y, const double *z,
                   const int *holdFlag);
 double getm3dspdx_(const int *id, const double *x, const double *y, const double *z,
@@ -114,12 +149,33 @@ double getm3dspdy_(const int *id, const double *x, const double *y, const double
                    const int *holdFlag);
 double getm3dspdz_(const int *id, const double *x, const double *y, const double *z,
                    const int *holdFlag);
+void FreeAllMulti3Splines(void);
 
-/* ---- 2-D bilinear spline ------------------------------------------------------ */
-int lsplini2_(const int *nx, const int *ny, const double *x, const double *y, const double *z,
-              const int *xLowMode, const int *xHighMode, const int *yLowMode,
-              const int *yHighMode);
-double getlspl2_(const int *id, const double *x, const double *y, const int *holdFlag);
+/* ---- 2-D bilinear spline -------------------------------------------------------
+ * z(x1, x2) on an nx x ny grid (each >= 2, axes strictly monotonic, values
+ * finite), z given with x1 varying fastest: z(x1[i], x2[j]) = z[i + nx j].
+ * Side modes: 1 extrapolate the two grid lines nearest that side, 2 hold the
+ * end line, 3 on a low side makes that axis cyclic (on a high side of a
+ * non-cyclic axis it holds). Both intervals are located afresh on every call;
+ * with hold flag 1 they are held while the integrator holds branches (the
+ * value and the two derivatives: one pair each for the value, one shared by
+ * the derivatives). An invalid id ends the run. */
+int lsplini2_(const int *nx, const int *ny, const double *x1, const double *x2, const double *z,
+              const int *x1LowMode, const int *x1HighMode, const int *x2LowMode,
+              const int *x2HighMode);
+/* Appends a record holding copies of the axes and the grid, an axis (with its
+ * grid lines) reversed when its flag is set; returns the new count. */
+int CreateLinearSplineSpace2d(int nx, int ny, const double *x1, const double *x2,
+                              const double *z, int reverseX1, int reverseX2);
+double getlspl2_(const int *id, const double *x1, const double *x2, const int *holdFlag);
+double getlspdx_(const int *id, const double *x1, const double *x2, const int *holdFlag);
+double getlspdy_(const int *id, const double *x1, const double *x2, const int *holdFlag);
+/* Overwrites the stored (ascending) grid value at row i (x1), column j (x2);
+ * a point outside the grid ends the run. */
+void setlspl2point_(const int *id, int i, int j, double value);
+/* Fills the difference-quotient table of direction 1 (x1) or 2 (x2). */
+void ComputeSlopes2d(const int *id, int direction);
+void FreeLinearSplineSpace2d(void);
 
 /* ---- n-D splines ----------------------------------------------------------------
  * Tables of up to 8 axes: points per axis, one abscissa array per axis
