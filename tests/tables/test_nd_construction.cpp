@@ -354,6 +354,9 @@ TEST_F(NDTables, ReorderingKeepsTheCallersView) {
     before.push_back(ValueAt(id, p));
     beforeD.push_back(EvalAllD(id, p));
   }
+  const int yAxis = 1;
+  const int on = 1;
+  ASSERT_EQ(splxtime_(&id, &yAxis, &on), 1);
   const int order[] = {2, 0, 1};
   EXPECT_EQ(splreorder_(&id, order), 1);
   const NDSplineSpace *r = Record(id);
@@ -361,6 +364,7 @@ TEST_F(NDTables, ReorderingKeepsTheCallersView) {
   EXPECT_EQ(r->order, (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(r->inverse, (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(r->strides, (std::vector<int>{1, 2, 6}));
+  EXPECT_EQ(r->timeAxis, (std::vector<int>{0, 0, 1}));  // moved with the y axis
   // Stored (k, i, j) with the third axis fastest.
   EXPECT_EQ(r->table[1], t.values[12]);  // (x0, y0, z1)
   EXPECT_EQ(r->table[2], t.values[1]);   // (x1, y0, z0)
@@ -407,6 +411,21 @@ TEST_F(NDTables, ChangesAfterCreationAreChecked) {
   EXPECT_EQ(splsetpt_(&id, indices, &value), 0);
   EXPECT_EQ(capture.err(),
             "\n\nThe spline 0 seems to be freed.\n\n\nCall to splsetpt with invalid index 0\n");
+}
+
+TEST_F(NDTables, ATableTooLargeToIndexEndsTheRun) {
+  // 50000 x 50000 entries exceed what int strides can address.
+  NDTable t;
+  std::vector<double> x(50000);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
+  t.axes = {x, x};
+  t.values = {0.0};  // never read: the size is refused first
+  EXPECT_EQ(qor::GuardStatus("lsplinitnd", [&] {
+              CreateLinear(t);
+              return 0;
+            }),
+            1);
+  EXPECT_NE(capture.err().find("CreateSplineSpace"), std::string::npos);
 }
 
 TEST_F(NDTables, ACyclicAxisIsNeverATimeAxis) {

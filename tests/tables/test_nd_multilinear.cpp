@@ -281,6 +281,22 @@ TEST_F(NDTables, HeldCycleCountKeepsTheEvaluationOnTheHeldPeriod) {
   qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
 }
 
+TEST_F(NDTables, FirstEvaluationOfAHoldingRecordMayBeHeld) {
+  // Created during a step: the first evaluation is a checking one. Nothing is
+  // remembered yet, so the period and the cell are taken, not compared.
+  NDTable t;
+  t.axes = {{0, 1, 2}};
+  t.values = {0, 1, 0};
+  t.indicators = {3, 1};
+  const int id = CreateLinear(t);
+  const Step steps[] = {
+      {Mode::Checking, 2.5, 0.5, 2, "period 1 taken, nothing reported"},
+      {Mode::Checking, 2.7, 0.7, 2, "same period and cell"},
+      {Mode::Checking, 1.5, -0.5, 3, "period 0 held away: cell 0 of period 1 extended below"},
+  };
+  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
+}
+
 TEST_F(NDTables, CyclicAxisOfARecordThatDoesNotHoldWrapsFreely) {
   NDTable t;
   t.axes = {{0, 1, 2}};
@@ -386,6 +402,18 @@ TEST_F(NDTables, IntegralDifferentiatesToTheValue) {
       EXPECT_NEAR(slope, ValueAt(id, {at}), 1e-6) << at;
     }
   }
+}
+
+TEST_F(NDTables, SettingAPointRebuildsTheIntegrals) {
+  NDTable t;
+  t.axes = {{0, 1, 2}};
+  t.values = {0, 1, 4};
+  const int id = CreateLinear(t);
+  EXPECT_NEAR(Integral(id, {2.0}), 3.0, 1e-12);
+  const int index[] = {2};
+  const double value = 2.0;
+  ASSERT_EQ(splsetpt_(&id, index, &value), 1);
+  EXPECT_NEAR(Integral(id, {2.0}), 0.5 + 1.5, 1e-12);
 }
 
 TEST_F(NDTables, IntegralNeedsOneActiveAxis) {
