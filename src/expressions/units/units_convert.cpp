@@ -12,9 +12,10 @@
 namespace {
 
 // The unit text with every token replaced by the name of its variable
-// ("u0", "u1", ...). The expression language matches variable names without
+// ("u0", "u1", ...): the expression language matches variable names without
 // regard to case, so "Mm/mm" over the tokens themselves would read both as
-// the first one.
+// the first one. Signed powers are bracketed ("m**-3" as "u0**(-3)"), since
+// the language takes no sign straight after an operator.
 std::string WithVariableNames(const char *unit, char **tokens, int count) {
   std::string text;
   const char *rest = unit;
@@ -24,7 +25,12 @@ std::string WithVariableNames(const char *unit, char **tokens, int count) {
     int index = -1;
     for (int i = 0; i < count && index < 0; ++i)
       if (piece == tokens[i]) index = i;
-    text += index >= 0 ? "u" + std::to_string(index) : piece;
+    if (index >= 0)
+      text += "u" + std::to_string(index);
+    else if (!piece.empty() && (piece[0] == '-' || piece[0] == '+'))
+      text += "(" + piece + ")";
+    else
+      text += piece;
     if (rest[at] == '\0') break;
     text += rest[at];
     rest += at + 1;
