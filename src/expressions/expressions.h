@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include "expressions/expr_diff.h"
 #include "expressions/expr_parser.h"
 #include "expressions/expr_store.h"
 #include "expressions/expr_tree.h"
