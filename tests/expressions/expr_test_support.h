@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "expressions/gp_store.h"
 #include "expressions/expressions.h"
 #include "runtime/qorutils.h"
 
@@ -80,7 +81,13 @@ class Names {
 struct ExpressionFixture : ::testing::Test {
   CaptureMessages capture;
   GlobalSystem *system = nullptr;
-  void SetUp() override { system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0)); }
+  void SetUp() override {
+    system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+    // Load the (empty) global-parameter store now: its report of missing
+    // parameter files is not the test's concern.
+    GetGlobalParamValues(nullptr);
+    capture.clear();
+  }
   void TearDown() override {
     DeleteGlobalSystem(system);
     SetGlobalSystem(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "expressions/gp_store.h"
 #include "quentorix_.h"
 #include "runtime/circuit_binding.h"
 #include "runtime/parameters.h"
@@ -71,6 +72,9 @@ struct ParametersFixture : ::testing::Test {
     table.Attach(system);
     QorBindCircuit("t_", &table.data);
     ConstructFileNames(system, (dir / "t_").c_str(), nullptr);
+    // The store is loaded (empty: no parameter files) so that only the
+    // table's messages are captured; a test with global parameters clears it.
+    GetGlobalParamValues(nullptr);
     capture.clear();
   }
   void TearDown() override {
@@ -123,7 +127,10 @@ TEST_F(ParametersFixture, HostValueSurvivesLoadingAndItsLineIsSkipped) {
 TEST_F(ParametersFixture, BadValueStopsTheLoadingAtItsLine) {
   WriteData("3\nnot an expression\nx\n2.9\n-2.9\n1.25\n-0.5\n0.125\n");
   EXPECT_EQ(QORLoadParameters(), -5);
-  EXPECT_EQ(capture.err(), "\nUnable to interpret the value for expression 'not an expression'.\n");
+  // The parser's own report comes first.
+  EXPECT_TRUE(capture.err().ends_with(
+      "\nUnable to interpret the value for expression 'not an expression'.\n"))
+      << capture.err();
   EXPECT_EQ(table.integers[0], 3);
   EXPECT_EQ(table.reals[1], -7);  // lines after the failing one are not applied
   EXPECT_EQ(Message(-5), "Failed to get parameter value from " + (dir / "t_.data").string() + ".");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "expressions/gp_store.h"
 #include "expressions/expressions.h"
 #include "runtime/qorutils.h"
 
@@ -57,8 +58,19 @@ int Status(Body &&body) {
   });
 }
 
+// A model whose global-parameter store is already loaded (empty: there are
+// no parameter files), so that only the readers' own messages are captured.
 struct ReaderFixture : ::testing::Test {
   qortest::CaptureMessages capture;
+  GlobalSystem *system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+  ReaderFixture() {
+    GetGlobalParamValues(nullptr);
+    capture.clear();
+  }
+  ~ReaderFixture() override {
+    DeleteGlobalSystem(system);
+    SetGlobalSystem(nullptr);
+  }
 };
 
 TEST_F(ReaderFixture, GetValuesReadsRealsThenIntegers) {
@@ -130,7 +142,9 @@ TEST_F(ReaderFixture, InterpretedValueThatDoesNotEvaluate) {
   TextFile file("1\nb+1\n");
   double reals[2];
   EXPECT_EQ(GetAndInterpretValues(file.f, reals, 2, nullptr, 0, nullptr), 0);
-  EXPECT_EQ(capture.err(), "\nUnable to interpret the value for expression 'b+1'.\n");
+  // The parser's own report comes first.
+  EXPECT_TRUE(capture.err().ends_with("\nUnable to interpret the value for expression 'b+1'.\n"))
+      << capture.err();
 
   capture.clear();
   TextFile shortFile("1\n");
@@ -252,13 +266,7 @@ TEST_F(ReaderFixture, FileNameFromTextLooksInTheParentDirectory) {
 }
 
 // processdata_ parses its expressions in the current model's expression store.
-struct ProcessDataFixture : ReaderFixture {
-  GlobalSystem *system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
-  ~ProcessDataFixture() override {
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-  }
-};
+struct ProcessDataFixture : ReaderFixture {};
 
 TEST_F(ProcessDataFixture, ProcessDataAppliesPreAndPostExpressions) {
   int ndim = 2;
