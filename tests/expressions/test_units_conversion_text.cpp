@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "'2+3' is not a valid unit convertion factor. Check your units file."},
         TextCase{"*", -1, 0, 0, "\nUnable to evaluate expression ''"},
         TextCase{"*2+", -1, 0, 0, "\nUnable to evaluate expression ''"},
-        TextCase{"*abc", -1, 0, 0, "\nUnable to evaluate expression 'abc'"}),
+        TextCase{"*abc", -1, 0, 0, "\nUnable to evaluate expression 'abc'"},
+        // only a lower-case e marks an exponent sign
+        TextCase{"*1E-3", -1, 0, 0, "\nUnable to evaluate expression '1E'"}),
     [](const auto &info) { return qortest::CaseName(info.index, info.param.text); });
 
 TEST_F(UnitsFixture, ConversionTextWithoutArgumentsIsRefused) {

@@ -339,6 +339,16 @@ TEST_F(UnitsFixture, PreferredUnitsAreLinkedAfterReading) {
   EXPECT_STREQ(GetConversionString(GetUnit(m, "Pa")), "*1");
 }
 
+// Without a model system there is no run to end: the database is still read,
+// and released when the process ends.
+TEST_F(UnitsFixture, WithoutAModelSystemTheDatabaseIsStillRead) {
+  WriteUnits("#Pressure\nPa\nbar\n");
+  SetGlobalSystem(nullptr);
+  EXPECT_NE(GetUnit(nullptr, "bar"), nullptr);
+  SetGlobalSystem(system);
+  EXPECT_EQ(err(), "");
+}
+
 TEST(UnitsBuilders, DomainsAndUnitsAreUniqueByName) {
   UnitsManager manager{};
   QORUnitDomain *a = GetUnitDomainPtr("A");

@@ -2,6 +2,7 @@
 // one unit to another, across a bridge between domains where one exists.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,14 @@ extern "C" int GetConvFact(const char *unit, double *factor, double *offset) {
       return 0;
     }
   }
-  std::vector<double> factors(static_cast<size_t>(tokens.count));
+  std::vector<double> factors;
   std::vector<std::string> names;
+  try {
+    factors.resize(static_cast<size_t>(tokens.count));
+  } catch (const std::bad_alloc &) {
+    qorfprintf(stderr, "\nMemory error in GetConvFact.\n");
+    return 0;
+  }
   for (int i = 0; i < tokens.count; ++i) {
     if (!GetConvFactForToken(tokens.list[i], &factors[static_cast<size_t>(i)])) {
       qorfprintf(stderr, "\nUnable to find conversion factor for token '%s'", tokens.list[i]);
