@@ -13,12 +13,14 @@ namespace {
 
 using namespace qor::tables;
 
-// The evaluator of a record's kind; the cubic kind has its own.
+// The evaluator of a record's kind.
 const NDKindEvaluator *EvaluatorFor(const NDSplineSpace &r) {
   switch (r.kind) {
     case kNDConstant:
     case kNDLinear:
       return &MultilinearEvaluator();
+    case kNDCubic:
+      return &CubicEvaluator();
     default:
       return nullptr;
   }

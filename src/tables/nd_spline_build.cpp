@@ -387,3 +387,84 @@ extern "C" int splxtime_(const int *id, const int *axis, const int *flag) {
     r->timeAxis[static_cast<size_t>(p)] = *flag;
   return 1;
 }
+
+namespace {
+
+// The cubic coefficients of a freshly built record; false when the work
+// arrays could not be allocated.
+bool BuildCubicCoefficients(NDSplineSpace &r, const double *slopes) {
+  try {
+    switch (r.active) {
+      case 1: CubicSplineCoeffs(&r, slopes); break;
+      case 2: RecursiveCubic(&r, 1, 0, slopes); break;
+      default: TriCubicSpline(&r, slopes); break;
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  // Only the one-axis kind keeps a field: its second derivatives.
+  for (size_t k = 0; k < r.construction.size(); ++k) {
+    if (r.active == 1 && k == 3) continue;
+    std::vector<double>().swap(r.construction[k]);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int splinitnd_(const int *n, const int *pointsPerAxis, const double *const *axes,
+                          const double *table, const int *indicators, const double *endSlopes,
+                          const int *extrapolationModes, const int *discontinuityFlag) {
+  const int given = *n;
+  if (!CheckDimension("splinitnd", given)) return -1;
+  const NDReduction reduction = ReduceAxes(given, pointsPerAxis);
+  if (reduction.active > 3) {
+    qorfprintf(stderr, "\n\nCall to splinitnd with dim=%d.", given);
+    if (reduction.active < given) qorfprintf(stderr, "(simplified to %d).", reduction.active);
+    qorfprintf(stderr, "\nMaximum dimension is %d for cubic interpolation.\n", 3);
+    return -1;
+  }
+  if (!CheckPointCounts(kNDCubic, given, pointsPerAxis, reduction)) return -1;
+  for (int a = 0; a < given; ++a) {
+    const int low = extrapolationModes[2 * a];
+    const int high = extrapolationModes[2 * a + 1];
+    if (low >= 1 && low <= 2 && high >= 1 && high <= 2) continue;
+    qorfprintf(stderr, "\n\nCubic interpolation requires the extrapolation mode");
+    qorfprintf(stderr, " indicator be in range 1 to 2.\n\n");
+    qorfprintf(stderr, "Please check 'ext_mode' on axis %d.\n\n", a + 1);
+    return -1;
+  }
+  if (!CheckCommon(given, pointsPerAxis, axes, table, indicators)) return -1;
+  // A high cyclic code without a cyclic low end has no partner end to join:
+  // it is a given end slope, in every cubic kind alike.
+  std::array<int, 2 * kNDMaxAxes> codes{};
+  for (int a = 0; a < given; ++a) {
+    codes[2 * static_cast<size_t>(a)] = indicators[2 * a];
+    const int high = indicators[2 * a + 1];
+    codes[2 * static_cast<size_t>(a) + 1] = (high == 3 && indicators[2 * a] != 3) ? 2 : high;
+  }
+  NDSplineSpace *record = BuildCommon(kNDCubic, given, pointsPerAxis, axes, table, codes.data(),
+                                      *discontinuityFlag, reduction);
+  if (record == nullptr) return -1;
+  NDSplineSpace &r = *record;
+  // Modes and slopes follow their axes into the stored order.
+  std::array<double, 2 * kNDMaxAxes> slopes{};
+  try {
+    r.extrapolationModes.assign(2 * static_cast<size_t>(given), 1);
+  } catch (const std::bad_alloc &) {
+    MemoryError("CreateSplineSpace");
+  }
+  for (int p = 0; p < given; ++p) {
+    const int a = r.order[static_cast<size_t>(p)];
+    for (int end = 0; end < 2; ++end) {
+      r.extrapolationModes[2 * static_cast<size_t>(p) + end] = extrapolationModes[2 * a + end];
+      slopes[2 * static_cast<size_t>(p) + end] = endSlopes[2 * a + end];
+    }
+  }
+  if (!BuildCubicCoefficients(r, slopes.data())) {
+    qorfprintf(stderr, "\n\nUnable to allocate memory for cubic spline.\n");
+    NDSplineStore::Release(r);
+    return -1;
+  }
+  return r.id;
+}

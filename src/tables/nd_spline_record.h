@@ -198,6 +198,8 @@ struct NDKindEvaluator {
 };
 /* The piecewise-constant and multilinear kinds. */
 const NDKindEvaluator &MultilinearEvaluator();
+/* The cubic kind (one to three active axes). */
+const NDKindEvaluator &CubicEvaluator();
 /* Integral from 0 along the single active axis of the constant and linear
  * kinds (integrals built on first use). */
 double MultilinearIntegral(NDSplineSpace &record, const double *point);

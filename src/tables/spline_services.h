@@ -200,6 +200,13 @@ int csplinitnd_(const int *n, const int *pointsPerAxis, const double *const *axe
  * 3 at the low end cyclic (at the high end 3 extrapolates). */
 int lsplinitnd_(const int *n, const int *pointsPerAxis, const double *const *axes,
                 const double *table, const int *indicators, const int *discontinuityFlag);
+/* Cubic, one to three active axes. Indicators: 1 natural, 2 given end slope
+ * (endSlopes: low, high per axis), 3 at the low end cyclic (a high 3 without
+ * a low 3 acts as 2). Extrapolation modes (low, high per axis): 1 a straight
+ * line with the end slope, 2 the end cell's polynomial continued. */
+int splinitnd_(const int *n, const int *pointsPerAxis, const double *const *axes,
+               const double *table, const int *indicators, const double *endSlopes,
+               const int *extrapolationModes, const int *discontinuityFlag);
 /* Releases one record (its slot is reused): 1, or 0 after a message. */
 int splfree_(const int *id);
 void FreeAllNDSplines(void);
@@ -255,6 +262,7 @@ double EvalCubic(double x, const double *knots, const double *values, const doub
 double EvalCubicOverDx(double x, const double *knots, const double *values,
                        const double *second);
 double EvalCubicOverDx2(double x, const double *knots, const double *second);
+double EvalMonoCubic(void);
 
 double EvalBicubic(const double *point, const double *corner, const double *patch);
 double EvalBicubicOverDx(const double *point, const double *corner, const double *patch);
@@ -267,6 +275,15 @@ void EvalBicubicOverAllDx(const double *point, const double *corner, const doubl
 void EvalBicubicOverAllDx2(const double *point, const double *corner, const double *patch,
                            double *derivatives);
 
+/* Σ_r w^r evaluator(block r) and its w-derivative, the bicubic evaluator
+ * working in the cell's normalised coordinates. */
+double TricubicFromBicubic(const double *point, const double *widths, const double *corner,
+                           const double *patch,
+                           double (*evaluator)(const double *, const double *, const double *));
+double TricubicOverDzFromBicubic(const double *point, const double *widths,
+                                 const double *corner, const double *patch,
+                                 double (*evaluator)(const double *, const double *,
+                                                     const double *));
 double EvalTricubic(const double *point, const double *widths, const double *corner,
                     const double *patch);
 double EvalTricubicOverDx(const double *point, const double *widths, const double *corner,
