@@ -7,6 +7,7 @@
 #include "file_names.h"
 #include "messages.h"
 #include "standins/later_subsystems.h"
+#include "solvers/automatic_linear_analysis.h"
 
 namespace {
 

@@ -26,5 +26,8 @@
 #include "process_time.h"
 #include "perf_log.h"
 #include "standins/later_subsystems.h"
+#include "solvers/automatic_linear_analysis.h"
+#include "solvers/la_request.h"
+#include "solvers/linearize.h"
 
 #endif

@@ -9,6 +9,18 @@
 extern "C" {
 #endif
 
+/* Reads and validates the request file; on success arms the request, deletes
+ * the numbered Jacobian files of earlier runs and positions the cursor at t0.
+ * Any error clears the request with a message on the error stream (and
+ * switches an active automatic linear analysis off); nothing here ends the
+ * run. The result carries no meaning. */
+int SetLADetails(const char *path, int explicitStates, int variables, double t0, double rtol,
+                 double atol, double runLength);
+/* The error path of the reading: reports msg (when times were read, or when
+ * the automatic linear analysis is active, which it then switches off) and
+ * empties the request. */
+void CleanUp(const char *msg);
+
 /* 1 while requested times remain to be done. */
 int ThereIsLA(void);
 /* The requested time that has become due at t (the cursor moves past it), or
@@ -60,6 +72,11 @@ struct LADetails {
 LADetails &LARequest();
 /* Back to the state of a fresh process. */
 void ResetLARequest();
+
+/* Deletes, in the directory of circuit, the numbered Jacobian files the writer
+ * produces: <circuit>.jac<digits>, or <circuit>.jac<digits>.<extension> when
+ * extension is not NULL. Returns the number of files deleted. */
+int RemoveNumberedJacobianFiles(const std::string &circuit, const char *extension);
 
 }  // namespace qor
 #endif

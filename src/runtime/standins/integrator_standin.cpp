@@ -3,12 +3,10 @@
 #include <cstdlib>
 
 #include "later_subsystems.h"
+#include "solvers/automatic_linear_analysis.h"
 
 struct WallClockSyncHandling {
   int enabled;
-};
-struct ALA_STUDY {
-  int on;
 };
 
 extern "C" void FreeImplicitSolverMember(GlobalSystem *system) {
@@ -28,8 +26,7 @@ extern "C" ALA_STUDY *new_ALA_STUDY(void) {
   return static_cast<ALA_STUDY *>(std::calloc(1, sizeof(ALA_STUDY)));
 }
 extern "C" void free_ALA_STUDY(ALA_STUDY *study) { std::free(study); }
-// No analysis is ever active, so the performance log gets neither "LA;" lines
-// nor a footer.
+// Nothing prepares or summarises the analysis yet, so the performance log gets
+// neither "LA;" lines nor a footer.
 extern "C" void ALA_Init(double /*t0*/, double /*finalTime*/) {}
-extern "C" int ALA_IsActive(void) { return 0; }
 extern "C" void ALA_Finalize(void) {}

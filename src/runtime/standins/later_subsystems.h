@@ -23,7 +23,6 @@ void FreeWallClockSyncHandling(WallClockSyncHandling *record);
 ALA_STUDY *new_ALA_STUDY(void);
 void free_ALA_STUDY(ALA_STUDY *study);
 void ALA_Init(double t0, double finalTime);
-int ALA_IsActive(void);
 void ALA_Finalize(void);
 
 /* Global-parameter store. */
