@@ -7,9 +7,22 @@ function(qor_add_model_library name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
     LINK_DEPENDS ${QOR_EXPORTS_MAP})
+  # The host API is defined inside the core's archive, so only the dependency
+  # archives are excluded from export ("ALL" would hide the API too); the
+  # version script's "local: *" keeps every other symbol inside.
+  set(hidden_archives)
+  foreach(lib IN ITEMS ${SPARSKIT_LIBRARY} ${F2C_LIBRARY})
+    if(lib MATCHES "\\.a$")
+      get_filename_component(archive ${lib} NAME)
+      list(APPEND hidden_archives ${archive})
+    endif()
+  endforeach()
+  list(APPEND hidden_archives libgfortran.a libstdc++.a libgcc.a)
+  list(JOIN hidden_archives ":" hidden_list)
   target_link_libraries(${name} PRIVATE
     -Wl,--whole-archive qorcore -Wl,--no-whole-archive
-    -Wl,--version-script=${QOR_EXPORTS_MAP} -Wl,--exclude-libs,ALL)
+    -Wl,--version-script=${QOR_EXPORTS_MAP} -Wl,--exclude-libs,${hidden_list}
+    -Wl,--no-undefined)
   qor_apply_warnings(${name})
 endfunction()
 

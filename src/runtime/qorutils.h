@@ -25,6 +25,8 @@
 #include "value_readers.h"
 #include "process_time.h"
 #include "perf_log.h"
+#include "lifecycle.h"
+#include "state_locks.h"
 #include "standins/later_subsystems.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/la_request.h"

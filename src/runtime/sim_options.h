@@ -43,6 +43,7 @@ struct SimOptions {
   int noResults;               /* 1: no results file (print interval <= 0) */
   int laMode;                  /* automatic linear analysis, run-settings file */
   double laPeriod;
+  int hostStabilizingOptions; /* as set by the host; each start-up adds 4 x cautious */
 };
 
 /* Stores the host's options in the system's record, validates the run type

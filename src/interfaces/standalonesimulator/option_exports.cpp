@@ -2,6 +2,7 @@
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"
+#include "runtime/lifecycle.h"
 #include "runtime/run_flags.h"
 #include "runtime/run_params.h"
 #include "runtime/sim_options.h"
@@ -24,7 +25,7 @@ extern "C" int QORSetStabilizingOptions(int options) {
   return qor::GuardValue("QORSetStabilizingOptions", 0, [&] {
     GlobalSystem *system = qor::ExistingInstance("QORSetStabilizingOptions");
     if (system == nullptr) return 0;
-    system->options->stabilizingOptions = options;
+    qorSetHostStabilizingOptions(system, options);
     return 1;
   });
 }

@@ -9,11 +9,6 @@ struct WallClockSyncHandling {
   int enabled;
 };
 
-extern "C" void FreeImplicitSolverMember(GlobalSystem *system) {
-  if (system == nullptr || system->solver == nullptr) return;
-  std::free(system->solver);
-  system->solver = nullptr;
-}
 extern "C" WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system) {
   if (system->wallClock != nullptr) {
     *system->wallClock = WallClockSyncHandling{};

@@ -5,6 +5,7 @@
 #define QOR_LATER_SUBSYSTEMS_H
 
 #include "../global_system.h"
+#include "../lifecycle.h" /* SASsetupsystem */
 
 #ifdef __cplusplus
 extern "C" {
@@ -40,9 +41,6 @@ void FreeExpressionStoreRecord(void *forest);
 int ChangeOrAddRealGlobalParamValue(const char *name, double value, int add);
 int ChangeOrAddIntGlobalParamValue(const char *name, int value, int add);
 int ChangeOrAddTextGlobalParamValue(const char *name, const char *text, int add);
-
-/* Model lifecycle: creates the model instance (the caller makes it current). */
-GlobalSystem *SASsetupsystem(void);
 
 /* Pipe co-simulation: 1 once this process is the child side. */
 int IsSlaveSystem(void);
