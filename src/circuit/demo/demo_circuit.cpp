@@ -35,6 +35,17 @@ ModelParamInfo ParamInfo[QORDEMO_ENTRIES] = {
     {QOR_PARAM_TEXT, QOR_PARAM_FROM_FILE, 0, -1, 0},
 };
 
+// The texts are heap strings the parameter loader (re)allocates; they go when
+// the library is unloaded, not with the process.
+struct TextParamsOwner {
+  ~TextParamsOwner() {
+    for (char *&text : TextParamArray) {
+      std::free(text);
+      text = nullptr;
+    }
+  }
+} textParamsOwner;
+
 ModelData DemoModelData = {ParamInfo,     QORDEMO_ENTRIES, IntegerParamArray, 1,
                            RealParamArray, 3,              TextParamArray,    1,
                            nullptr,       QORDEMO_VARIABLES, nullptr,         kExplicit,

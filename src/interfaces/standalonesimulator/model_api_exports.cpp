@@ -8,6 +8,7 @@
 #include "runtime/at_end.h"
 #include "runtime/exit.h"
 #include "runtime/lifecycle.h"
+#include "runtime/state_locks.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ extern "C" int QORRequestSimulationInterupt(void) {
 extern "C" int QORSignalModelUnload(void) {
   return WithInstance("QORSignalModelUnload", [&](GlobalSystem *system) {
     QorSignalModelUnload();
+    // Released at the end of a run; a host may unload without terminating.
+    FreeStateStatus();
     DeleteGlobalSystem(system);
     SetGlobalSystem(nullptr);
     return 1;
