@@ -4,6 +4,7 @@
 // cyclic). Both intervals are located afresh on every call and held, under
 // the object's flag, while the integrator holds branches. Kept in one
 // process-wide store named by id.
+#include "tables/run_scoped_store.h"
 #include "tables/bilinear_spline_2d.h"
 
 #include <cstddef>
@@ -41,27 +42,7 @@ struct LinearSplineSpace2d {
 };
 
 // The store of every 2-D bilinear spline of the run; the id is the index.
-class LinearSpline2dStore {
- public:
-  std::vector<LinearSplineSpace2d> splines;
-
-  int count() const { return static_cast<int>(splines.size()); }
-
-  void RegisterAtEndOnce() {
-    if (registered_) return;
-    QorInstallAtEnd(&ReleaseAtEnd, 0);
-    registered_ = true;
-  }
-
-  void Reset() {
-    std::vector<LinearSplineSpace2d>().swap(splines);
-    registered_ = false;
-  }
-
- private:
-  static void ReleaseAtEnd(int /*status*/, int /*argument*/) { FreeLinearSplineSpace2d(); }
-  bool registered_ = false;
-};
+using LinearSpline2dStore = qor::tables::RunScopedStore<LinearSplineSpace2d, &FreeLinearSplineSpace2d>;
 
 LinearSpline2dStore lsplines_2d;
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
 
@@ -22,29 +23,7 @@ struct CubicSplineSpace {
 };
 
 // The store of every 1-D cubic spline of the run; a spline's id is its index.
-class CubicSplineStore {
- public:
-  std::vector<CubicSplineSpace> splines;
-
-  int count() const { return static_cast<int>(splines.size()); }
-
-  // Registers the release of the whole store with the end of the run, once
-  // per run, on the first creation.
-  void RegisterAtEndOnce() {
-    if (registered_) return;
-    QorInstallAtEnd(&ReleaseAtEnd, 0);
-    registered_ = true;
-  }
-
-  void Reset() {
-    std::vector<CubicSplineSpace>().swap(splines);
-    registered_ = false;
-  }
-
- private:
-  static void ReleaseAtEnd(int /*status*/, int /*argument*/) { FreeAllCubicSplines(); }
-  bool registered_ = false;
-};
+using CubicSplineStore = qor::tables::RunScopedStore<CubicSplineSpace, &FreeAllCubicSplines>;
 
 CubicSplineStore csplines;
 

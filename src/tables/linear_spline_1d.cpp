@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
 
@@ -33,27 +34,7 @@ struct LinearSplineSpace {
 };
 
 // The store of every 1-D linear spline of the run; a spline's id is its index.
-class LinearSplineStore {
- public:
-  std::vector<LinearSplineSpace> splines;
-
-  int count() const { return static_cast<int>(splines.size()); }
-
-  void RegisterAtEndOnce() {
-    if (registered_) return;
-    QorInstallAtEnd(&ReleaseAtEnd, 0);
-    registered_ = true;
-  }
-
-  void Reset() {
-    std::vector<LinearSplineSpace>().swap(splines);
-    registered_ = false;
-  }
-
- private:
-  static void ReleaseAtEnd(int /*status*/, int /*argument*/) { FreeAllLinearSplines(); }
-  bool registered_ = false;
-};
+using LinearSplineStore = qor::tables::RunScopedStore<LinearSplineSpace, &FreeAllLinearSplines>;
 
 LinearSplineStore lsplines;
 

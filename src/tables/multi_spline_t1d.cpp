@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/multi_spline_blend.h"
 #include "tables/multi_spline_checks.h"
@@ -35,27 +36,7 @@ struct MultiSplineSpace {
 
 // The store of every T1D multi-spline of the run; the id is the index. The
 // slice splines belong to the 1-D stores, which release them themselves.
-class MultiSplineStore {
- public:
-  std::vector<MultiSplineSpace> splines;
-
-  int count() const { return static_cast<int>(splines.size()); }
-
-  void RegisterAtEndOnce() {
-    if (registered_) return;
-    QorInstallAtEnd(&ReleaseAtEnd, 0);
-    registered_ = true;
-  }
-
-  void Reset() {
-    std::vector<MultiSplineSpace>().swap(splines);
-    registered_ = false;
-  }
-
- private:
-  static void ReleaseAtEnd(int /*status*/, int /*argument*/) { FreeAllMultiSplines(); }
-  bool registered_ = false;
-};
+using MultiSplineStore = qor::tables::RunScopedStore<MultiSplineSpace, &FreeAllMultiSplines>;
 
 MultiSplineStore msplines;
 

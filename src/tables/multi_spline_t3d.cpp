@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/multi_spline_blend.h"
 #include "tables/multi_spline_checks.h"
@@ -35,27 +36,7 @@ struct MultiSpline3dSpace {
 
 // The store of every T3D multi-spline of the run; the id is the index. The
 // sets belong to the T1D store, which releases them itself.
-class MultiSpline3dStore {
- public:
-  std::vector<MultiSpline3dSpace> splines;
-
-  int count() const { return static_cast<int>(splines.size()); }
-
-  void RegisterAtEndOnce() {
-    if (registered_) return;
-    QorInstallAtEnd(&ReleaseAtEnd, 0);
-    registered_ = true;
-  }
-
-  void Reset() {
-    std::vector<MultiSpline3dSpace>().swap(splines);
-    registered_ = false;
-  }
-
- private:
-  static void ReleaseAtEnd(int /*status*/, int /*argument*/) { FreeAllMulti3Splines(); }
-  bool registered_ = false;
-};
+using MultiSpline3dStore = qor::tables::RunScopedStore<MultiSpline3dSpace, &FreeAllMulti3Splines>;
 
 MultiSpline3dStore msplines_3d;
 
