@@ -1,0 +1,55 @@
+/* Linear models of the running implicit model: the numbered Jacobian files
+ * written at the requested times, and the same reduced model handed to a
+ * caller. */
+#ifndef QOR_SOLVERS_JACOBIAN_FILES_H
+#define QOR_SOLVERS_JACOBIAN_FILES_H
+
+#include <stdio.h>
+
+#include "runtime/global_system.h"
+#include "solvers/sparse_matrix.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Linearises the model at (t, y, y'), reduces it to explicit form and writes
+ * it to the next numbered file <circuit>.jac<k>[.<extension>]. A failure
+ * deletes that file and prints "Linearization at time %e unsuccessful\n"; the
+ * run goes on either way. */
+void DDoLinearAnalysis(GlobalSystem *system, int neq, double t, double *y, double *yp);
+/* Releases the twelve matrices (any may be NULL) and closes the file. With a
+ * path, the linearisation failed: the file is deleted and the failure line
+ * printed with t. */
+void DFinishLinearization(FILE *file, double t, const char *path, SparseMatrix *E,
+                          SparseMatrix *A, SparseMatrix *B, SparseMatrix *C, SparseMatrix *D,
+                          SparseMatrix *F, SparseMatrix *B1, SparseMatrix *B2, SparseMatrix *B3,
+                          SparseMatrix *D1, SparseMatrix *D2, SparseMatrix *D3);
+/* The reduced model into the caller's A, B, C, D (created by the caller with
+ * the sizes of the request; column-compressed above 50 free unknowns); the
+ * index of nilpotency is printed on standard output. 1 on success, 0 on
+ * failure. */
+int DDoLinearAnalysisOnDemand(GlobalSystem *system, int neq, double t, double *y, double *yp,
+                              SparseMatrix *A, SparseMatrix *B, SparseMatrix *C,
+                              SparseMatrix *D);
+/* One line per row, "%25.14e " between values, "%25.14e\n" after the last. */
+void WriteMatrix(FILE *file, SparseMatrix *m);
+/* y[i] of every free unknown, one "%25.14e\n" line each; nothing for s <= 0. */
+void WriteFreeStateValues(FILE *file, int neq, int s, double *y);
+
+/* Serves every requested linear analysis due up to limit inside an accepted
+ * step: each at its own y, y' interpolated from the step's history (phi, psi,
+ * order kold, time x, n unknowns), in time order. y and y' are work vectors
+ * and are overwritten. */
+void LACheckLoop(GlobalSystem *system, double x, double limit, double *y, double *yp, int n,
+                 int kold, double *phi, double *psi);
+
+#ifdef __cplusplus
+}
+
+namespace qor {
+/* The number the next Jacobian file gets (0 at the start of every run). */
+int &JacobianFileIndex();
+}  // namespace qor
+#endif
+#endif
