@@ -55,6 +55,10 @@ int WarnTextRecursivity(void);
 int ReadGlobalParamFile(GlobalSystem *system, QORGlobalParams *store, int master);
 int QorAddGlobalParam(GlobalSystem *system, const char *name, const char *text, int type,
                       char **message);
+/* One line of the older single-file format; *section carries the current
+ * section (1 real, 2 integer, 3 text) from line to line. 1, or 0 with the
+ * reason in *message (a heap string, "" when none). */
+int DealWithOneLineFromGlobalParamFile(const char *line, char **message, int *section);
 int GPAlreadyInList(char **names, int count, const char *name);
 /* name and value must each hold strlen(title) + 1 characters (a deciphered
  * text is at most half as long as its envelope). */

@@ -177,3 +177,47 @@ TEST(GpText, ReplacementAndLookupRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreFixture, OneLineFormatSectionsAndRecords) {
+  GetGlobalParamValues(nullptr);  // no files: loaded empty
+  capture.clear();
+  const struct {
+    const char *line;
+    int result;
+    int sectionAfter;
+    const char *message;
+  } rows[] = {
+      {"x X 1 0 1 1 -", 1, 0, ""},  // before any section: free text
+      {"### real parameters ###", 1, 1, ""},
+      {"x X 2.5 0 10 2.5 m", 1, 1, ""},
+      {"y Y x*2 0 10 0", 0, 1, "Error in reading global parameter file\n"},  // unit missing
+      {"   \n", 1, 1, ""},
+      {"w W zz+1 0 1 0 -", 0, 1, "Unable to evaluate expression 'zz+1'\n"},
+      {"### integer parameters ###", 1, 2, ""},
+      {"n N x+1 0 10 3", 1, 2, ""},
+      {"m M 3 zero 10 3", 0, 2, "Error in reading global parameter file\n"},
+      {"### text parameters ###", 1, 3, ""},
+      {"t T /data/x /d", 1, 3, ""},
+      {"u U onlythree", 0, 3, "Error in reading global parameter file\n"},
+  };
+  int section = 0;
+  char *message = nullptr;
+  for (const auto &row : rows) {
+    EXPECT_EQ(DealWithOneLineFromGlobalParamFile(row.line, &message, &section), row.result)
+        << row.line;
+    EXPECT_EQ(section, row.sectionAfter) << row.line;
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message, row.message) << row.line;
+  }
+  std::free(message);
+  EXPECT_DOUBLE_EQ(Real("x"), 2.5);
+  EXPECT_DOUBLE_EQ(Real("n"), 3.5);  // an integer record keeps its evaluated value
+  EXPECT_EQ(Text("t"), "/data/x");
+  double v = 0;
+  EXPECT_EQ(GetRealExpressionValue("y", &v), 0);
+  EXPECT_EQ(GetRealExpressionValue("m", &v), 0);
+}
+
+}  // namespace
