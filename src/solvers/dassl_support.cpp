@@ -12,11 +12,11 @@
 #include "runtime/nextnum.h"
 #include "runtime/run_flags.h"
 #include "runtime/run_stats.h"
+#include "runtime/state_locks.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/init_state.h"
 #include "solvers/linpack.h"
 #include "solvers/sparse_lu.h"
-#include "solvers/state_status_seam.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ extern "C" int GetColumnOfJac(GlobalSystem *system, int n, int c, double del, do
   for (int i = 0; i < n; ++i) work[i] = base[i];
   if (state.columnLongFEs == 1 || system->slots.jacobianColumn == nullptr) {
     Residual(system, t, y, yp, work, 1);
-  } else if (qor::StateEnabled(c)) {
+  } else if (getStateStatus_(&c) != 0) {
     system->slots.jacobianColumn(system, t, y, yp, work, c);
   }
   const qor::ConsistentInitState &init = qor::InitState();

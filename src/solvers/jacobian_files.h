@@ -44,6 +44,15 @@ void WriteFreeStateValues(FILE *file, int neq, int s, double *y);
 void LACheckLoop(GlobalSystem *system, double x, double limit, double *y, double *yp, int n,
                  int kold, double *phi, double *psi);
 
+/* Fills E (-dF/dy') and A (negated to -dF/dy) over all n unknowns at
+ * (t, y, y') and assembles the stabilising matrix J from them with the modes,
+ * the pseudo-time step h and the scale vector. 0 on success and when n < 1
+ * (nothing done); -1 when a linearisation fails, after E and A have been
+ * released: the caller must then neither use nor free them. */
+int NewDDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y, double *yp,
+                         int *modes, double h, SparseMatrix *J, double *scale, SparseMatrix *E,
+                         SparseMatrix *A);
+
 #ifdef __cplusplus
 }
 
