@@ -7,6 +7,9 @@
 #include <ctime>
 
 namespace {
+qor::TickSource tickOverride = nullptr;
+qor::MillisecondSleeper sleepOverride = nullptr;
+
 double ToSeconds(const timeval &tv) { return tv.tv_sec + tv.tv_usec * 1e-6; }
 double ToSeconds(const timespec &ts) { return ts.tv_sec + ts.tv_nsec * 1e-9; }
 }  // namespace
@@ -31,6 +34,19 @@ extern "C" double qor_monotonic_seconds(void) {
   return ToSeconds(ts);
 }
 
+extern "C" unsigned long long qor_monotonic_ticks_100ns(void) {
+  if (tickOverride != nullptr) return tickOverride();
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<unsigned long long>(ts.tv_sec) * 10000000ULL +
+         static_cast<unsigned long long>(ts.tv_nsec) / 100ULL;
+}
+
+void qor::SetPlatformClockForTesting(TickSource ticks, MillisecondSleeper sleeper) {
+  tickOverride = ticks;
+  sleepOverride = sleeper;
+}
+
 extern "C" unsigned int qor_tick_count_ms(void) {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -47,6 +63,10 @@ extern "C" double qor_calendar_seconds(void) {
 
 extern "C" void qor_sleep_ms(int milliseconds) {
   if (milliseconds <= 0) return;
+  if (sleepOverride != nullptr) {
+    sleepOverride(milliseconds);
+    return;
+  }
   timespec req{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   timespec rem{};
   while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;

@@ -13,6 +13,8 @@ double qor_process_cpu_seconds(void);
 int qor_process_cpu_times(double *user_seconds, double *kernel_seconds);
 /* Monotonic wall clock in seconds from an arbitrary origin. */
 double qor_monotonic_seconds(void);
+/* Monotonic wall clock in 100-ns ticks from an arbitrary origin. */
+unsigned long long qor_monotonic_ticks_100ns(void);
 /* Milliseconds since an arbitrary origin, wrapping like a 32-bit tick count. */
 unsigned int qor_tick_count_ms(void);
 /* Calendar time in seconds since the Unix epoch, with sub-second resolution. */
@@ -24,5 +26,13 @@ int qor_file_access(const char *path, int mode);
 
 #ifdef __cplusplus
 }
+
+namespace qor {
+/* Test seam: replaces the 100-ns monotonic clock and the millisecond sleep
+ * (either may be null to keep the real one); both null restores the system's. */
+using TickSource = unsigned long long (*)();
+using MillisecondSleeper = void (*)(int milliseconds);
+void SetPlatformClockForTesting(TickSource ticks, MillisecondSleeper sleeper);
+}  // namespace qor
 #endif
 #endif

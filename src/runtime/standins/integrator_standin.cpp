@@ -1,22 +1,9 @@
-// Records of the implicit integrator, the wall clock and the automatic linear
-// analysis, until the integrator owns them.
+// Records of the automatic linear analysis, until its own subsystem owns them.
 #include <cstdlib>
 
 #include "later_subsystems.h"
 #include "solvers/automatic_linear_analysis.h"
 
-struct WallClockSyncHandling {
-  int enabled;
-};
-
-extern "C" WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system) {
-  if (system->wallClock != nullptr) {
-    *system->wallClock = WallClockSyncHandling{};
-    return system->wallClock;
-  }
-  return static_cast<WallClockSyncHandling *>(std::calloc(1, sizeof(WallClockSyncHandling)));
-}
-extern "C" void FreeWallClockSyncHandling(WallClockSyncHandling *record) { std::free(record); }
 extern "C" ALA_STUDY *new_ALA_STUDY(void) {
   return static_cast<ALA_STUDY *>(std::calloc(1, sizeof(ALA_STUDY)));
 }
