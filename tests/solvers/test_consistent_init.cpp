@@ -1,0 +1,205 @@
+// Consistent initial values on small DAEs with analytic consistent values,
+// the stabilising run, the restart fast path, the rank report and the
+// failure paths. Each search test runs in its own process (the search keeps
+// process-wide settings) and covers dense and column-compressed matrices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../support/capture.h"
+#include "../support/consistent_init_circuits.h"
+
+namespace {
+
+using qortest::InitModel;
+using qortest::SearchResult;
+
+class Storage : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, Storage, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 0 ? std::string("Dense")
+                                                  : std::string("ColumnCompressed");
+                         });
+
+// x' = -x + z, 0 = z - 2x - cos t at t = 0, x = 1, guess z = 0: z = 2x + 1 = 3
+// and x' = -1 + 3 = 2; x is held.
+TEST_P(Storage, IndexOneProblem) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::IndexOneCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {1.0, 0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.y[0], 1.0);
+  EXPECT_NEAR(r.y[1], 3.0, 1e-8);
+  EXPECT_NEAR(r.yp[0], 2.0, 1e-8);
+  EXPECT_GE(r.bdfCount, 1);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{2, 1}));
+  EXPECT_EQ(qor::InitState().NEQ, 2);
+  EXPECT_EQ(capture.err(), "");
+  EXPECT_EQ(isconstartrun_(), 0) << "the consistent-start flag is cleared at the end";
+  EXPECT_EQ(qortest::SeenFlags().back(), 0) << "the search ends with a free evaluation";
+}
+
+// Robertson's problem with its conservation law as the algebraic row, at
+// y = (1, 0) with the guess y3 = 0.5: y3 = 0, y' = (-0.04, 0.04).
+TEST_P(Storage, RobertsonAsADae) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::RobertsonCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {1.0, 0.0, 0.5});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.y[0], 1.0);
+  EXPECT_EQ(r.y[1], 0.0);
+  EXPECT_NEAR(r.y[2], 0.0, 1e-10);
+  EXPECT_NEAR(r.yp[0], -0.04, 1e-10);
+  EXPECT_NEAR(r.yp[1], 0.04, 1e-10);
+}
+
+// Stabilising run of y1' = -(y1 - 3), y2' = y1 - y2 from (0, 0): both states
+// settle at 3 and their derivatives vanish.
+TEST_P(Storage, StabilisingRunReachesSteadyState) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::SettlingPair::Sizes(), QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {0.0, 0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NEAR(r.y[0], 3.0, 1e-8);
+  EXPECT_NEAR(r.y[1], 3.0, 1e-8);
+  EXPECT_NEAR(r.yp[0], 0.0, 1e-8);
+  EXPECT_NEAR(r.yp[1], 0.0, 1e-8);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{0, 0}));
+  EXPECT_EQ(isstabrun_(), 0) << "the first search of a run clears the stabilising flag";
+  EXPECT_GT(r.bdfCount, 1);
+}
+
+// With y2 locked (as its lock file line would set it) y1 settles at 3, y2
+// keeps its value exactly and its derivative is y1 - y2 = 3.
+TEST_P(Storage, StabilisingRunHoldsLockedState) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::SettlingPair::Sizes(), QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC);
+  model.system()->lockFlags[1] = 1;
+  const SearchResult r = model.Search(GetParam(), {0.0, 0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NEAR(r.y[0], 3.0, 1e-8);
+  EXPECT_EQ(r.y[1], 0.0);
+  EXPECT_NEAR(r.yp[1], 3.0, 1e-8);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{0, 2}));
+}
+
+// A restart whose free evaluation moves no variable: flags 1, 0, 1 and the
+// free evaluation of the end, no Newton iteration, and every explicit state's
+// derivative replaced by the computed one.
+TEST_P(Storage, RestartFastPath) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::IndexOneCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  const SearchResult first = model.Search(GetParam(), {1.0, 0.0});
+  ASSERT_EQ(first.status, 0);
+  qortest::SeenFlags().clear();
+  // The unknowns the first search ended with, so the circuit's variables
+  // come out as they were; stale derivatives.
+  const SearchResult restart = model.Search(GetParam(), first.y, {7.0, 9.0}, 0, 0);
+  EXPECT_EQ(restart.status, 0);
+  EXPECT_EQ(qortest::SeenFlags(), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(restart.newtonFailures, 0);
+  EXPECT_EQ(restart.bdfCount, 0);
+  EXPECT_NEAR(restart.yp[0], -first.y[0] + first.y[1], 1e-14) << "the computed derivative";
+  EXPECT_EQ(restart.yp[1], 9.0) << "only explicit states change";
+  EXPECT_EQ(restart.y, first.y);
+}
+
+// A restart after which the free evaluation does move a variable runs a full
+// search, held at the explicit states.
+TEST_P(Storage, RestartWithChangedVariablesSearchesAgain) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::IndexOneCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  ASSERT_EQ(model.Search(GetParam(), {1.0, 0.0}).status, 0);
+  model.system()->variables[0] = 123.0;  // differs from what the evaluations write
+  qortest::SeenFlags().clear();
+  // The first evaluation with flag 1 writes the variable; the copy taken
+  // before it still holds 123.
+  const SearchResult r = model.Search(GetParam(), {2.0, 0.0}, {0.0, 0.0}, 0, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.y[0], 2.0);
+  EXPECT_NEAR(r.y[1], 5.0, 1e-8);
+  EXPECT_NEAR(r.yp[0], 3.0, 1e-8);
+  EXPECT_GT(qortest::SeenFlags().size(), 4u);
+}
+
+// The rank report on the plain Newton matrix of x' = -x with two algebraic
+// unknowns whose rows are multiples of each other.
+TEST(ConsistentInitDiagnostics, RankReportNamesTheCause) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::DependentPair::Sizes(), QOR_RUN_DYNAMIC);
+  model.WriteTitles("state x\nalgebraic z1\nalgebraic z2\n");
+  model.Search(0, {1.0, 0.0, 0.0}, {}, 2);
+  const std::string err = capture.err();
+  const char *expected[] = {"Linearization indicates that the system with",
+                            "current locked variables and starting values",
+                            "may not be solvable.",
+                            "There are 3 states. Rank of Jacobian is 2.",
+                            "Cannot solve due to the following state variable(s):\n algebraic z2\n",
+                            "   Changing the locked/unlocked status of a single\n"
+                            "   state does not help.\n",
+                            "Will try to do run anyway!\n"};
+  size_t at = 0;
+  for (const char *line : expected) {
+    const size_t found = err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << err;
+    at = found;
+  }
+  EXPECT_EQ(err.find("Try unlocking two or more"), std::string::npos) << "a single unlock trial";
+}
+
+// Without the diagnostics bit nothing is reported.
+TEST(ConsistentInitDiagnostics, SilentWithoutTheOption) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::DependentPair::Sizes(), QOR_RUN_DYNAMIC);
+  model.Search(0, {1.0, 0.0, 0.0});
+  EXPECT_EQ(capture.err().find("Linearization indicates"), std::string::npos);
+}
+
+// 0 = z^2 + 1 has no real root: the two-piece message, status 1, and the
+// free evaluation of the end still runs.
+TEST_P(Storage, NoSolutionMessage) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::NoRootCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {0.5});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(capture.err().find(
+                "No good solution obtained for stabilizing/consistent starting values run.\n"),
+            std::string::npos)
+      << capture.err();
+  EXPECT_EQ(qortest::SeenFlags().back(), 0);
+  EXPECT_EQ(isconstartrun_(), 0);
+}
+
+// A stop request ends the search quietly; the end skips its evaluation.
+TEST(ConsistentInitStop, StopRequestEndsQuietly) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::NoRootCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  model.system()->stopRequest = 1;
+  const SearchResult r = model.Search(0, {0.5});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(capture.err(), "");
+  EXPECT_NE(qortest::SeenFlags().back(), 0) << "no free evaluation at the end";
+}
+
+// y1' = -(y1 - 2e10): the steady state lies beyond 1e10, which is reported.
+void FarAwayResidual(GlobalSystem *, double, double *y, double *yp, double *delta, int *ires) {
+  qortest::Record(ires);
+  delta[0] = -(y[0] - 2e10) - yp[0];
+}
+
+TEST(ConsistentInitExtremes, ExtremeValueReport) {
+  qortest::CaptureMessages capture;
+  InitModel model({1, 1, &FarAwayResidual, {0}}, QOR_RUN_STABILIZING);
+  model.WriteTitles("far state\n");
+  const SearchResult r = model.Search(0, {0.0});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NEAR(r.y[0], 2e10, 1.0);
+  EXPECT_EQ(capture.err(),
+            "\n\tExtreme value(s) detected in state variables vector.\n"
+            "\tConfidence in the results is low.\n"
+            "The following state variable has reached: 2.000000e+10 \n far state\n");
+}
+
+}  // namespace
