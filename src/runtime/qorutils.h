@@ -23,6 +23,7 @@
 #include "paths.h"
 #include "line_readers.h"
 #include "value_readers.h"
+#include "number_reader.h"
 #include "process_time.h"
 #include "perf_log.h"
 #include "lifecycle.h"
