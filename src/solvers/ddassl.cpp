@@ -14,7 +14,7 @@
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"
 #include "solvers/linpack.h"
-#include "solvers/standins/i4-bdf_standins.h"
+#include "solvers/wallclock.h"
 
 namespace qor {
 

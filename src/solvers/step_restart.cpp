@@ -10,7 +10,9 @@
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"
 #include "solvers/init_state.h"
+#include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
+#include "solvers/sample_in_step.h"
 #include "solvers/standins/i4-bdf_standins.h"
 
 namespace qor {
