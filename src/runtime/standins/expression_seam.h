@@ -1,6 +1,6 @@
 /* The expression, global-parameter, hidden-value and n-D table services that
  * the value readers call. Declared here until their own subsystems provide
- * them; only the n-D table index in expression_seam.cpp is still temporary. */
+ * them. */
 #ifndef QOR_EXPRESSION_SEAM_H
 #define QOR_EXPRESSION_SEAM_H
 
@@ -10,15 +10,6 @@
 #include "expressions/gp_store.h"
 /* Hidden values: qorhydfdts. */
 #include "expressions/hidden/hidden_cipher.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-/* Flat index of a grid point, first axis fastest. */
-int getndrank_(const int *indices, const int *pointsPerAxis, int axes);
-
-#ifdef __cplusplus
-}
-#endif
+/* The n-D table index: getndrank_. */
+#include "tables/spline_services.h"
 #endif
