@@ -1,0 +1,52 @@
+// Helpers shared by the table file readers.
+#ifndef QOR_TABLES_TABLE_READER_SUPPORT_H
+#define QOR_TABLES_TABLE_READER_SUPPORT_H
+
+#include <cstdlib>
+#include <memory>
+
+#include "runtime/file_handle.h"
+#include "tables/table_header.h"
+
+namespace qor::tables {
+
+struct HeaderDeleter {
+  void operator()(TableHeader *header) const { FreeTableHeader(header); }
+};
+using HeaderPtr = std::unique_ptr<TableHeader, HeaderDeleter>;
+inline HeaderPtr MakeHeader() { return HeaderPtr(NewTableHeader()); }
+
+// Entry i of a unit array, or NULL beyond its end or without one.
+inline const char *HeaderUnit(const TableHeader *header, int i) {
+  if (header == nullptr || header->units == nullptr || i < 0 || i >= header->unitCount)
+    return nullptr;
+  return header->units[i];
+}
+inline bool HasUnits(const TableHeader *header) {
+  return header != nullptr && header->units != nullptr && header->unitCount > 0;
+}
+
+// An array handed to the caller: malloc'ed, freed unless released.
+template <class T>
+struct CArray {
+  T *data = nullptr;
+  CArray() = default;
+  CArray(const CArray &) = delete;
+  CArray &operator=(const CArray &) = delete;
+  ~CArray() { std::free(data); }
+  // Grows (or allocates) to n elements; false when the allocation fails.
+  bool Resize(size_t n) {
+    void *grown = std::realloc(data, sizeof(T) * (n > 0 ? n : 1));
+    if (grown == nullptr) return false;
+    data = static_cast<T *>(grown);
+    return true;
+  }
+  T *Release() {
+    T *out = data;
+    data = nullptr;
+    return out;
+  }
+};
+
+}  // namespace qor::tables
+#endif
