@@ -62,8 +62,8 @@ void rsmfreelist_(const int *order, const int *nf, const int *nr, double ***bloc
 /* Creates a model from blocks in the layout rsmread_ gives, copying the
  * coefficients and the names (each list may be NULL): its id, or -1 after
  * "\nUnable to initialize response surface.\n". */
-int rsminit_(const int *order, const int *nf, const int *nr, double ***blocks,
-             char **factorNames, char **responseNames);
+int rsminit_(const int *order, const int *nf, const int *nr, double ***blocks, char **factorNames,
+             char **responseNames);
 
 /* Evaluations: response 1 .. nr into out[0], or every response into
  * out[0 .. nr-1] for -1; directions count factors from 1. Each returns 1, or

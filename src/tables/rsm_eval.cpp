@@ -72,7 +72,8 @@ double Value(const RsmSpace &model, const std::vector<double> &z, int r) {
   }
   for (int i = 0; i < model.rows; ++i) {
     double row = 0.0;
-    for (int j = 0; j < model.columns; ++j) row += Q(model, r, i, j) * z[static_cast<std::size_t>(j)];
+    for (int j = 0; j < model.columns; ++j)
+      row += Q(model, r, i, j) * z[static_cast<std::size_t>(j)];
     sum += z[static_cast<std::size_t>(i)] * row;
   }
   return sum;
@@ -134,8 +135,8 @@ extern "C" int rsmeval_(const int *id, const int *response, const double *x, dou
   return 1;
 }
 
-extern "C" int rsmevald_(const int *id, const int *response, const int *direction,
-                         const double *x, double *out) {
+extern "C" int rsmevald_(const int *id, const int *response, const int *direction, const double *x,
+                         double *out) {
   RsmSpace *model = CheckedModel("rsmevald", id, response);
   if (model == nullptr) return 0;
   if (!ValidDirection(*model, *direction)) {

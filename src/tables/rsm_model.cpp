@@ -60,8 +60,7 @@ RsmSpace *FindRsm(int id) {
 extern "C" RsmSpace *CreateRsmSpace(int order, int nf, int nr, char **factorNames,
                                     char **responseNames) {
   qor::tables::RsmShape shape;
-  if (nr < 1 || nr > qor::tables::kRsmSizeLimit ||
-      !qor::tables::RsmBlockShape(order, nf, shape)) {
+  if (nr < 1 || nr > qor::tables::kRsmSizeLimit || !qor::tables::RsmBlockShape(order, nf, shape)) {
     return nullptr;
   }
   try {

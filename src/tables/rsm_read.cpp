@@ -193,8 +193,7 @@ class RsmReader {
     while (lines_.Next(line)) {
       if (!HandleLine(line)) return false;
     }
-    if (!data_.responsesRead || data_.nr < 1 ||
-        static_cast<int>(data_.blocks.size()) < data_.nr) {
+    if (!data_.responsesRead || data_.nr < 1 || static_cast<int>(data_.blocks.size()) < data_.nr) {
       qorfprintf(stderr, "\nFile '%s' holds %d coefficient block(s) for %d response(s).\n", name_,
                  static_cast<int>(data_.blocks.size()), data_.nr);
       return false;
@@ -307,8 +306,7 @@ class RsmReader {
     }
     data_.responsesRead = true;
     data_.nr = count;
-    return ReadNames(count, data_.responseNames,
-                     "\nError occured while reading response names.\n");
+    return ReadNames(count, data_.responseNames, "\nError occured while reading response names.\n");
   }
 
   // Up to `count` name = value lines; a factor section line ends the list

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,8 @@ struct Read {
 
   explicit Read(const std::string &path, bool withNames = false) {
     result = rsmread_(path.c_str(), &nf, &nr, withNames ? &factors : nullptr,
-                      withNames ? &responses : nullptr, &blocks,
-                      withNames ? &unusedNames : nullptr, withNames ? &unusedValues : nullptr,
-                      &order);
+                      withNames ? &responses : nullptr, &blocks, withNames ? &unusedNames : nullptr,
+                      withNames ? &unusedValues : nullptr, &order);
   }
   ~Read() {
     rsmfreelist_(&order, &nf, &nr, blocks);
@@ -164,8 +163,8 @@ const char *kCubicTwoFactors =
 
 struct Cubic {
   static double P(double a, double b) {
-    return 1 + 2 * a + 3 * b + 4 * a * a + 5 * a * b + 6 * b * b + 7 * a * a * a +
-           8 * a * a * b + 9 * a * b * b + 10 * b * b * b;
+    return 1 + 2 * a + 3 * b + 4 * a * a + 5 * a * b + 6 * b * b + 7 * a * a * a + 8 * a * a * b +
+           9 * a * b * b + 10 * b * b * b;
   }
   static double Pa(double a, double b) {
     return 2 + 8 * a + 5 * b + 21 * a * a + 16 * a * b + 9 * b * b;
@@ -326,9 +325,11 @@ TEST_F(Rsm, MalformedFilesAreRefusedWithTheirMessage) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {head + "3 inputs:\n", "\nread_error.\n"},
       {head + one + one + block, "Multi definition of Responses."},
-      {head + two + block + block + block, "\nResponses undefined or more matrices than responses.\n"},
+      {head + two + block + block + block,
+       "\nResponses undefined or more matrices than responses.\n"},
       {head + block + one, "\nquadratic_mat_list not initalised.\n"},
-      {head + one + "START\n1 ; 0\n", "\nAn error occurs while reading quadratic matrix in '%s'.\n"},
+      {head + one + "START\n1 ; 0\n",
+       "\nAn error occurs while reading quadratic matrix in '%s'.\n"},
       {head + one + "START\n1 ; x\n0 ; 1\n", "Bad number format for quadratic matrix.\n"},
       {head + one + "START\n1 ; 0\nnan ; 1\n", "Bad number format for quadratic matrix.\n"},
       {head + one + "START\n1 ; 0\n\n0 ; 1\n", "Bad number format for quadratic matrix.\n"},
@@ -338,8 +339,7 @@ TEST_F(Rsm, MalformedFilesAreRefusedWithTheirMessage) {
       {head + "-1 response variable(s):\n",
        "\nNegative count in section 'response variable(s):' of '%s'.\n"},
       {"-2 factor(s):\n", "\nNegative count in section 'factor(s):' of '%s'.\n"},
-      {head + "-3 unused input(s):\n",
-       "\nNegative count in section 'unused input(s):' of '%s'.\n"},
+      {head + "-3 unused input(s):\n", "\nNegative count in section 'unused input(s):' of '%s'.\n"},
       // Fewer blocks than responses: the second response has no coefficients.
       {head + two + block, "\nFile '%s' holds 1 coefficient block(s) for 2 response(s).\n"},
       {head + one, "\nFile '%s' holds 0 coefficient block(s) for 1 response(s).\n"},
@@ -373,7 +373,8 @@ TEST_F(Rsm, MissingFileIsReported) {
   Read r((run.directory() / "absent.rsm").string());
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.order, -1);
-  EXPECT_EQ(capture.err(), "\nUnable to open '" + (run.directory() / "absent.rsm").string() + "'.\n");
+  EXPECT_EQ(capture.err(),
+            "\nUnable to open '" + (run.directory() / "absent.rsm").string() + "'.\n");
 }
 
 TEST_F(Rsm, EvaluatorsRefuseBadIdsResponsesAndDirections) {
@@ -443,7 +444,7 @@ TEST_F(Rsm, IdsAreReusedAndRestartAfterTheEndOfTheRun) {
   double out = 0;
   int one = 1;
   EXPECT_EQ(rsmeval_(&freed, &one, x, &out), 0);  // a freed model is no model
-  EXPECT_EQ(r.Init(), 1);                          // its entry is taken first
+  EXPECT_EQ(r.Init(), 1);                         // its entry is taken first
   int invalid = 7;
   capture.clear();
   rsmfree_(&invalid);
