@@ -1,13 +1,7 @@
-// Stand-ins until their owners land them: LACheckLoop and DDoLinearAnalysis
-// (solvers/jacobian_files.cpp), the ALA_ functions
+// Stand-ins until their owners land them: the ALA_ functions
 // (solvers/automatic_linear_analysis.cpp). Nothing reaches them without a
 // linear-analysis request file or an active automatic study.
-#include "solvers/jacobian_files.h"
 #include "solvers/standins/i6-driver_standins.h"
-
-extern "C" void LACheckLoop(GlobalSystem *, double, double, double *, double *, int, int, double *,
-                            double *) {}
-extern "C" void DDoLinearAnalysis(GlobalSystem *, int, double, double *, double *) {}
 
 extern "C" void ALA_HibernateStart(void) {}
 extern "C" void ALA_HibernateStop(void) {}
