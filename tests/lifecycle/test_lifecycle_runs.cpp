@@ -33,12 +33,13 @@ TEST_F(DemoRun, RunToOneWritesARecordAtStartAndEveryHostTime) {
     for (const auto &row : results.rows) found = found || std::fabs(row[0] - t) <= 1e-12;
     EXPECT_TRUE(found) << "no record at " << t;
   }
-  // y0' = c exactly, so y0(t) = y0(0) + c t for any integrator; z = 2 y0.
+  // y0' = c exactly, so y0(t) = y0(0) + c t for any integrator; z = 2 y0 to
+  // the run tolerance (1e-6), as the Newton iterations leave it.
   for (const auto &row : results.rows) {
     const double t = row[0];
     const double expected = qortest::kY0Start + qortest::kRate * t;
     EXPECT_NEAR(row[1 + QORDEMO_Y0], expected, 1e-12 * expected) << "t = " << t;
-    EXPECT_NEAR(row[1 + QORDEMO_Z], 2.0 * expected, 2e-12 * expected) << "t = " << t;
+    EXPECT_NEAR(row[1 + QORDEMO_Z], 2.0 * expected, 1e-6 * 2.0 * expected) << "t = " << t;
     EXPECT_EQ(row[1 + QORDEMO_RATE], qortest::kRate);
   }
   const std::string log = qortest::ReadText(Path(".qorperf"));
@@ -77,6 +78,7 @@ TEST_F(DemoRun, ContinuationRunStartsFromTheOldFilesLastTime) {
   ASSERT_EQ(STDSIMTerminate(), 0);
   const int32_t before = Results().records;
 
+  setfinaltime_(1.1);  // the integration stops at the final time
   ASSERT_EQ(Init(8 | 1), 0);
   EXPECT_EQ(GetGlobalSystem()->time, 1.0);
   EXPECT_NEAR(GetGlobalSystem()->y[0], qortest::kY0Start + qortest::kRate, 1e-12);

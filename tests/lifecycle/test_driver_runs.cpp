@@ -1,0 +1,352 @@
+// Whole runs of the implicit integrator through the host exports on circuits
+// with analytic solutions: print times and host times in the results file,
+// located discontinuities with their left and restart records, time events
+// inside a host step, and the wall-clock pacing.
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "../support/driver_circuits.h"
+#include "demo_fixture.h"
+#include "platform/platform.h"
+#include "solvers/integrator_driver.h"
+#include "solvers/sparse_matrix.h"
+#include "solvers/wallclock.h"
+
+namespace {
+
+using qortest::ReadResults;
+using Row = std::vector<double>;  // time, then the variables
+
+class CircuitRun : public ::testing::Test {
+ protected:
+  void Open(const QorCircuitDescriptor *circuit) {
+    char pattern[] = "/tmp/qor_driver_XXXXXX";
+    dir_ = mkdtemp(pattern);
+    QorRegisterCircuit(circuit);
+    path_ = (dir_ / circuit->name).string();
+    ASSERT_EQ(_constructFileNames(path_.c_str(), nullptr), 0);
+  }
+  void TearDown() override {
+    if (GetGlobalSystem() != nullptr) QORSignalModelUnload();
+    QorRegisterCircuit(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // Dynamic run from 0 (run type 8), error type 0.
+  int Init(double printInterval, double tolerance, int discontinuityPrintout, double finalTime,
+           double maxStep = 1.0, int runType = 8) {
+    setfinaltime_(finalTime);
+    return STDSIMInitModel(0.0, printInterval, maxStep, tolerance, 0, 0, discontinuityPrintout, 0,
+                           runType, 0, 0, 0, nullptr, nullptr);
+  }
+  static int Step(double t) { return STDSIMdoAStep2(t, 0, 0, nullptr, nullptr); }
+  std::vector<Row> Rows() const { return ReadResults(path_ + ".results").rows; }
+
+  qortest::CaptureMessages capture_;
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+bool HasRecordAt(const std::vector<Row> &rows, double t, double tolerance) {
+  for (const Row &row : rows)
+    if (std::fabs(row[0] - t) <= tolerance) return true;
+  return false;
+}
+
+void ExpectNonDecreasingTimes(const std::vector<Row> &rows) {
+  for (size_t r = 1; r < rows.size(); ++r)
+    EXPECT_LE(rows[r - 1][0], rows[r][0]) << "record " << r;
+}
+
+// y' = -y to t = 5 in host steps of 1, records every 0.1: every print time
+// and every host time has its record, each within 1e-5 of e^-t.
+void DecayRunChecks(const std::vector<Row> &rows) {
+  ExpectNonDecreasingTimes(rows);
+  for (int k = 0; k <= 50; ++k)
+    EXPECT_TRUE(HasRecordAt(rows, 0.1 * k, 1e-12)) << "print time " << 0.1 * k;
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(HasRecordAt(rows, k, 1e-12)) << "host time " << k;
+  for (const Row &row : rows) EXPECT_NEAR(row[1], std::exp(-row[0]), 1e-5) << "t = " << row[0];
+  EXPECT_EQ(rows.back()[0], 5.0);
+}
+
+TEST_F(CircuitRun, DecayRecordsEveryPrintAndHostTimeWithinTolerance) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 5.0), 0);
+  for (int k = 1; k <= 5; ++k) ASSERT_EQ(Step(k), 0) << k;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  DecayRunChecks(Rows());
+  EXPECT_EQ(capture_.err().find("Did not complete"), std::string::npos);
+}
+
+TEST_F(CircuitRun, DecayWithColumnCompressedIterationMatrix) {
+  int sparse = 1;
+  ASSERT_EQ(setusesparse_(&sparse), 1);
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 5.0), 0);
+  for (int k = 1; k <= 5; ++k) ASSERT_EQ(Step(k), 0) << k;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  DecayRunChecks(Rows());
+}
+
+// Host steps beyond the final time return the state frozen at the final time.
+TEST_F(CircuitRun, TargetIsCutAtTheFinalTime) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 0.5), 0);
+  ASSERT_EQ(Step(2.0), 0);
+  const GlobalSystem *system = GetGlobalSystem();
+  EXPECT_NEAR(system->y[0], std::exp(-0.5), 1e-5) << "integrated to the final time only";
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Rows();
+  for (int k = 0; k <= 5; ++k) EXPECT_TRUE(HasRecordAt(rows, 0.1 * k, 1e-12)) << k;
+  for (const Row &row : rows) {
+    if (row[0] <= 0.5 + 1e-12) {
+      EXPECT_NEAR(row[1], std::exp(-row[0]), 1e-5) << row[0];
+    }
+  }
+}
+
+// A host step to the current time integrates nothing and adds only the host's
+// own record.
+TEST_F(CircuitRun, StepToTheCurrentTimeWritesNoRecordOfTheDriver) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 1.0), 0);
+  ASSERT_EQ(Step(0.3), 0);
+  const size_t before = Rows().size();
+  const double y = GetGlobalSystem()->y[0];
+  ASSERT_EQ(Step(0.3), 0);
+  EXPECT_EQ(GetGlobalSystem()->y[0], y);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  EXPECT_EQ(Rows().size(), before + 1);
+}
+
+// A stabilising-only run has nothing to integrate.
+TEST_F(CircuitRun, StabilisingOnlyRunDoesNotIntegrate) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 1.0, 1.0, 4), 0);
+  ASSERT_EQ(Step(0.5), 0);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+// A stop request set by the model ends the host step early, without failure.
+TEST_F(CircuitRun, StopRequestEndsTheStepQuietly) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 5.0), 0);
+  GlobalSystem *system = GetGlobalSystem();
+  QorResidualFn original = system->slots.residual;
+  static QorResidualFn forward = nullptr;
+  forward = original;
+  system->slots.residual = [](GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                              int *ires) {
+    forward(s, t, y, yp, delta, ires);
+    if (t > 0.25) s->stopRequest = 1;
+  };
+  ASSERT_EQ(Step(3.0), 0);
+  EXPECT_EQ(capture_.err().find("Did not complete"), std::string::npos);
+  system->slots.residual = original;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Rows();
+  ASSERT_GE(rows.size(), 2u);
+  // The records the integration wrote before stopping lie before 3.
+  for (size_t r = 0; r + 1 < rows.size(); ++r) EXPECT_LT(rows[r][0], 1.0);
+}
+
+// An integrator failure is the driver's 0: "Did not complete the solution",
+// and the start-up's fatal "DIntegrateStep failed".
+TEST_F(CircuitRun, IntegratorFailureReportsAndEndsTheRun) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 5.0), 0);
+  GlobalSystem *system = GetGlobalSystem();
+  static QorResidualFn forward = nullptr;
+  forward = system->slots.residual;
+  // Beyond t = 0.5 the residual no longer depends on anything: every
+  // iteration matrix is singular and no step succeeds.
+  system->slots.residual = [](GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                              int *ires) {
+    forward(s, t, y, yp, delta, ires);
+    if (t > 0.5) delta[0] = delta[1] = 0.0;
+  };
+  EXPECT_EQ(Step(2.0), 1);
+  EXPECT_NE(capture_.err().find("Did not complete the solution\n"), std::string::npos);
+  EXPECT_NE(capture_.err().find("DIntegrateStep failed"), std::string::npos);
+  EXPECT_EQ(STDSIMTerminate(), 0);
+}
+
+// The driver called as a host without cold starts calls it (QORdoAStep with
+// unchanged inputs). A host step that integrated nothing leaves the integrator
+// without a history, so the next step starts it afresh instead of resuming
+// from a step history this run never made.
+int DriverStep(double t, double target, int coldStart) {
+  GlobalSystem *s = GetGlobalSystem();
+  const QorCircuitDescriptor *c = QorRegisteredCircuit();
+  const SimOptions &o = *s->options;
+  return DIntegrateStep(s, s->numExplicit, t, target, o.printInterval, s->y, s->yp, o.maxStep,
+                        s->numUnknowns, s->implicitIntWork, 2.220446049250313e-16,
+                        o.discontinuityPrintout, QorCircuitIntWorkLength(c),
+                        QorCircuitRealWorkLength(c), o.stabilizingOptions, o.outputMode,
+                        o.minDisHan, coldStart, c->is_constraint, &s->stopRequest);
+}
+
+TEST_F(CircuitRun, StepWithoutColdStartAfterAnEmptyStepStartsTheIntegratorAfresh) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 2.0), 0);
+  ASSERT_EQ(DriverStep(0.0, 0.0, 1), 1);  // cold start, nothing to integrate
+  ASSERT_EQ(DriverStep(0.0, 1.0, 0), 1);
+  EXPECT_NEAR(GetGlobalSystem()->y[0], std::exp(-1.0), 1e-5);
+  ASSERT_EQ(DriverStep(1.0, 2.0, 0), 1);  // a real continuation
+  EXPECT_NEAR(GetGlobalSystem()->y[0], std::exp(-2.0), 1e-5);
+  EXPECT_EQ(capture_.err().find("DASSL"), std::string::npos) << capture_.err();
+}
+
+// Five impacts before 2.7 s; each gives a left record (falling) and a record
+// at the restart time (rising) at the analytic impact time.
+TEST_F(CircuitRun, BouncingBallLocatesEveryImpact) {
+  using qortest::BouncingBall;
+  Open(BouncingBall::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-8, 1, 2.7, 0.05), 0);
+  ASSERT_EQ(Step(2.7), 0);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Rows();
+  ExpectNonDecreasingTimes(rows);
+  EXPECT_EQ(GetNumDisc(GetGlobalSystem()), 5);
+  for (int k = 0; k < 5; ++k) {
+    const double impact = BouncingBall::ImpactTime(k);
+    bool left = false, restart = false;
+    for (size_t r = 0; r + 1 < rows.size(); ++r) {
+      if (std::fabs(rows[r][0] - impact) > 1e-6 * impact) continue;
+      if (rows[r][2] < 0.0 && rows[r + 1][2] > 0.0 &&
+          std::fabs(rows[r + 1][0] - impact) <= 1e-6 * impact) {
+        left = restart = true;
+        EXPECT_NEAR(rows[r + 1][2], -BouncingBall::kE * rows[r][2], 1e-6) << "impact " << k;
+        EXPECT_NEAR(rows[r][1], 0.0, 1e-6) << "on the floor";
+      }
+    }
+    EXPECT_TRUE(left && restart) << "impact " << k << " at " << impact;
+  }
+}
+
+// The input step at t = 1 lies inside the host step (0, 2]: the left record is
+// at exactly 1 with y = 0, the restart just above 1, and the solution after
+// follows 1 - e^-(t-1)/tau.
+TEST_F(CircuitRun, TimeEventInsideAHostStep) {
+  using qortest::TimeEventCircuit;
+  Open(TimeEventCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-7, 1, 4.0), 0);
+  ASSERT_EQ(Step(2.0), 0) << capture_.err();
+  ASSERT_EQ(Step(4.0), 0);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Rows();
+  ExpectNonDecreasingTimes(rows);
+  const double above = std::nextafter(1.0, 2.0);
+  bool left = false, restart = false;
+  for (const Row &row : rows) {
+    if (row[0] == 1.0 && row[1] == 0.0) left = true;
+    if (row[0] == above) restart = true;
+    if (row[0] > 1.0) {
+      EXPECT_NEAR(row[1], TimeEventCircuit::Exact(row[0]), 1e-5) << row[0];
+    } else if (row[0] < 1.0) {
+      EXPECT_EQ(row[1], 0.0) << row[0];
+    }
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(restart);
+  for (int k = 0; k <= 40; ++k) EXPECT_TRUE(HasRecordAt(rows, 0.1 * k, 1e-12)) << 0.1 * k;
+}
+
+// Paced against the wall clock, half a simulated second takes at least half a
+// wall second; without pacing the run never reads the clock nor sleeps.
+struct ClockUse {
+  static int &Reads() {
+    static int reads = 0;
+    return reads;
+  }
+  static int &Sleeps() {
+    static int sleeps = 0;
+    return sleeps;
+  }
+  static unsigned long long Ticks() {
+    ++Reads();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<unsigned long long>(ts.tv_sec) * 10000000ULL +
+           static_cast<unsigned long long>(ts.tv_nsec) / 100ULL;
+  }
+  static void Sleep(int milliseconds) {
+    ++Sleeps();
+    timespec req{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&req, nullptr);
+  }
+};
+
+TEST_F(CircuitRun, WallClockPacesTheIntegration) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 0.5), 0);
+  SignalSimulationNeedSync(1, 1.0);
+  InitializeWallClock();
+  const double start = qor_monotonic_seconds();
+  ASSERT_EQ(Step(0.5), 0);
+  EXPECT_GE(qor_monotonic_seconds() - start, 0.5 - 2e-3);  // whole milliseconds slept
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  EXPECT_EQ(GetGlobalSystem()->wallClock->enabled, 0) << "the end of the run switches it off";
+}
+
+TEST_F(CircuitRun, WithoutPacingNoClockIsReadAndNothingSleeps) {
+  qor::SetPlatformClockForTesting(&ClockUse::Ticks, &ClockUse::Sleep);
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 0.5), 0);
+  ASSERT_EQ(Step(0.5), 0);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  qor::SetPlatformClockForTesting(nullptr, nullptr);
+  EXPECT_EQ(ClockUse::Reads(), 0);
+  EXPECT_EQ(ClockUse::Sleeps(), 0);
+  EXPECT_NEAR(Rows().back()[1], std::exp(-0.5), 1e-5);
+}
+
+// The demonstration circuit on the real integrator at its own tolerance
+// (1e-6, error type 0): y0 = y0(0) + c t to rounding (y0' is constant),
+// y1 = y1(0) e^-kt within ten times the tolerance, z = 2 y0 to the tolerance.
+using DemoDriverRun = qortest::DemoRun;
+TEST_F(DemoDriverRun, StatesFollowTheirClosedForms) {
+  RunToOne();
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  for (const Row &row : Results().rows) {
+    const double t = row[0];
+    const double y0 = qortest::kY0Start + qortest::kRate * t;
+    EXPECT_NEAR(row[1 + QORDEMO_Y0], y0, 1e-12 * y0) << t;
+    EXPECT_NEAR(row[1 + QORDEMO_Y1], qortest::kY1Start * std::exp(-qortest::kDecay * t), 1e-5)
+        << t;
+    EXPECT_NEAR(row[1 + QORDEMO_Z], 2.0 * y0, 2.0 * y0 * 1e-6) << t;
+  }
+}
+
+// The limiter's switch with discontinuity printout on: a left and a restart
+// record at ln(y1(0)/0.5)/k. Its time is as good as y1 there (error / |y1'|),
+// so the run is tight: 1e-12.
+TEST_F(DemoDriverRun, LimiterSwitchIsLocatedAtItsClosedFormTime) {
+  ASSERT_EQ(Create(), 0);
+  ASSERT_EQ(STDSIMInitModel(0.0, 0.1, 0.1, 1e-12, 0, 0, 1, 0, 8, 0, 0, 0, nullptr, nullptr), 0);
+  for (double t : qortest::HostTimes(0.0, 0.1, 10)) ASSERT_EQ(Step(t), 0) << t;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Results().rows;
+  ExpectNonDecreasingTimes(rows);
+  const double lowLimit = 0.5;
+  const double switchTime = std::log(qortest::kY1Start / lowLimit) / qortest::kDecay;
+  std::vector<Row> nearSwitch;
+  for (const Row &row : rows) {
+    EXPECT_NEAR(row[1 + QORDEMO_Y1], qortest::kY1Start * std::exp(-qortest::kDecay * row[0]),
+                1e-9)
+        << row[0];
+    if (std::fabs(row[0] - switchTime) <= 1e-9) nearSwitch.push_back(row);
+  }
+  ASSERT_EQ(nearSwitch.size(), 2u) << "a left and a restart record";
+  EXPECT_LT(nearSwitch[0][0], nearSwitch[1][0]);
+  EXPECT_EQ(nearSwitch[0][1 + QORDEMO_LIMITED], nearSwitch[0][1 + QORDEMO_Y1]) << "left: y1 itself";
+  EXPECT_EQ(nearSwitch[1][1 + QORDEMO_LIMITED], lowLimit) << "restart: the lower limit";
+  EXPECT_EQ(GetNumDisc(GetGlobalSystem()), 1);
+  EXPECT_NE(capture.out().find("Limiter instance 1 discontinuity at Time = 0.866434\n"),
+            std::string::npos);
+}
+
+}  // namespace
