@@ -11,6 +11,7 @@
 #include "exit.h"
 #include "line_readers.h"
 #include "messages.h"
+#include "number_reader.h"
 #include "paths.h"
 #include "platform/platform.h"
 #include "standins/expression_seam.h"
@@ -91,8 +92,10 @@ void DiscardRestOfLine(FILE *f) {
 
 extern "C" int GetValues(FILE *f, double *reals, int n, int *ints, int m, const char *msg) {
   if (f == nullptr) return Fail(msg);
+  // Reals go through the strict reader: the data files were written for a
+  // runtime whose scanf stops at "inf", "nan" and hexadecimal text.
   for (int i = 0; i < n; ++i) {
-    if (std::fscanf(f, "%le", &reals[i]) != 1) return Fail(msg);
+    if (QorReadReal(f, &reals[i]) != 1) return Fail(msg);
   }
   for (int i = 0; i < m; ++i) {
     if (!ScanInt(f, &ints[i])) return Fail(msg);
