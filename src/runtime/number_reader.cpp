@@ -86,7 +86,6 @@ int ScanNumberText(FILE *f, bool real, std::string &text) {
   if (c == EOF) return EOF;
   // A candidate holds at most: sign, digits, '.', digits, 'e', sign, digits.
   // Only the characters that can continue one of those forms are taken.
-  const long start = std::ftell(f);  // position just after c
   text.assign(1, static_cast<char>(c));
   bool seenDot = false;
   bool seenExp = false;
@@ -112,14 +111,16 @@ int ScanNumberText(FILE *f, bool real, std::string &text) {
   const size_t n = real ? RealPrefixLength(text.data(), text.size())
                         : IntPrefixLength(text.data(), text.size());
   // Give back every character read beyond the prefix, the one that ended
-  // the scan included.
+  // the scan included. One character goes back through ungetc; more (a
+  // dangling exponent such as "1e+") by seeking back, which table files,
+  // being regular files, allow; else through repeated ungetc.
   const size_t extra = text.size() - n;
-  if (c != EOF) std::ungetc(c, f);
-  if (extra > 0) {
-    if (start >= 0 && std::fseek(f, start - 1 + static_cast<long>(n), SEEK_SET) == 0) {
-      // repositioned at the first character after the prefix
-    } else {
-      // Unseekable stream: push back what is needed (at most a few chars).
+  if (extra == 0) {
+    if (c != EOF) std::ungetc(c, f);
+  } else {
+    const long back = static_cast<long>(extra) + (c != EOF ? 1 : 0);
+    if (std::fseek(f, -back, SEEK_CUR) != 0) {
+      if (c != EOF) std::ungetc(c, f);
       for (size_t k = text.size(); k > n; --k) std::ungetc(text[k - 1], f);
     }
   }

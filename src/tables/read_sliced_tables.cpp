@@ -172,6 +172,7 @@ extern "C" {
 
 int rtablemd_(const char *name, int **counts, double **x, double **y, double **u,
               char **expectedUnits) {
+  name = NameOrEmpty(name);
   *counts = nullptr;
   *x = *y = *u = nullptr;
   HeaderPtr header = MakeHeader();
@@ -215,6 +216,7 @@ int rtablemd_(const char *name, int **counts, double **x, double **y, double **u
 
 int rtablem3d_(const char *name, int *parts, int **counts, int **slices, double **x, double **y,
                double **z, double **u, char **expectedUnits) {
+  name = NameOrEmpty(name);
   *parts = 0;
   *counts = *slices = nullptr;
   *x = *y = *z = *u = nullptr;

@@ -18,7 +18,9 @@ namespace {
 
 using namespace qor::tables;
 
-const char *ExpectedUnit(char **expected, int i) { return expected != nullptr ? expected[i] : nullptr; }
+const char *ExpectedUnit(char **expected, int i) {
+  return expected != nullptr ? expected[i] : nullptr;
+}
 
 // Counts the non-empty lines after the header (lines of blanks are empty);
 // a long line counts as one line.
@@ -132,6 +134,7 @@ void PrintGridSummary(const char *name, int dim, const int *points) {
 extern "C" {
 
 void rtable0du_(const char *name, int *count, double **values, char **expectedUnits) {
+  name = NameOrEmpty(name);
   *count = -1;
   *values = nullptr;
   // The 0D store keeps no units: a table taken from it is handed out as kept.
@@ -182,6 +185,7 @@ void rtable0d_(const char *name, int *count, double **values) {
 }
 
 void rtable1du_(const char *name, int *count, double **x, double **y, char **expectedUnits) {
+  name = NameOrEmpty(name);
   *count = -1;
   *x = *y = nullptr;
   HeaderPtr header = MakeHeader();
@@ -255,6 +259,7 @@ void rtable1d_(const char *name, int *count, double **x, double **y) {
 
 int rtablend_(const char *name, int *dim, int **points, double **axes, double **values,
               char **expectedUnits) {
+  name = NameOrEmpty(name);
   *points = nullptr;
   *axes = nullptr;
   *values = nullptr;

@@ -64,6 +64,7 @@ int TableFormatToDim_(TableHeader *header) {
 
 int CheckTableFormat(const char *name, int expected, int found) {
   if (found == TABLE_FORMAT_UNKNOWN || found == expected) return 1;
+  if (name == nullptr) name = "";
   char foundWord[QOR_TABLE_FORMAT_NAME_SIZE];
   char expectedWord[QOR_TABLE_FORMAT_NAME_SIZE];
   TableFormatName(foundWord, found);

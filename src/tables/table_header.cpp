@@ -13,7 +13,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // One header line from the stream, the leading '#' already read: the first
 // QOR_TABLE_HEADER_LINE_MAX characters (the '#' counts), the rest dropped.

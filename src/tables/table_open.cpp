@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "runtime/file_names.h"
 #include "runtime/line_readers.h"
 #include "runtime/messages.h"
@@ -32,6 +34,18 @@ bool ContainsRsmType(FILE *f) {
     if (std::strstr(line.data, "Type of RSM:") != nullptr) return true;
   }
   return false;
+}
+
+// fopen, refusing a directory (which glibc opens for reading, to fail at
+// the first read): a name that resolves to a directory names no table.
+FILE *OpenTableFile(const char *path, const char *mode) {
+  FILE *f = std::fopen(path, mode);
+  struct stat status;
+  if (f != nullptr && fstat(fileno(f), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
 }
 
 // The kind of a table given in memory under name, or -1.
@@ -74,16 +88,17 @@ FILE *CommonFopen(const char *name, const char *mode) {
     CheckEnvVar(path.c_str(), &expanded.text);
   }
   // An expanded name is the whole answer: it is not retried elsewhere.
-  if (expanded.text != nullptr) return std::fopen(expanded.text, mode);
+  if (expanded.text != nullptr) return OpenTableFile(expanded.text, mode);
 
-  if (FILE *f = std::fopen(path.c_str(), mode)) return f;
+  if (FILE *f = OpenTableFile(path.c_str(), mode)) return f;
   const char *directory = GetWorkingDirectory();
   if (directory == nullptr || directory[0] == '\0') return nullptr;
   const std::string retry = std::string(directory) + "/" + path;
-  return std::fopen(retry.c_str(), mode);
+  return OpenTableFile(retry.c_str(), mode);
 }
 
 int GetTableFormat(const char *name) {
+  if (name == nullptr) name = "";
   int format = TABLE_FORMAT_UNOPENED;
   if (FILE *f = CommonFopen(name, "r")) {
     SkipTableHeader(f, &format);

@@ -16,6 +16,9 @@ struct HeaderDeleter {
 using HeaderPtr = std::unique_ptr<TableHeader, HeaderDeleter>;
 inline HeaderPtr MakeHeader() { return HeaderPtr(NewTableHeader()); }
 
+// A missing name is read as the empty name, which opens nothing.
+inline const char *NameOrEmpty(const char *name) { return name != nullptr ? name : ""; }
+
 // Entry i of a unit array, or NULL beyond its end or without one.
 inline const char *HeaderUnit(const TableHeader *header, int i) {
   if (header == nullptr || header->units == nullptr || i < 0 || i >= header->unitCount)

@@ -35,7 +35,8 @@ extern "C" int ConvertTableValues(const char *fileUnit, const char *expectedUnit
     return -1;
   }
   if (factor == 1.0 && offset == 0.0) return 0;
-  for (int i = 0; i < count; ++i) values[i] = difference ? values[i] * factor : values[i] * factor + offset;
+  for (int i = 0; i < count; ++i)
+    values[i] = difference ? values[i] * factor : values[i] * factor + offset;
   if (what != nullptr)
     qorprintf("\nConverted %s values from '%s' to '%s'\n", what, fileUnit, expectedUnit);
   else

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "case_label.h"
 #include "runtime/qorutils.h"
 #include "tables/table_files.h"
 

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
+#include "case_label.h"
 #include "runtime/number_reader.h"
 
 namespace {
@@ -18,6 +20,10 @@ struct RealCase {
   double value;      // when result is 1
   const char *rest;  // what is left after the reading
 };
+
+void PrintTo(const RealCase &c, std::ostream *os) {
+  *os << qortest::CaseLabel(c.text);
+}
 
 // Values are the exact decimal texts; the rest shows where the reading ends.
 const RealCase kRealCases[] = {

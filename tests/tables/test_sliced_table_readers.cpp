@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ TEST_F(TableFilesTest, T1DSlicesReadThenCached) {
 
 TEST_F(TableFilesTest, T1DCountsAreTruncatedAndSliceArraysGrow) {
   std::string text = "# Table format: T1D\n5 2.9\n0 1\n1 2\n";
-  for (int s = 2; s <= 12; ++s) text += std::to_string(s * 10) + " 1\n" + std::to_string(s) + " 0\n";
+  for (int s = 2; s <= 12; ++s)
+    text += std::to_string(s * 10) + " 1\n" + std::to_string(s) + " 0\n";
   Write("g.tab", text);
   T1D t;
   ASSERT_EQ(t.Read("g.tab"), 12);
@@ -107,6 +109,10 @@ struct SlicedFailure {
   const char *err;  // with %s for the name
 };
 
+void PrintTo(const SlicedFailure &c, std::ostream *os) {
+  *os << qortest::CaseLabel(c.text) << (c.t3d ? "_t3d" : "");
+}
+
 class SlicedFailures : public TableFilesTest,
                        public ::testing::WithParamInterface<SlicedFailure> {};
 
@@ -114,7 +120,8 @@ TEST_P(SlicedFailures, FailWithEveryArrayNull) {
   const SlicedFailure &c = GetParam();
   if (c.text != nullptr) Write("f.tab", c.text);
   std::string expected = c.err;
-  for (size_t at; (at = expected.find("%s")) != std::string::npos;) expected.replace(at, 2, "f.tab");
+  for (size_t at; (at = expected.find("%s")) != std::string::npos;)
+    expected.replace(at, 2, "f.tab");
   if (c.t3d) {
     T3D t;
     EXPECT_EQ(t.Read("f.tab"), -1);

@@ -111,7 +111,8 @@ TEST_F(TableFilesTest, HeaderFailures) {
 }
 
 TEST_F(TableFilesTest, XYHeaderGrowsOneUnitPerColumnAndIgnoresTheTableUnit) {
-  FILE *f = StreamOf("# Table format: XY\n# axis3_unit = m\n# table_unit = kg\n# axis1_unit = s\n1 2 3\n");
+  FILE *f = StreamOf(
+      "# Table format: XY\n# axis3_unit = m\n# table_unit = kg\n# axis1_unit = s\n1 2 3\n");
   TableHeader *h = NewTableHeader();
   ASSERT_EQ(ReadTableHeader(f, h), 1);
   EXPECT_EQ(h->format, TABLE_FORMAT_XY);

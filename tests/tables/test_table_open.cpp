@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ TEST_F(CircuitTest, NamesWithCircuitTokensAndBackslashes) {
   // A plain name is: sub/x.tab from the circuit's directory.
   EXPECT_EQ(FirstLine(CommonFopen("sub\\x.tab", "r")), "sub table");
   EXPECT_EQ(FirstLine(CommonFopen("missing.tab", "r")), "<none>");
+  // A directory names no table, here or in the circuit's directory.
+  EXPECT_EQ(FirstLine(CommonFopen("sub", "r")), "<none>");
   EXPECT_EQ(err(), "");
 }
 
@@ -126,6 +129,11 @@ struct ConversionCase {
   const char *out;   // standard output
   const char *err;   // error stream
 };
+
+void PrintTo(const ConversionCase &c, std::ostream *os) {
+  *os << qortest::CaseLabel(c.fileUnit) << "_to_"
+      << qortest::CaseLabel(c.expectedUnit);
+}
 
 class ConvertTableValuesTest : public TableFilesTest,
                                public ::testing::WithParamInterface<ConversionCase> {};

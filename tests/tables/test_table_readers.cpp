@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct CurveCase {
   const char *err;   // with %s for the name
 };
 
+void PrintTo(const CurveCase &c, std::ostream *os) {
+  *os << qortest::CaseLabel(c.text);
+}
+
 std::string Named(const char *format, const std::string &name) {
   std::string text = format;
   for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, name);
@@ -92,15 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"0 1 1 4 2", 2, {0, 1}, {1, 4}, ""},  // an odd count: complete pairs
         CurveCase{"# 2 columns\n0 1\n", 1, {0}, {1}, ""},
         CurveCase{"# Table format: 9D\n5 6\n", 1, {5}, {6}, ""},  // unknown word: no check
-        CurveCase{"0 1\n2 inf\n4 5\n", 1, {0}, {1}, ""},         // inf ends the data
-        CurveCase{"# 3 columns\n0 1 2\n", -1, {}, {}, "\nFile '%s' contains more than 2 columns.\n"},
+        CurveCase{"0 1\n2 inf\n4 5\n", 1, {0}, {1}, ""},          // inf ends the data
+        CurveCase{
+            "# 3 columns\n0 1 2\n", -1, {}, {}, "\nFile '%s' contains more than 2 columns.\n"},
         CurveCase{"# 1 columns\n0\n", -1, {}, {}, "\nFile '%s' contains more than 2 columns.\n"},
-        CurveCase{"# Table format: T1D\n0 1\n", -1, {}, {},
+        CurveCase{"# Table format: T1D\n0 1\n",
+                  -1,
+                  {},
+                  {},
                   "\nThe file '%s' seems to be a 'T1D' table whereas '1D' is expected.\n"},
         CurveCase{"", -1, {}, {}, "\nFile '%s' is empty?\n"},
         CurveCase{"# Table format: 1D\n", -1, {}, {}, "\nFile '%s' contains no data.\n"},
         CurveCase{"0x10 5\n1 2\n", -1, {}, {}, "\nFile '%s' contains no data.\n"},
-        CurveCase{"# table_unit = K\n0 1\n", -1, {}, {},
+        CurveCase{"# table_unit = K\n0 1\n",
+                  -1,
+                  {},
+                  {},
                   "\nTrying to extract unit data with undefined table format.\n"
                   "\nCheck header of file '%s'.\n"},
         CurveCase{nullptr, -1, {}, {}, "\nImpossible to open file '%s'.\n"}));
@@ -243,6 +255,10 @@ struct GridCase {
   const char *err;  // with %s for the name
 };
 
+void PrintTo(const GridCase &c, std::ostream *os) {
+  *os << qortest::CaseLabel(c.text);
+}
+
 class GridFailures : public TableFilesTest, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(GridFailures, FailWithTheirMessage) {
@@ -321,6 +337,19 @@ TEST_F(TableFilesTest, TokenisedNameIsParsedOncePerRun) {
   EXPECT_EQ(Values(values, 2), V({1, 2}));
   EXPECT_EQ(out(), "");
   FreeAll(points, axes, values);
+}
+
+TEST_F(TableFilesTest, MissingNameOpensNothing) {
+  int n = 0;
+  double *x = nullptr, *y = nullptr;
+  rtable1d_(nullptr, &n, &x, &y);
+  EXPECT_EQ(n, -1);
+  int dim = 2, *points = nullptr;
+  EXPECT_EQ(rtablend_(nullptr, &dim, &points, &x, &y, nullptr), 0);
+  EXPECT_EQ(GetTableFormat(nullptr), -2);
+  EXPECT_EQ(err(),
+            "\nImpossible to open file ''.\n\nImpossible to open file ''.\n"
+            "\nImpossible to open file ''.\n");
 }
 
 }  // namespace
