@@ -254,3 +254,39 @@ INSTANTIATE_TEST_SUITE_P(Codes, NoDiscontinuityTest,
                          ::testing::Values(QOR_DISCON_PERTURB, QOR_DISCON_LOGGED));
 
 }  // namespace
+
+namespace {
+
+// y' = 1 with a submodel that asks for a sample at 0.55 in every checking
+// evaluation; every evaluation made in sample mode is recorded.
+struct SampledRamp {
+  static std::vector<Evaluation> &Samples() {
+    static std::vector<Evaluation> samples;
+    return samples;
+  }
+  static void Residual(GlobalSystem *, double t, double *, double *yp, double *delta,
+                       int *ires) {
+    delta[0] = yp[0] - 1.0;
+    if (is_sample_time() == 1) Samples().push_back({t, *ires, *ires});
+    disini_(ires);
+    double at = 0.55;
+    qorsample_(&at);
+    *ires = getnfg_();
+  }
+};
+
+TEST(StepSamples, SampleInsideAStepIsServedOnceAtItsTime) {
+  BdfRun run(qortest::problems::Problem{1, &SampledRamp::Residual, {0.0}, {1.0}, {0}}, 0);
+  run.system()->firstCall = 0;
+  run.info[7] = 1;
+  run.rwork[2] = 0.25;
+  run.SetMaxStep(0.25);
+  ASSERT_EQ(run.Next(1.0), 3);
+  EXPECT_NEAR(run.y[0], 1.0, 1e-12);
+  const std::vector<Evaluation> &samples = SampledRamp::Samples();
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].t, 0.55);
+  EXPECT_EQ(samples[0].flag, QOR_DISCON_LOCKED);
+}
+
+}  // namespace
