@@ -25,7 +25,8 @@ void BdfIntegratorState::Reserve(int n) {
     wt.resize(need);
     wt2.resize(need);
     phi.resize(need * 6);
-    fixed.resize(need, 1);
+    // A new size is a new system: none of its unknowns has been seen moving.
+    fixed.assign(need, 1);
   } catch (const std::bad_alloc &) {
     MemoryError("ddassl");
   }
@@ -184,7 +185,9 @@ void NormalReturn(const Call &c) {
 }
 
 void LimitToMaximumStep(const Call &c, double &h) {
-  if (c.info[6] == 0) return;
+  // A maximum step that is not positive was refused at the start; one set
+  // so later is ignored rather than dividing the step away.
+  if (c.info[6] == 0 || !(c.rwork[1] > 0.0)) return;
   const double ratio = std::fabs(h) / c.rwork[1];
   if (ratio > 1.0) h /= ratio;
 }

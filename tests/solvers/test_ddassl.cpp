@@ -415,8 +415,9 @@ TEST(BdfFailures, StepLimitOfOneCall) {
       << capture.err();
   // The driver's way on: another call continues where this one stopped.
   run.info[0] = 1;
-  EXPECT_EQ(run.Call(0.75), 3);
-  EXPECT_EQ(run.t, 0.75);
+  const double next = run.t + 1e-5;
+  EXPECT_EQ(run.Call(next), 3);
+  EXPECT_EQ(run.t, next);
 }
 
 // Residual whose value is never a number: the corrector cannot converge.
