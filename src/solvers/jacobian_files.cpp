@@ -228,8 +228,12 @@ extern "C" void DDoLinearAnalysis(GlobalSystem *system, int neq, double t, doubl
 
   LinearisationFlag flag;
   int counter = 0;
-  const bool ok = LineariseAndReduce(system, neq, t, y, yp, z, m, &counter);
-  if (ok) WriteModel(file, neq, t, y, z, m, counter);
+  bool ok = LineariseAndReduce(system, neq, t, y, yp, z, m, &counter);
+  if (ok) {
+    WriteModel(file, neq, t, y, z, m, counter);
+    // A file cut short (a full disk) would pass for a model: it goes too.
+    ok = std::fflush(file) == 0 && std::ferror(file) == 0;
+  }
   guard.file = nullptr;
   const Matrices r = owned.Release();
   DFinishLinearization(file, t, ok ? nullptr : path.c_str(), r.E, r.A, r.B, r.C, r.D, r.F, r.B1,

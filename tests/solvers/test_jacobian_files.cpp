@@ -382,6 +382,21 @@ TEST(JacobianFiles, UnopenableFileUsesUpItsNumber) {
   EXPECT_FALSE(fs::exists(run.Path("missing/c_.jac0")));
 }
 
+// A file that cannot be written in full (here the device that is always
+// full) is not left behind as if it held a model.
+TEST(JacobianFiles, FileCutShortCountsAsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  JacobianRun run(qortest::Decay::Sizes());
+  fs::create_symlink("/dev/full", run.Path("c_.jac0"));
+  qortest::SetRequest({1, {}, {}, {}});
+  double y[1] = {1.0}, yp[1] = {-1.0};
+  qortest::CaptureMessages capture;
+  DDoLinearAnalysis(run.system(), 1, 0.5, y, yp);
+  EXPECT_EQ(capture.err(), "Linearization at time 5.000000e-01 unsuccessful\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(run.Path("c_.jac0"))));
+  EXPECT_EQ(islinearization_(), 0);
+}
+
 // The end of the run resets the numbering, so the next run starts at .jac0.
 TEST(JacobianFiles, NumberingRestartsAtZeroInTheNextRun) {
   JacobianRun run(qortest::Decay::Sizes());
@@ -460,7 +475,9 @@ TEST(JacobianFiles, OnDemandReportsAFailedReduction) {
 // psi = (0.25, 0.5)): its error against e^-t stays below 2e-4 in the step.
 struct DecayHistory {
   double phi[3];
-  double psi[2] = {0.25, 0.5};
+  // The integrator keeps six step sums; the interpolation reads one beyond
+  // the order.
+  double psi[6] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5};
   DecayHistory() {
     const double y0 = std::exp(-2.5), y1 = std::exp(-2.25), y2 = std::exp(-2.0);
     const double d01 = (y0 - y1) / 0.25, d12 = (y1 - y2) / 0.25;
