@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 const int kNoneAlgebraic[2] = {0, 0};
 
+// The implicit integrator runs models with at least one implicit unknown:
+// the velocity (mass-spring-damper) and the decaying value are declared
+// implicit, though not algebraic.
+
 // The mass-spring-damper starts at x = 1, v = 0 with no force; the force is a
 // fixed variable (the request's control), the position an observer.
 const int kForceFixed[1] = {qortest::MassSpringDamper::kForce};
@@ -31,14 +35,14 @@ void MassSpringDamperStart(GlobalSystem *, double *y) {
   y[1] = 0.0;
 }
 const QorCircuitDescriptor kMassSpringDamper = {
-    "msd_", 2, 2, 4, 0, 0, 0, nullptr, 1, kForceFixed, kNoneAlgebraic,
+    "msd_", 1, 2, 4, 0, 0, 0, nullptr, 1, kForceFixed, kNoneAlgebraic,
     &MassSpringDamperStart, nullptr, nullptr, nullptr, &qortest::MassSpringDamper::Residual,
     nullptr, nullptr, nullptr, nullptr};
 
 // The decay y' = -y from y(0) = 1.
 void DecayStart(GlobalSystem *, double *y) { y[0] = 1.0; }
 const QorCircuitDescriptor kDecay = {
-    "decay_", 1, 1, 1, 0, 0, 0, nullptr, 0, nullptr, kNoneAlgebraic,
+    "decay_", 0, 1, 1, 0, 0, 0, nullptr, 0, nullptr, kNoneAlgebraic,
     &DecayStart, nullptr, nullptr, nullptr, &qortest::Decay::Residual,
     nullptr, nullptr, nullptr, nullptr};
 
@@ -109,10 +113,10 @@ void Exact(double t, double *x, double *v) {
 // next run numbers from 0 again.
 TEST_F(RequestedRun, MassSpringDamperFilesAtRequestedTimes) {
   Start(kMassSpringDamper);
-  Request("2\n1.5\n0.5\n0 fixed states 0\n1\n2\n1\n3\n");
+  Request("2\n1.5\n0.5\n0 fixed states 1\n1\n2\n1\n3\n");
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
-    ASSERT_EQ(Init(1.0, 1e-6, 2.0), 0);
+    ASSERT_EQ(Init(1.0, 1e-6, 2.0), 0) << capture.err() << capture.out();
     ASSERT_EQ(STDSIMdoAStep2(1.0, 0, 0, nullptr, nullptr), 0);
     ASSERT_EQ(STDSIMdoAStep2(2.0, 0, 0, nullptr, nullptr), 0);
     ASSERT_EQ(STDSIMTerminate(), 0);
@@ -146,8 +150,8 @@ TEST_F(RequestedRun, MassSpringDamperFilesAtRequestedTimes) {
 // tolerance: each file still holds the state at its own time.
 TEST_F(RequestedRun, CloseTimesInOneStepAreEachWrittenAtTheirOwnState) {
   Start(kDecay);
-  Request("3\n2.2\n2.3\n2.1\n0 fixed states 0\n0\n0\n");
-  ASSERT_EQ(Init(5.0, 1e-4, 5.0), 0);
+  Request("3\n2.2\n2.3\n2.1\n0 fixed states 1\n0\n0\n");
+  ASSERT_EQ(Init(5.0, 1e-4, 5.0), 0) << capture.err() << capture.out();
   ASSERT_EQ(STDSIMdoAStep2(5.0, 0, 0, nullptr, nullptr), 0);
   ASSERT_EQ(STDSIMTerminate(), 0);
   const double times[] = {2.1, 2.2, 2.3};
