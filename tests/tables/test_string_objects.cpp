@@ -12,6 +12,7 @@
 #include "../support/capture.h"
 #include "../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
+#include "table_files_fixture.h"
 #include "tables/rsm.h"
 #include "tables/spline_services.h"
 #include "tables/string_objects.h"
@@ -550,6 +551,33 @@ TEST_F(StringObjects, OlderFormRefusals) {
   capture.clear();
   EXPECT_EQ(qor::GuardStatus("t", [&] { return ComputeExpression(rsm, 0, 0) > 0 ? 0 : 0; }), 1);
   EXPECT_EQ(capture.err(), "Call to ComputeExpression with unknown object type (2).\n");
+}
+
+}  // namespace
+
+// ---- expected units -------------------------------------------------------------------
+
+namespace {
+
+using StringObjectUnits = qortest::TableFilesTest;
+
+// The table's units are converted to those the caller expects before the
+// interpolation is built: bar to Pa on axis 1, degC to K for the values.
+TEST_F(StringObjectUnits, TablesAreBuiltInTheExpectedUnits) {
+  const std::string path = Write("u.tab",
+                                 "# Table format: 2D\n"
+                                 "# axis1_unit = bar\n"
+                                 "# table_unit = degC\n"
+                                 "2 2\n1 2\n0 1\n10 20 30 40\n");
+  Args a;
+  char kelvin[] = "K", pascal[] = "Pa";
+  char *units[3] = {kelvin, pascal, nullptr};
+  const int id = strinitu_(path.c_str(), &a.dim, nullptr, &a.nvars, &a.interp, a.bounds, a.ends,
+                           a.slopes, &a.disc, units);
+  ASSERT_GE(id, 0) << err();
+  // 10 + 10 (x1 - 1 bar) + 20 x2 in degC, at x1 = 1.5 bar, x2 = 0.5.
+  EXPECT_NEAR(Eval(id, {1.5e5, 0.5}), 25.0 + 273.15, 1e-9);
+  EXPECT_NEAR(EvalD(id, 1, {1.5e5, 0.5}), 10.0 / 1e5, 1e-15);
 }
 
 }  // namespace
