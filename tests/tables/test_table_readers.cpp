@@ -339,6 +339,18 @@ TEST_F(TableFilesTest, TokenisedNameIsParsedOncePerRun) {
   FreeAll(points, axes, values);
 }
 
+TEST_F(TableFilesTest, FailedConversionLeavesTheFileUnitsAndTheReadSucceeds) {
+  Write("b.tab", "# Table format: 1D\n# table_unit = bar\n1 2\n");
+  char *expected[] = {const_cast<char *>("K"), nullptr};
+  int n = 0;
+  double *x = nullptr, *y = nullptr;
+  rtable1du_("b.tab", &n, &x, &y, expected);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(y[0], 2);
+  EXPECT_TRUE(err().ends_with("\nUnable to convert table values from 'bar' to 'K'\n")) << err();
+  FreeAll(x, y);
+}
+
 TEST_F(TableFilesTest, MissingNameOpensNothing) {
   int n = 0;
   double *x = nullptr, *y = nullptr;
