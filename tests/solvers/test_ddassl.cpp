@@ -229,6 +229,28 @@ TEST(BdfReturns, StopTimeIsReachedExactly) {
   EXPECT_NEAR(run.y[0], std::exp(-2.0), 1e-5);
 }
 
+// With intermediate output every call returns after one step (result 1 at
+// the step end) until the output time is reached.
+TEST(BdfReturns, IntermediateOutputReturnsAfterEveryStep) {
+  BdfRun run(problems::Decay::Make(1.0), kDense);
+  run.info[2] = 1;
+  int calls = 0;
+  double previous = 0.0;
+  int idid = 0;
+  while ((idid = run.Next(1.0)) == 1) {
+    ++calls;
+    EXPECT_EQ(run.iwork[10], calls) << "one step per call";
+    EXPECT_EQ(run.t, run.rwork[3]);
+    EXPECT_GT(run.t, previous);
+    EXPECT_NEAR(run.y[0], std::exp(-run.t), 1e-4);
+    previous = run.t;
+    ASSERT_LT(calls, 10000);
+  }
+  EXPECT_EQ(idid, 3);
+  EXPECT_EQ(run.t, 1.0);
+  EXPECT_GT(calls, 5);
+}
+
 TEST(BdfReturns, StartAtTheOutputTimeReturnsAtOnce) {
   BdfRun run(problems::Decay::Make(1.0), kDense);
   run.t = 1.0;
