@@ -200,6 +200,44 @@ TEST_F(CircuitRun, StepWithoutColdStartAfterAnEmptyStepStartsTheIntegratorAfresh
   EXPECT_EQ(capture_.err().find("DASSL"), std::string::npos) << capture_.err();
 }
 
+// An unsuccessful consistent start never stops the run by itself: the
+// start-up search of a dynamic run is silent, a cold start warns.
+TEST_F(CircuitRun, UnsuccessfulColdStartWarnsButStartUpSearchDoesNot) {
+  Open(qortest::NoRootCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 1.0), 0);
+  EXPECT_EQ(capture_.err().find("Warning"), std::string::npos) << capture_.err();
+  Step(0.1);
+  EXPECT_NE(capture_.err().find("Warning consistent starting values run may have been "
+                                "unsuccessful.\nExamine results carefully!\n\n"),
+            std::string::npos)
+      << capture_.err();
+  EXPECT_EQ(capture_.err().find("Warning stabilizing"), std::string::npos);
+}
+
+TEST_F(CircuitRun, UnsuccessfulStabilisingStartUpWarns) {
+  Open(qortest::NoRootCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 1.0, 1.0, 4), 0);
+  EXPECT_NE(capture_.err().find(
+                "Warning stabilizing run may have been unsuccessful.\nExamine results carefully!\n\n"),
+            std::string::npos)
+      << capture_.err();
+}
+
+// The record goes with the global system; a step without one fails cleanly.
+TEST_F(CircuitRun, SolverRecordIsReleasedAndAStepWithoutItFails) {
+  Open(qortest::DecayCircuit::Descriptor());
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 1.0), 0);
+  GlobalSystem *system = GetGlobalSystem();
+  ASSERT_NE(system->solver, nullptr);
+  FreeImplicitSolverMember(system);
+  EXPECT_EQ(system->solver, nullptr);
+  FreeImplicitSolverMember(system);  // an empty slot
+  FreeImplicitSolverMember(nullptr);
+  EXPECT_EQ(DriverStep(0.0, 0.5, 1), 0);
+  EXPECT_NE(capture_.err().find("DIntegrateStep> the integrator was not initialised"),
+            std::string::npos);
+}
+
 // Five impacts before 2.7 s; each gives a left record (falling) and a record
 // at the restart time (rising) at the analytic impact time.
 TEST_F(CircuitRun, BouncingBallLocatesEveryImpact) {

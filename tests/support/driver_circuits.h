@@ -9,6 +9,9 @@
 //   TimeEventCircuit  y' = (u - y)/tau, y(0) = 0, u steps from 0 to 1 at
 //                     t = 1, declared through distim_: y = 1 - e^-(t-1)/tau
 //                     after the step, 0 before.
+//   NoRootCircuit     x' = -x with 0 = z^2 + 1: no consistent start exists.
+//                     Variable 3 counts its free evaluations, so a cold start
+//                     always sees a changed model and searches.
 //
 // The runtime integrates a circuit implicitly only when it has an algebraic
 // unknown, so each carries one as its last unknown: z = 2 y, z = h, z = u.
@@ -141,6 +144,31 @@ struct TimeEventCircuit {
     static const int isConstraint[2] = {0, 1};
     static const QorCircuitDescriptor d = {
         "event_", 1, 2, 4, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
+        &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
+    return &d;
+  }
+};
+
+struct NoRootCircuit {
+  static void Initialize(GlobalSystem *system, double *) {
+    system->y[0] = 1.0;
+    system->y[1] = 0.5;
+  }
+  static void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta,
+                       int *ires) {
+    driver_detail::EnterEvaluation(t, *ires);
+    system->variables[0] = y[0];
+    system->variables[1] = yp[0];
+    system->variables[2] = y[1];
+    delta[0] = -y[0] - yp[0];
+    if (*ires == QOR_DISCON_FREE) system->variables[3] += 1.0;
+    delta[1] = y[1] * y[1] + 1.0;
+    driver_detail::LeaveEvaluation(system);
+  }
+  static const QorCircuitDescriptor *Descriptor() {
+    static const int isConstraint[2] = {0, 1};
+    static const QorCircuitDescriptor d = {
+        "noroot_", 1, 2, 4, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
         &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
     return &d;
   }
