@@ -78,7 +78,9 @@ class SampleInStep : public ::testing::Test {
   void Serve(double limit, double *tout) {
     const double h = x_ - xold_;
     double phi[2] = {Line(x_), kSlope * h};
-    double psi[1] = {h};
+    // The interpolation reads one psi beyond the order, as the step's own
+    // history of six always has.
+    double psi[6] = {h, 2 * h, 3 * h, 4 * h, 5 * h, 6 * h};
     double yw = 0.0, ypw = 0.0, delta = 0.0;
     DTakeSample(model_.system(), x_, limit, 1, 1, &yw, &ypw, &delta, phi, psi, tout);
   }
