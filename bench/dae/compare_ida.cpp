@@ -73,7 +73,7 @@ qorbench::Figures RunIda(const qorbench::DaeProblem &problem, double rtol, doubl
   IDASetSuppressAlg(mem, SUNTRUE);
   IDASetMaxOrd(mem, 5);
   IDASetMaxStep(mem, problem.outputTimes.back());
-  IDASetMaxNumSteps(mem, 10000000);
+  IDASetMaxNumSteps(mem, 1000000);
 
   double worstMixed = 0.0, worstRelative = 0.0, worstAbsolute = 0.0;
   const double ratio = rtol > 0 ? atol / rtol : 1.0;
@@ -116,8 +116,9 @@ qorbench::Figures RunIda(const qorbench::DaeProblem &problem, double rtol, doubl
   f.jacobians = jac;
   f.errorTestFailures = etf;
   f.convergenceFailures = cvf;
-  f.scdMixed = worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
-  f.scdRelative = worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
+  // A run that stopped early has no accuracy to report.
+  f.scdMixed = !f.completed ? NAN : worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
+  f.scdRelative = !f.completed ? NAN : worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
   f.maxErrorOverAtol = worstAbsolute / atol;
   IDAFree(&mem);
   SUNLinSolFree(ls);

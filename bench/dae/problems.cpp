@@ -80,6 +80,10 @@ struct Accuracy {
     }
   }
   void Into(Figures *f) const {
+    if (!f->completed) {  // a run that stopped early has no accuracy to report
+      f->scdMixed = f->scdRelative = f->maxErrorOverAtol = NAN;
+      return;
+    }
     f->scdMixed = worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
     f->scdRelative = worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
     f->maxErrorOverAtol = worstAbsolute / atol;
