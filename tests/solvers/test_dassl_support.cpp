@@ -10,6 +10,7 @@
 #include "../support/dassl_circuits.h"
 #include "../support/linearisation_circuits.h"
 #include "runtime/qorutils.h"
+#include "runtime/state_locks.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl_support.h"
 #include "solvers/init_state.h"
@@ -266,6 +267,9 @@ TEST(JacobianColumn, MasksHeldRowsButKeepsOwnRow) {
   for (int r = 0; r < kN; ++r) EXPECT_NEAR(out[r], expected[r], 1e-8) << "row " << r;
   EXPECT_EQ(zeros, 3);
   EXPECT_EQ(Calls().columnCalls, 1);
+  // The enable flags the column read live until the end of a run; this test
+  // has no run, so it frees them itself.
+  FreeStateStatus();
 }
 
 // --- weights and norms ----------------------------------------------------
