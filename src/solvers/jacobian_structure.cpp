@@ -271,7 +271,7 @@ extern "C" int ComputeMode(GlobalSystem *system, SparseMatrix *matrix, int n, in
     for (int i = 0; i < n; ++i) {
       if (i < nStates) {
         modes[i] = stabilising ? (IsStateLocked(i) != 0 ? 2 : 0) : 2;
-      } else if (isConstraint[i] != 0) {
+      } else if (isConstraint != nullptr && isConstraint[i] != 0) {
         modes[i] = 1;
       } else {
         modes[i] = stabilising ? 0 : 2;

@@ -22,7 +22,8 @@ extern "C" {
  * process), then lowers the pseudo-time step *h (a negative value starts from
  * the plain Newton matrix) until M built from one linearisation has full rank,
  * and factorises it: *jcalc 0 when M is factorised and current, -1 when it
- * must be rebuilt. scratch holds n reals. Returns 1 once some unknown beyond
+ * must be rebuilt. scratch holds n reals; a NULL isConstraint flags no
+ * unknown as algebraic. Returns 1 once some unknown beyond
  * the explicit states was found not to be a constraint. */
 int ComputeMode(GlobalSystem *system, SparseMatrix *matrix, int n, int nStates, double t,
                 double *y, double *yp, double *scratch, int *modes, double *factor,

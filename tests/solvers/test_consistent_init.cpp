@@ -126,11 +126,11 @@ TEST_P(Storage, RestartWithChangedVariablesSearchesAgain) {
 
 // The rank report on the plain Newton matrix of x' = -x with two algebraic
 // unknowns whose rows are multiples of each other.
-TEST(ConsistentInitDiagnostics, RankReportNamesTheCause) {
+TEST_P(Storage, RankReportNamesTheCause) {
   qortest::CaptureMessages capture;
   InitModel model(qortest::DependentPair::Sizes(), QOR_RUN_DYNAMIC);
   model.WriteTitles("state x\nalgebraic z1\nalgebraic z2\n");
-  model.Search(0, {1.0, 0.0, 0.0}, {}, 2);
+  model.Search(GetParam(), {1.0, 0.0, 0.0}, {}, 2);
   const std::string err = capture.err();
   const char *expected[] = {"Linearization indicates that the system with",
                             "current locked variables and starting values",
@@ -200,6 +200,122 @@ TEST(ConsistentInitExtremes, ExtremeValueReport) {
             "\n\tExtreme value(s) detected in state variables vector.\n"
             "\tConfidence in the results is low.\n"
             "The following state variable has reached: 2.000000e+10 \n far state\n");
+}
+
+
+// The cautious option starts from the pseudo-time matrix at h = 1 with the
+// scales of held and algebraic unknowns following the diagonal's sign; the
+// consistent values are the same.
+TEST_P(Storage, CautiousSearchFindsTheSameValues) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::IndexOneCircuit::Sizes(), QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {1.0, 0.0}, {}, 4);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NEAR(r.y[1], 3.0, 1e-8);
+  EXPECT_NEAR(r.yp[0], 2.0, 1e-8);
+  EXPECT_EQ(qor::InitSettings().CAUTIOUSBIS, 1);
+}
+
+// x' = -x explicit and w an implicit differential unknown, 0 = w' + w - x.
+// The search holds w and solves w' = x - w = 1; at the end of the first
+// search one implicit Euler step of 0.001 x the run length (h = 0.01) gives
+// w' at t + h: x1 = 1/(1 + h), w1' = (x1 - w0)/(1 + h).
+void ImplicitPairResidual(GlobalSystem *, double, double *y, double *yp, double *delta,
+                          int *ires) {
+  qortest::Record(ires);
+  delta[0] = -y[0] - yp[0];
+  delta[1] = yp[1] + y[1] - y[0];
+}
+
+TEST_P(Storage, ImplicitDifferentialUnknownGetsItsDerivativeFromAnEulerStep) {
+  qortest::CaptureMessages capture;
+  InitModel model({1, 2, &ImplicitPairResidual, {0, 0}}, QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {1.0, 0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{2, 2}));
+  const double h = 0.01, x1 = 1.0 / (1.0 + h);
+  EXPECT_NEAR(r.yp[0], -1.0, 1e-10) << "explicit states keep the searched derivative";
+  EXPECT_NEAR(r.yp[1], x1 / (1.0 + h), 1e-8);
+  EXPECT_EQ(r.y, (std::vector<double>{1.0, 0.0}));
+}
+
+// Results records: the first search of a dynamic run writes one at its first
+// pseudo-time step; a continuation run and a stabilising run write none.
+int &OutputCalls() {
+  static int calls = 0;
+  return calls;
+}
+void CountingOutput(GlobalSystem *, double, double *, double *, int *flag) {
+  EXPECT_EQ(*flag, 1);
+  ++OutputCalls();
+}
+
+TEST(ConsistentInitRecords, WrittenOnlyByTheFirstSearchOfAPlainRun) {
+  qortest::CaptureMessages capture;
+  struct Case {
+    int runType;
+    int records;
+  } cases[] = {{QOR_RUN_DYNAMIC, 1},
+               {QOR_RUN_DYNAMIC | QOR_RUN_CONTINUATION, 0},
+               {QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC, 0}};
+  for (const Case &c : cases) {
+    InitModel model(qortest::IndexOneCircuit::Sizes(), c.runType);
+    model.system()->slots.output = &CountingOutput;
+    OutputCalls() = 0;
+    ASSERT_EQ(model.Search(0, {1.0, 0.0}).status, 0);
+    EXPECT_EQ(OutputCalls(), c.records) << "run type " << c.runType;
+    // A later search of the same run writes nothing.
+    OutputCalls() = 0;
+    model.system()->variables[0] = -1.0;
+    model.Search(0, {2.0, 0.0}, {}, 0, 0);
+    EXPECT_EQ(OutputCalls(), 0) << "run type " << c.runType;
+  }
+}
+
+// y' = -(y - 3) with a submodel branch chosen at y > 1 by free evaluations:
+// a checking evaluation that finds the other side reports a crossing, the
+// search restarts at the crossing and goes on to the steady state.
+int &Branch() {
+  static int branch = 0;
+  return branch;
+}
+void BranchResidual(GlobalSystem *system, double, double *y, double *yp, double *delta,
+                    int *ires) {
+  qortest::Record(ires);
+  const int side = y[0] > 1.0 ? 1 : 0;
+  if (*ires == 0) Branch() = side;
+  if (*ires == 2 && side != Branch()) *ires = 3;
+  system->variables[1] = Branch();
+  delta[0] = -(y[0] - 3.0) - yp[0];
+}
+
+TEST_P(Storage, DiscontinuityInsideTheSearch) {
+  qortest::CaptureMessages capture;
+  InitModel model({1, 1, &BranchResidual, {0}}, QOR_RUN_STABILIZING);
+  Branch() = 0;
+  const SearchResult r = model.Search(GetParam(), {0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NEAR(r.y[0], 3.0, 1e-8);
+  EXPECT_EQ(r.discontinuities, 1);
+  EXPECT_EQ(Branch(), 1);
+}
+
+
+// Modes come from the lock flags only in the first mode analysis of the
+// process; the stabilising flag ends with the first search, so a later search
+// of the run is a consistent start holding every state.
+TEST_P(Storage, LaterSearchOfAStabilisingRunHoldsEveryState) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::SettlingPair::Sizes(), QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC);
+  ASSERT_EQ(model.Search(GetParam(), {0.0, 0.0}).status, 0);
+  ASSERT_EQ(qor::InitState().MODE, (std::vector<int>{0, 0}));
+  model.system()->variables[0] = 123.0;  // the restart's free evaluation moves it
+  const SearchResult r = model.Search(GetParam(), {1.0, 2.0}, {}, 0, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{2, 2}));
+  EXPECT_EQ(r.y, (std::vector<double>{1.0, 2.0}));
+  EXPECT_NEAR(r.yp[0], 2.0, 1e-12);
+  EXPECT_NEAR(r.yp[1], -1.0, 1e-12);
 }
 
 }  // namespace

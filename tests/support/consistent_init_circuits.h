@@ -135,6 +135,7 @@ class InitModel {
     SeenFlags().clear();
   }
   ~InitModel() {
+    FreeStateStatus();  // the enable flags a Jacobian column may have created
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
     std::error_code ignored;

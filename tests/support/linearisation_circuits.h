@@ -48,6 +48,7 @@ class TestModel {
     system_->slots.residual = sizes.residual;
   }
   ~TestModel() {
+    FreeStateStatus();  // the enable flags a Jacobian column may have created
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
   }
