@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "later_subsystems.h"
+#include "solvers/automatic_linear_analysis.h"
 
 extern "C" void FreeExplicitSolverMember(GlobalSystem *system) {
   if (system == nullptr || system->solver == nullptr) return;
@@ -13,4 +14,13 @@ extern "C" void FreeExplicitSolverMember(GlobalSystem *system) {
 extern "C" int isintermstep_(void) {
   // No fixed-step state exists in a model run by the variable-step integrator.
   return 0;
+}
+
+// The explicit-model state matrix of the automatic linear analysis comes from
+// the explicit-model integrator; without it there is no matrix, so a kind-2
+// trigger makes no job.
+extern "C" SparseMatrix *ALA_LDoLinearAnalysis(GlobalSystem * /*system*/, int /*n*/,
+                                               double /*t*/, double * /*y*/, int *status) {
+  if (status != nullptr) *status = 0;
+  return nullptr;
 }

@@ -20,12 +20,6 @@ int isintermstep_(void);
 WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system);
 void FreeWallClockSyncHandling(WallClockSyncHandling *record);
 
-/* Automatic linear analysis. */
-ALA_STUDY *new_ALA_STUDY(void);
-void free_ALA_STUDY(ALA_STUDY *study);
-void ALA_Init(double t0, double finalTime);
-void ALA_Finalize(void);
-
 /* Global-parameter store. */
 QORGlobalParams *CreateQORGlobalParams(void);
 void FreeQORGlobalParams(QORGlobalParams *params);

@@ -1,0 +1,88 @@
+// The linearisation behind one analysis of the implicit model: every unknown
+// free, no controls and no observers, whatever the user's request says; the
+// descriptor system E x' = A x is reduced to the state matrix of x' = A x.
+#include <memory>
+
+#include "runtime/run_flags.h"
+#include "solvers/ala_internal.h"
+#include "solvers/index_reduction.h"
+#include "solvers/index_reduction_sparse.h"
+#include "solvers/linearize.h"
+
+namespace {
+
+// Above this many unknowns the matrices are column-compressed.
+constexpr int kMaxDenseUnknowns = 50;
+
+struct MatrixDeleter {
+  void operator()(SparseMatrix *m) const { FreeSparseMatrix(m); }
+};
+using Matrix = std::unique_ptr<SparseMatrix, MatrixDeleter>;
+
+// The linearisation flag is set for the whole linearisation and cleared on
+// every way out, a fatal error included.
+class LinearisationFlag {
+ public:
+  LinearisationFlag() { setislinearization_(1); }
+  ~LinearisationFlag() { setislinearization_(0); }
+  LinearisationFlag(const LinearisationFlag &) = delete;
+  LinearisationFlag &operator=(const LinearisationFlag &) = delete;
+};
+
+// What a reduction may create beside A: the derivative families of the
+// controls and observers (never made here, as there are none, but released
+// all the same should a reduction make them).
+struct DerivativeMatrices {
+  SparseMatrix *B1 = nullptr, *B2 = nullptr, *B3 = nullptr;
+  SparseMatrix *D1 = nullptr, *D2 = nullptr, *D3 = nullptr;
+};
+
+}  // namespace
+
+extern "C" void ALA_DFinishLinearization(SparseMatrix *E, SparseMatrix *B1, SparseMatrix *B2,
+                                         SparseMatrix *B3, SparseMatrix *D1, SparseMatrix *D2,
+                                         SparseMatrix *D3) {
+  FreeSparseMatrix(E);
+  FreeSparseMatrix(B1);
+  FreeSparseMatrix(B2);
+  FreeSparseMatrix(B3);
+  FreeSparseMatrix(D1);
+  FreeSparseMatrix(D2);
+  FreeSparseMatrix(D3);
+}
+
+extern "C" SparseMatrix *ALA_DDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y,
+                                               double *yp, int *status) {
+  if (status != nullptr) *status = 0;
+  if (n <= 0) return nullptr;
+  const int kind = n > kMaxDenseUnknowns ? 1 : 0;
+  Matrix E(GetSparseMatrixPtr(n, n, kind));
+  Matrix A(GetSparseMatrixPtr(n, n, kind));
+  DerivativeMatrices family;
+  int result = 0;
+  {
+    LinearisationFlag flag;
+    const int filled = DComputeE(system, n, n, t, y, yp, 1, E.get()) != 0 &&
+                       DComputeA(system, n, n, t, y, yp, 1, A.get()) != 0;
+    if (filled) {
+      int nilpotency = 0;
+      try {
+        result = kind == 1
+                     ? AttemptSparseReduction(&nilpotency, E.get(), A.get(), nullptr, nullptr,
+                                              nullptr, nullptr, &family.B1, &family.B2,
+                                              &family.B3, &family.D1, &family.D2, &family.D3)
+                     : AttemptReduction(&nilpotency, E.get(), A.get(), nullptr, nullptr, nullptr,
+                                        nullptr, &family.B1, &family.B2, &family.B3, &family.D1,
+                                        &family.D2, &family.D3);
+      } catch (...) {
+        ALA_DFinishLinearization(E.release(), family.B1, family.B2, family.B3, family.D1,
+                                 family.D2, family.D3);
+        throw;
+      }
+    }
+  }
+  ALA_DFinishLinearization(E.release(), family.B1, family.B2, family.B3, family.D1, family.D2,
+                           family.D3);
+  if (status != nullptr) *status = result != 0 ? 1 : 0;
+  return A.release();
+}
