@@ -148,6 +148,21 @@ int ReadT3DParts(FILE *f, const char *name, SlicedTable &t) {
   return static_cast<int>(t.counts.size());
 }
 
+// Reads an opened sliced table file of the given format (header, format check,
+// then its data through readData) into t and closes it: readData's count, or
+// -1 after a message.
+int ReadSlicedFile(FILE *opened, const char *name, TableHeader *header, int format,
+                   int (*readData)(FILE *, const char *, SlicedTable &), SlicedTable &t) {
+  qor::FileHandle f = OpenSlicedFile(opened, name, header, format);
+  if (!f) return -1;
+  try {
+    return readData(f.get(), name, t);
+  } catch (const std::bad_alloc &) {
+    qorfprintf(stderr, "Memory allocation failed when reading '%s'.\n", name);
+    return -1;
+  }
+}
+
 template <class T>
 T *HandOutCopy(const std::vector<T> &values) {
   if (values.empty()) return nullptr;
@@ -186,17 +201,9 @@ int rtablemd_(const char *name, int **counts, double **x, double **y, double **u
         return -1;
       }
     } else {
-      qor::FileHandle f = OpenSlicedFile(opened, name, header.get(), TABLE_FORMAT_T1D);
-      if (!f) return -1;
       SlicedTable t;
-      try {
-        slices = ReadT1DBlocks(f.get(), name, t);
-      } catch (const std::bad_alloc &) {
-        qorfprintf(stderr, "Memory allocation failed when reading '%s'.\n", name);
-        slices = -1;
-      }
+      slices = ReadSlicedFile(opened, name, header.get(), TABLE_FORMAT_T1D, ReadT1DBlocks, t);
       if (slices < 0) return -1;
-      f.reset();
       rtablemd_add2(name, slices, t.counts.data(), t.x.data(), t.y.data(), t.u.data(),
                     header->units, TABLE_ORIGIN_FILE);
       *counts = HandOutCopy(t.counts);
@@ -233,17 +240,9 @@ int rtablem3d_(const char *name, int *parts, int **counts, int **slices, double 
         return -1;
       }
     } else {
-      qor::FileHandle f = OpenSlicedFile(opened, name, header.get(), TABLE_FORMAT_T3D);
-      if (!f) return -1;
       SlicedTable t;
-      try {
-        total = ReadT3DParts(f.get(), name, t);
-      } catch (const std::bad_alloc &) {
-        qorfprintf(stderr, "Memory allocation failed when reading '%s'.\n", name);
-        total = -1;
-      }
+      total = ReadSlicedFile(opened, name, header.get(), TABLE_FORMAT_T3D, ReadT3DParts, t);
       if (total < 0) return -1;
-      f.reset();
       *parts = static_cast<int>(t.z.size());
       qorprintf("\nNumber of points read from file %s :\n", name);
       qorprintf("%5d x points\n%5d y points\n%5d z points\n\n", t.points, total, *parts);
