@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "tables/cubic_moments.h"
 #include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
@@ -74,57 +75,6 @@ int LocateFreely(const CubicSplineSpace &s, double &v) {
   return getint_(&v, s.x.data(), &s.n);
 }
 
-// Solves the moment system of the spline's stored points.
-void SolveMoments(CubicSplineSpace &s, int leftEnd, double leftSlope, int rightEnd,
-                  double rightSlope) {
-  const int n = s.n;
-  const std::vector<double> &x = s.x;
-  const std::vector<double> &y = s.y;
-  std::vector<double> h(n - 1), slope(n - 1);
-  for (int i = 0; i + 1 < n; ++i) {
-    h[i] = x[i + 1] - x[i];
-    slope[i] = (y[i + 1] - y[i]) / h[i];
-  }
-  std::vector<double> sub(n, 0.0), diag(n, 0.0), super(n, 0.0), rhs(n, 0.0);
-  for (int i = 1; i + 1 < n; ++i) {
-    sub[i] = h[i - 1];
-    diag[i] = 2.0 * (x[i + 1] - x[i - 1]);
-    super[i] = h[i];
-    rhs[i] = 6.0 * (slope[i] - slope[i - 1]);
-  }
-  if (leftEnd == 3) {
-    // Both end rows state the periodic equation at the joint. The couplings
-    // that close the period (with M(n-2) in row 0, with M(1) in row n-1) sit
-    // in the corner slots a tridiagonal system leaves empty, seeded with
-    // estimates from the curvature of the neighbouring intervals.
-    const double joint = 2.0 * (h[0] + h[n - 2]);
-    const double jointRhs = 6.0 * (slope[0] - slope[n - 2]);
-    diag[0] = diag[n - 1] = joint;
-    rhs[0] = rhs[n - 1] = jointRhs;
-    super[0] = h[0];
-    sub[n - 1] = h[n - 2];
-    sub[0] = 6.0 * h[n - 2] * (slope[n - 2] - slope[n - 3]) / (x[n - 1] - x[n - 3]);
-    super[n - 1] = 6.0 * h[0] * (slope[1] - slope[0]) / (x[2] - x[0]);
-    modthomas(&n, sub.data(), diag.data(), super.data(), rhs.data(), s.m.data());
-    return;
-  }
-  if (leftEnd == 1) {
-    diag[0] = 1.0;
-  } else {
-    diag[0] = 2.0 * h[0];
-    super[0] = h[0];
-    rhs[0] = 6.0 * (slope[0] - leftSlope);
-  }
-  if (rightEnd == 1) {
-    diag[n - 1] = 1.0;
-  } else {
-    sub[n - 1] = h[n - 2];
-    diag[n - 1] = 2.0 * h[n - 2];
-    rhs[n - 1] = 6.0 * (rightSlope - slope[n - 2]);
-  }
-  thomas_(&n, sub.data(), diag.data(), super.data(), rhs.data(), s.m.data());
-}
-
 }  // namespace
 
 extern "C" int splinit_(const int *n, const double *x, const double *y, const int *leftEnd,
@@ -180,7 +130,9 @@ extern "C" int splinit_(const int *n, const double *x, const double *y, const in
     s.leftRangeMode = *leftRangeMode;
     s.rightRangeMode = *rightRangeMode;
     s.cyclic = *leftEnd == 3 ? 1 : 0;
-    SolveMoments(s, *leftEnd, *leftSlope, *rightEnd, *rightSlope);
+    const double endSlopes[2] = {*leftSlope, *rightSlope};
+    qor::tables::SolveCubicMoments(count, s.x.data(), s.y.data(), *leftEnd, *rightEnd, endSlopes,
+                                   s.m.data());
   } catch (const std::bad_alloc &) {
     MemoryError("splinit_");
   }
