@@ -211,29 +211,16 @@ extern "C" int AttemptReduction(int *counter, SparseMatrix *E, SparseMatrix *A, 
                                 SparseMatrix *C, SparseMatrix * /*D*/, SparseMatrix * /*F*/,
                                 SparseMatrix **B1, SparseMatrix **B2, SparseMatrix **B3,
                                 SparseMatrix **D1, SparseMatrix **D2, SparseMatrix **D3) {
-  const int s = E->columns;
-  const qor::reduction::Sizes sizes{s, B != nullptr ? B->columns : 0,
-                                    C != nullptr ? C->rows : 0};
-  if (*counter == 0) {
-    for (int i = 0; i < s; ++i) E->pivots[i] = i;
-  }
-  // Each differentiation restarts the elimination from the first column on
-  // the modified E; the pivot vector carries over.
-  for (;;) {
-    int f = 0;
-    for (; f < s; ++f) {
-      if (DoFullPivoting(E, A, B, *B1, *B2, *B3, f) == 0.0) break;
-      DoRowOps(E, A, B, *B1, *B2, *B3, f);
-    }
-    if (f == s) break;
-
-    qor::reduction::DerivativeFamily family{B1, B2, B3, D1, D2, D3};
-    if (!qor::reduction::PrepareDifferentiation(counter, sizes, family, 0, f)) return 0;
-    if (DoDifferentiation(E, A, B, *B1, *B2, *B3, f) != 0) {
-      qor::reduction::ReportIrreducible(true);
-      return 0;
-    }
-  }
+  const qor::reduction::DerivativeFamily family{B1, B2, B3, D1, D2, D3};
+  const bool triangular = qor::reduction::Triangularise(
+      counter, E, qor::reduction::SizesOf(E, B, C), family, 0,
+      [&](int f) { return DoFullPivoting(E, A, B, *B1, *B2, *B3, f); },
+      [&](int f) {
+        DoRowOps(E, A, B, *B1, *B2, *B3, f);
+        return true;
+      },
+      [&](int f) { return DoDifferentiation(E, A, B, *B1, *B2, *B3, f) != 0; });
+  if (!triangular) return 0;
   RecontructAandB(E, A, B, *B1, *B2, *B3);
   return ReorderRowsOfAAndB(E, A, B, *B1, *B2, *B3);
 }

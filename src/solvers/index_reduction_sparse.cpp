@@ -227,28 +227,14 @@ extern "C" int AttemptSparseReduction(int *counter, SparseMatrix *E, SparseMatri
                                       SparseMatrix * /*F*/, SparseMatrix **B1, SparseMatrix **B2,
                                       SparseMatrix **B3, SparseMatrix **D1, SparseMatrix **D2,
                                       SparseMatrix **D3) {
-  const int s = E->columns;
-  const qor::reduction::Sizes sizes{s, B != nullptr ? B->columns : 0,
-                                    C != nullptr ? C->rows : 0};
-  if (*counter == 0) {
-    for (int i = 0; i < s; ++i) E->pivots[i] = i;
-  }
-  for (;;) {
-    int f = 0;
-    for (; f < s; ++f) {
-      if (DoSparseFullPivoting(E, A, B, *B1, *B2, *B3, f) == 0.0) break;
+  const qor::reduction::DerivativeFamily family{B1, B2, B3, D1, D2, D3};
+  const bool triangular = qor::reduction::Triangularise(
+      counter, E, qor::reduction::SizesOf(E, B, C), family, 1,
+      [&](int f) { return DoSparseFullPivoting(E, A, B, *B1, *B2, *B3, f); },
       // A missing pivot would leave a wrong model: stop instead.
-      if (DoSparseRowOps(E, A, B, *B1, *B2, *B3, f) == 0) return 0;
-    }
-    if (f == s) break;
-
-    qor::reduction::DerivativeFamily family{B1, B2, B3, D1, D2, D3};
-    if (!qor::reduction::PrepareDifferentiation(counter, sizes, family, 1, f)) return 0;
-    if (DoSparseDifferentiation(E, A, B, *B1, *B2, *B3, f) != 0) {
-      qor::reduction::ReportIrreducible(true);
-      return 0;
-    }
-  }
+      [&](int f) { return DoSparseRowOps(E, A, B, *B1, *B2, *B3, f) != 0; },
+      [&](int f) { return DoSparseDifferentiation(E, A, B, *B1, *B2, *B3, f) != 0; });
+  if (!triangular) return 0;
   for (SparseMatrix *m : {A, B, *B1, *B2, *B3}) {
     if (m != nullptr) SparseReconstruct(E, m);
   }
