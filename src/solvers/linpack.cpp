@@ -4,6 +4,7 @@
 #include "solvers/linpack.h"
 
 #include "runtime/numeric.h"
+#include "solvers/condition_estimate.h"
 
 #include <cmath>
 
@@ -19,13 +20,7 @@ inline const double &At(const double *a, int ld, int r, int c) {
   return a[r + static_cast<long>(c) * ld];
 }
 
-// z := z / sum|z|, the rescaling the condition estimate applies between its
-// triangular solves; returns the factor used.
-double ScaleToUnitNorm(int n, double *z) {
-  const double s = 1.0 / dasum(n, z);
-  dscal(&n, &s, z, &kOne);
-  return s;
-}
+using qor::linpack::ScaleToUnitNorm;
 
 }  // namespace
 
@@ -101,42 +96,7 @@ extern "C" void dgeco(double *a, int n, int *ipvt, double *rcond, double *z, int
   }
 
   // Solve trans(U) w = e, choosing the signs of e so that w grows.
-  double ek = 1.0;
-  for (int j = 0; j < n; ++j) z[j] = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const double ukk = At(a, n, k, k);
-    if (z[k] != 0.0) ek = std::copysign(ek, -z[k]);
-    if (std::fabs(ek - z[k]) > std::fabs(ukk)) {
-      const double s = std::fabs(ukk) / std::fabs(ek - z[k]);
-      dscal(&n, &s, z, &kOne);
-      ek = s * ek;
-    }
-    double wk = ek - z[k];
-    double wkm = -ek - z[k];
-    double s = std::fabs(wk);
-    double sm = std::fabs(wkm);
-    if (ukk != 0.0) {
-      wk = wk / ukk;
-      wkm = wkm / ukk;
-    } else {
-      wk = 1.0;
-      wkm = 1.0;
-    }
-    if (k + 1 < n) {
-      for (int j = k + 1; j < n; ++j) {
-        const double ukj = At(a, n, k, j);
-        sm = sm + std::fabs(z[j] + wkm * ukj);
-        z[j] = z[j] + wk * ukj;
-        s = s + std::fabs(z[j]);
-      }
-      if (s < sm) {
-        const double t = wkm - wk;
-        wk = wkm;
-        for (int j = k + 1; j < n; ++j) z[j] = z[j] + t * At(a, n, k, j);
-      }
-    }
-    z[k] = wk;
-  }
+  qor::linpack::SolveTransposedUpperGrowing(n, z, [a, n](int k, int j) { return At(a, n, k, j); });
   ScaleToUnitNorm(n, z);
 
   // Solve trans(L) y = w.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "solvers/condition_estimate.h"
 #include "solvers/linpack.h"
 #include "solvers/sparse_column_storage.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 constexpr int kOne = 1;
 
-double ScaleToUnitNorm(int n, double *z) {
-  const double s = 1.0 / dasum(n, z);
-  dscal(&n, &s, z, &kOne);
-  return s;
-}
+using qor::linpack::ScaleToUnitNorm;
 
 double Diagonal(const SparseMatrix *m, int k) { return m->colValues[k][m->diagPos[k]]; }
 
@@ -122,43 +119,11 @@ extern "C" void SparseLUCond(SparseMatrix *m, double *rcond, double *z, int *inf
     return;
   }
 
-  // Solve trans(U) w = e, choosing the signs of e so that w grows.
-  double ek = 1.0;
-  for (int j = 0; j < n; ++j) z[j] = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const double ukk = Diagonal(m, k);
-    if (z[k] != 0.0) ek = std::copysign(ek, -z[k]);
-    if (std::fabs(ek - z[k]) > std::fabs(ukk)) {
-      const double s = std::fabs(ukk) / std::fabs(ek - z[k]);
-      dscal(&n, &s, z, &kOne);
-      ek = s * ek;
-    }
-    double wk = ek - z[k];
-    double wkm = -ek - z[k];
-    double s = std::fabs(wk);
-    double sm = std::fabs(wkm);
-    if (ukk != 0.0) {
-      wk = wk / ukk;
-      wkm = wkm / ukk;
-    } else {
-      wk = 1.0;
-      wkm = 1.0;
-    }
-    if (k + 1 < n) {
-      for (int j = k + 1; j < n; ++j) {
-        const double ukj = GetMatValue(m, k, j);
-        sm = sm + std::fabs(z[j] + wkm * ukj);
-        z[j] = z[j] + wk * ukj;
-        s = s + std::fabs(z[j]);
-      }
-      if (s < sm) {
-        const double t = wkm - wk;
-        wk = wkm;
-        for (int j = k + 1; j < n; ++j) z[j] = z[j] + t * GetMatValue(m, k, j);
-      }
-    }
-    z[k] = wk;
-  }
+  // Solve trans(U) w = e, choosing the signs of e so that w grows. The
+  // diagonal is read at its known position; the rest of U by search.
+  qor::linpack::SolveTransposedUpperGrowing(n, z, [m](int k, int j) {
+    return j == k ? Diagonal(m, k) : GetMatValue(m, k, j);
+  });
   ScaleToUnitNorm(n, z);
 
   // Solve trans(L) y = w.
