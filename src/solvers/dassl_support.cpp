@@ -17,6 +17,7 @@
 #include "solvers/init_state.h"
 #include "solvers/linpack.h"
 #include "solvers/sparse_lu.h"
+#include "solvers/work_vector.h"
 
 namespace {
 
@@ -39,19 +40,7 @@ SupportState &Support() {
 
 int DecideLongFEs(int n) { return (n < 4 || IsIntOptDisabled()) ? 1 : 0; }
 
-// A work vector of at least n reals; an allocation failure ends the run with
-// the routine's name.
-double *Grown(std::vector<double> &v, int n, const char *routine) {
-  const size_t need = static_cast<size_t>(n > 0 ? n : 1);
-  if (v.size() < need) {
-    try {
-      v.resize(need);
-    } catch (const std::bad_alloc &) {
-      MemoryError(routine);
-    }
-  }
-  return v.data();
-}
+using qor::solvers::Grown;
 
 void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta, int flag) {
   int ires = flag;

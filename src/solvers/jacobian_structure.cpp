@@ -18,6 +18,7 @@
 #include "solvers/la_storage.h"
 #include "solvers/linpack.h"
 #include "solvers/sparse_lu.h"
+#include "solvers/work_vector.h"
 #include "solvers/sparse_rank.h"
 
 namespace {
@@ -40,17 +41,7 @@ StructureState &Structure() {
   return state;
 }
 
-double *Grown(std::vector<double> &v, int n, const char *routine) {
-  const size_t need = static_cast<size_t>(n > 0 ? n : 1);
-  if (v.size() < need) {
-    try {
-      v.resize(need);
-    } catch (const std::bad_alloc &) {
-      MemoryError(routine);
-    }
-  }
-  return v.data();
-}
+using qor::solvers::Grown;
 
 double &DenseAt(SparseMatrix *m, int row, int column) {
   return m->values[static_cast<size_t>(row) + static_cast<size_t>(column) * m->rows];
