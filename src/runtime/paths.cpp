@@ -8,22 +8,12 @@
 
 #include "file_names.h"
 #include "messages.h"
+#include "runtime/heap_copy.h"
 
 namespace {
 
-char *HeapCopy(std::string_view text) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
-}
-
-char *HeapCopyOrFail(std::string_view text, const char *routine) {
-  char *copy = HeapCopy(text);
-  if (copy == nullptr) MemoryError(routine);
-  return copy;
-}
+using qor::HeapCopy;
+using qor::HeapCopyOrFail;
 
 // The circuit name as the run configuration keeps it, with or without its
 // directory; "" when no run is set up.

@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "messages.h"
+#include "runtime/heap_copy.h"
 
 namespace {
 
-// A malloc'd copy of the text (callers release it with free), or nullptr when
-// the allocation fails.
-char *HeapCopy(std::string_view text) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
-}
-
-// A heap copy that ends the run when memory is exhausted.
-char *HeapCopyOrFail(std::string_view text, const char *routine) {
-  char *copy = HeapCopy(text);
-  if (copy == nullptr) MemoryError(routine);
-  return copy;
-}
+using qor::HeapCopy;
+using qor::HeapCopyOrFail;
 
 bool IsWhite(char c) { return c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; }
 
