@@ -35,14 +35,6 @@ namespace qor::units {
 
 UnitsManager *CurrentManager() { return processManager; }
 
-char *HeapCopy(std::string_view text) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
-}
-
 QORUnitDomain *DomainHoldingBoth(UnitsManager *manager, const char *a, const char *b) {
   if (manager == nullptr || a == nullptr || b == nullptr) return nullptr;
   for (QORUnitDomain *d = manager->domains; d != nullptr; d = d->next)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expressions/units/units.h"
+#include "runtime/heap_copy.h"
 
 namespace qor::units {
 
@@ -14,7 +15,7 @@ namespace qor::units {
 UnitsManager *CurrentManager();
 
 // A malloc'ed copy of text, or nullptr when the allocation fails.
-char *HeapCopy(std::string_view text);
+using ::qor::HeapCopy;
 
 // The domain of the database that holds both names, or nullptr.
 QORUnitDomain *DomainHoldingBoth(UnitsManager *manager, const char *a, const char *b);
