@@ -19,7 +19,6 @@
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"
-#include "solvers/standins/i4-bdf_standins.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "solvers/ddassl.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
-#include "solvers/standins/i6-driver_standins.h"
 
 namespace {
 

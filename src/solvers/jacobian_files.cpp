@@ -19,7 +19,7 @@
 #include "solvers/la_request.h"
 #include "solvers/linearize.h"
 // ALA_TriggerALinearAnalysis, until the automatic linear analysis publishes it.
-#include "solvers/standins/i6-driver_standins.h"
+#include "solvers/automatic_linear_analysis.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "solvers/dassl_support.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
-#include "solvers/standins/i6-driver_standins.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
 #include "solvers/sample_in_step.h"
-#include "solvers/standins/i4-bdf_standins.h"
 
 namespace qor {
 

@@ -481,6 +481,7 @@ TEST(AutomaticLinearAnalysisStepBack, NothingHappensForAnInactiveStudyOrAnEmptyL
 // The implicit-model linearisation.
 
 TEST(AutomaticLinearAnalysisLinearisation, OscillatorGivesItsFrequencyAndDamping) {
+  double denseFrequency = 0.0, denseDamping = 0.0;
   for (int padding : {0, 60}) {
     SCOPED_TRACE(padding ? "padded: column-compressed" : "dense");
     Study s(padding);
@@ -499,6 +500,14 @@ TEST(AutomaticLinearAnalysisLinearisation, OscillatorGivesItsFrequencyAndDamping
     ALA_PostProcessList();
     EXPECT_NEAR(job->frequency, 3.0, 1e-6);
     EXPECT_NEAR(job->damping, 0.1, 1e-6);
+    // The column-compressed path reduces the same system as the dense one.
+    if (padding == 0) {
+      denseFrequency = job->frequency;
+      denseDamping = job->damping;
+    } else {
+      EXPECT_NEAR(job->frequency, denseFrequency, 1e-9);
+      EXPECT_NEAR(job->damping, denseDamping, 1e-9);
+    }
     // The linearisation perturbs and restores the solution exactly.
     EXPECT_EQ(y, std::vector<double>(static_cast<size_t>(n), 0.5));
     EXPECT_NE(s.LogText().find("LA;000003.0000"), std::string::npos);

@@ -2,7 +2,9 @@
 //   x'' = -w^2 x - 2 zeta w x',  w = 2 pi 3, zeta = 0.1,
 // as the explicit states x1 = x, x2 = x', started at x = 1, x' = 0, and
 // optionally padded with decoupled slow states x' = -0.01 x (started at 1) so
-// that the linearisation takes the column-compressed path. Its eigenvalues
+// that the linearisation takes the column-compressed path. A last, algebraic
+// unknown z = x makes it an implicit model (the BDF integrator runs it and the
+// analysis reduces the descriptor system before its eigenvalues). Its eigenvalues
 // -zeta w +- i w sqrt(1 - zeta^2) have magnitude w: the fastest mode has the
 // frequency 3 Hz and the damping ratio 0.1; the padding adds -0.01.
 //
@@ -28,13 +30,16 @@ class OscillatorCircuit {
   static constexpr double kFrequency = 3.0;
   static constexpr double kSlowRate = 0.01;
 
-  // The descriptor for 2 + padding unknowns (the object keeps it alive).
+  // The descriptor for 2 + padding states and the algebraic z (the object
+  // keeps it alive).
   explicit OscillatorCircuit(int padding = 0)
-      : constraints_(static_cast<size_t>(2 + padding), 0) {
+      : constraints_(static_cast<size_t>(3 + padding), 0) {
     Padding() = padding;
-    const int n = 2 + padding;
+    const int states = 2 + padding;
+    constraints_.back() = 1;
     descriptor_ = QorCircuitDescriptor{
-        "qorosc_", n, n, n, 0, 0, 0, nullptr, 0, nullptr, constraints_.data(), &Input,
+        "qorosc_", states, states + 1, states + 1, 0, 0, 0, nullptr, 0, nullptr,
+        constraints_.data(), &Input,
         &PreInitialize, &Nothing, nullptr, &Residual, nullptr, &EndOfSimulation, &PortNames,
         &ResetStores};
   }
@@ -56,6 +61,7 @@ class OscillatorCircuit {
     system->y[0] = 1.0;
     system->y[1] = 0.0;
     for (int i = 0; i < Padding(); ++i) system->y[2 + i] = 1.0;
+    system->y[2 + Padding()] = 1.0;
   }
   static void Nothing(GlobalSystem *, double *) {}
   static void EndOfSimulation(GlobalSystem *) {}
@@ -69,11 +75,12 @@ class OscillatorCircuit {
   }
   static void Residual(GlobalSystem *system, double, double *y, double *yp, double *delta,
                        int *) {
-    const int n = 2 + Padding();
+    const int n = 3 + Padding();
     for (int i = 0; i < n && i < system->numVariables; ++i) system->variables[i] = y[i];
     delta[0] = y[1] - yp[0];
     delta[1] = -kOmega * kOmega * y[0] - 2.0 * kZeta * kOmega * y[1] - yp[1];
     for (int i = 0; i < Padding(); ++i) delta[2 + i] = -kSlowRate * y[2 + i] - yp[2 + i];
+    delta[2 + Padding()] = y[2 + Padding()] - y[0];
     UpFECount(system);
   }
 
