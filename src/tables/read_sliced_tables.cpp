@@ -58,6 +58,23 @@ bool ReadSlicePoints(FILE *f, SlicedTable &t, int n) {
   return true;
 }
 
+// Appends slice number `slice` (from 1) at ordinate y with its n >= 1 points
+// read from the file: false after a message when the total point count would
+// pass the int range or the data end first.
+bool ReadSlice(FILE *f, const char *name, SlicedTable &t, int slice, double y, int n) {
+  if (INT_MAX - n < t.points) {
+    PrintMachineLimits(name);
+    return false;
+  }
+  t.y.push_back(y);
+  t.counts.push_back(n);
+  if (!ReadSlicePoints(f, t, n)) {
+    qorfprintf(stderr, "\nUnexpected end of data in slice %d of file '%s'.\n", slice, name);
+    return false;
+  }
+  return true;
+}
+
 // Opens a sliced table file and reads its header, checking the declared
 // format: the stream, or an empty handle after a message.
 qor::FileHandle OpenSlicedFile(FILE *opened, const char *name, TableHeader *header, int format) {
@@ -87,16 +104,7 @@ int ReadT1DBlocks(FILE *f, const char *name, SlicedTable &t) {
       qorfprintf(stderr, "The number of points for slice %d is negative.\n", slice);
       return -1;
     }
-    if (INT_MAX - n < t.points) {
-      PrintMachineLimits(name);
-      return -1;
-    }
-    t.y.push_back(y);
-    t.counts.push_back(n);
-    if (!ReadSlicePoints(f, t, n)) {
-      qorfprintf(stderr, "\nUnexpected end of data in slice %d of file '%s'.\n", slice, name);
-      return -1;
-    }
+    if (!ReadSlice(f, name, t, slice, y, n)) return -1;
   }
   return static_cast<int>(t.counts.size());
 }
@@ -133,16 +141,7 @@ int ReadT3DParts(FILE *f, const char *name, SlicedTable &t) {
                    slice, s, part);
         return -1;
       }
-      if (INT_MAX - n < t.points) {
-        PrintMachineLimits(name);
-        return -1;
-      }
-      t.y.push_back(y);
-      t.counts.push_back(n);
-      if (!ReadSlicePoints(f, t, n)) {
-        qorfprintf(stderr, "\nUnexpected end of data in slice %d of file '%s'.\n", slice, name);
-        return -1;
-      }
+      if (!ReadSlice(f, name, t, slice, y, n)) return -1;
     }
   }
   return static_cast<int>(t.counts.size());
