@@ -192,6 +192,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
       for (int i = 0; i < n; ++i) column[i] *= beta[j - 1];
     }
     *x += *h;
+    const bool movesTime = *x != xold;
 
     // Prediction and corrector; a failure with an old matrix predicts again
     // with a new one.
@@ -451,7 +452,19 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
         // The corrector failed with a current matrix: the entry retries with
         // a tenth of the step.
         *h /= 10.0;
-        if (*h <= 0.0) *idid = -7;
+        if (*h <= 0.0) {
+          *idid = -7;
+        } else if (movesTime && xold + *h == xold) {
+          // A tenth of the failed step no longer moves the time. Steps that
+          // short would be evaluated at the old time, where the residual is
+          // still good, and accepted without progress; the step control
+          // would grow them back into the failure, over and over, and the
+          // entry would end every call at its step limit at this same time
+          // (a residual that stays NaN beyond it). Such steps test nothing,
+          // so the remaining tenths are taken at once, down to the step the
+          // entry refuses as too small for the time.
+          while (xold + 1000.0 * *h != xold) *h /= 10.0;
+        }
         giveUp = true;
       } else {
         ++nsf;
