@@ -15,6 +15,7 @@
 #include "runtime/at_end.h"
 #include "runtime/exit.h"
 #include "runtime/file_names.h"
+#include "runtime/heap_copy.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/standins/later_subsystems.h"
@@ -29,13 +30,7 @@ QORGlobalParams *Store() {
   return system != nullptr ? system->globalParams : nullptr;
 }
 
-char *Copy(const char *text) {
-  if (text == nullptr) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  char *copy = static_cast<char *>(std::malloc(n));
-  if (copy != nullptr) std::memcpy(copy, text, n);
-  return copy;
-}
+char *Copy(const char *text) { return text != nullptr ? qor::HeapCopy(text) : nullptr; }
 
 void SetMessage(char **message, const std::string &text) {
   if (message == nullptr) return;

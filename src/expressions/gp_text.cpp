@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "expressions/gp_store.h"
+#include "runtime/heap_copy.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -21,12 +23,7 @@ size_t FindNoCase(const std::string &text, const std::string &pattern) {
   return std::string::npos;
 }
 
-char *HeapCopy(const std::string &text) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy == nullptr) MemoryError("EvaluateText");
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+char *HeapCopy(std::string_view text) { return qor::HeapCopyOrFail(text, "EvaluateText"); }
 
 }  // namespace
 

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "exit.h"
+#include "runtime/heap_copy.h"
 
 namespace {
 
 constexpr char kReloadExtension[] = "rld";
 
-// A heap copy the record can own and release with free(); NULL on failure.
-char *HeapCopy(const std::string &text) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+// Copies the record owns and releases with free(); NULL on failure.
+using qor::HeapCopy;
 
 GlobalFilenames *CurrentNames() {
   GlobalSystem *system = GetGlobalSystem();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "file_names.h"
+#include "heap_copy.h"
 #include "line_readers.h"
 #include "messages.h"
 #include "standins/expression_seam.h"
@@ -127,11 +128,8 @@ extern "C" int SetParameter_string(ModelData *data, int i, const char *value) {
   const int code = GetParameterPtr_string(data, i, &p);
   if (code != QOR_PARAM_OK) return code;
   const char *text = value != nullptr ? value : "";
-  const size_t n = std::strlen(text) + 1;
   // Copied through a temporary: value may be the stored text itself.
-  char *grown = static_cast<char *>(std::malloc(n));
-  if (grown == nullptr) MemoryError("SetParameter_string");
-  std::memcpy(grown, text, n);
+  char *grown = qor::HeapCopyOrFail(text, "SetParameter_string");
   std::free(*p);
   *p = grown;
   return QOR_PARAM_OK;

@@ -14,10 +14,13 @@
 #include "number_reader.h"
 #include "paths.h"
 #include "platform/platform.h"
+#include "runtime/heap_copy.h"
 #include "standins/expression_seam.h"
 #include "strings.h"
 
 namespace {
+
+using qor::HeapCopyOrFail;
 
 // Reports a failed read: the caller's message ends the run; without one the
 // reader returns its failure result.
@@ -42,13 +45,6 @@ bool Truncate(double x, int *out) {
     return false;
   *out = static_cast<int>(x);
   return true;
-}
-
-char *HeapCopyOrFail(const char *text, const char *routine) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy == nullptr) MemoryError(routine);
-  std::strcpy(copy, text);
-  return copy;
 }
 
 // Evaluates one value text (line end removed, hidden value deciphered) into
@@ -203,10 +199,7 @@ extern "C" char *GetFileNameFromText(FILE *f) {
     const std::string parent = "../" + name;
     if (qor_file_access(parent.c_str(), 0) == 0) name = parent;
   }
-  char *copy = static_cast<char *>(std::malloc(name.size() + 1));
-  if (copy == nullptr) MemoryError("GetFileNameFromText");
-  std::memcpy(copy, name.c_str(), name.size() + 1);
-  return copy;
+  return HeapCopyOrFail(name, "GetFileNameFromText");
 }
 
 extern "C" int processdata_(int *ndim, int *counts, double *axes, double *values, char **pre,

@@ -2,6 +2,7 @@
 // stores make.
 #include <cstdio>
 
+#include "runtime/heap_copy.h"
 #include "tables/table_store.h"
 #include "tables/table_store_internal.h"
 
@@ -103,13 +104,11 @@ int LocalCopyString(char **copy, const char *text) {
   }
   *copy = nullptr;
   if (text == nullptr) return 1;
-  const size_t n = std::strlen(text) + 1;
-  *copy = static_cast<char *>(std::malloc(n));
+  *copy = qor::HeapCopy(text);
   if (*copy == nullptr) {
     qorfprintf(stderr, "CopyString error : unable to allocate memory.\n");
     return 0;
   }
-  std::memcpy(*copy, text, n);
   return 1;
 }
 

@@ -8,15 +8,13 @@
 #include <string_view>
 
 #include "expressions/gp/gp_support.h"
+#include "runtime/heap_copy.h"
 #include "runtime/messages.h"
 
 namespace qorgp {
 
 char *Duplicate(const std::string &text, const char *operation) {
-  char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-  if (copy == nullptr) MemoryError(operation);
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
+  return qor::HeapCopyOrFail(text, operation);
 }
 
 char *DuplicateOrNull(const char *text, const char *operation) {
