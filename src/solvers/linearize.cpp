@@ -232,6 +232,29 @@ void ObserverColumn(GlobalSystem *system, int no, double t, double *y, double *y
   });
 }
 
+// A column of E or A over the selected rows for one perturbed derivative or
+// unknown.
+void StateColumn(GlobalSystem *system, Quantity quantity, int neq, int rows, double t, double *y,
+                 double *yp, double *slot, int all, double **columns, double *plus,
+                 double *minus, double *work) {
+  PerturbationCallScope call;
+  RestoreValue restore(slot);
+  const double x = restore.value();
+  RefinedColumn(x, rows, columns, work, [&](double d, double *out) {
+    *slot = x + d;
+    ComputeDerive(system, t, y, yp, nullptr, plus);
+    *slot = x - d;
+    ComputeDerive(system, t, y, yp, nullptr, minus);
+    *slot = x;
+    // E is minus the derivative by y'.
+    if (quantity == Quantity::Derivative) {
+      FormStateQuotients(minus, plus, d, neq, rows, all, out);
+    } else {
+      FormStateQuotients(plus, minus, d, neq, rows, all, out);
+    }
+  });
+}
+
 // Sets up the perturbation of control k around its current value and undoes it
 // when the column ends: the control holds exactly its value from before.
 class ControlColumn {
@@ -305,34 +328,15 @@ extern "C" void DPerturbIfNecessary(int *flag) {
 extern "C" void DComputeEColumn(GlobalSystem *system, int neq, int rows, double t, double *y,
                                 double *yp, int i, int all, double **columns, double *plus,
                                 double *minus, double *work) {
-  PerturbationCallScope call;
-  RestoreValue restore(&yp[i]);
-  const double x = restore.value();
-  RefinedColumn(x, rows, columns, work, [&](double d, double *out) {
-    yp[i] = x + d;
-    ComputeDerive(system, t, y, yp, nullptr, plus);
-    yp[i] = x - d;
-    ComputeDerive(system, t, y, yp, nullptr, minus);
-    yp[i] = x;
-    // E is minus the derivative by y'.
-    FormStateQuotients(minus, plus, d, neq, rows, all, out);
-  });
+  StateColumn(system, Quantity::Derivative, neq, rows, t, y, yp, &yp[i], all, columns, plus,
+              minus, work);
 }
 
 extern "C" void DComputeAColumn(GlobalSystem *system, int neq, int rows, double t, double *y,
                                 double *yp, int i, int all, double **columns, double *plus,
                                 double *minus, double *work) {
-  PerturbationCallScope call;
-  RestoreValue restore(&y[i]);
-  const double x = restore.value();
-  RefinedColumn(x, rows, columns, work, [&](double d, double *out) {
-    y[i] = x + d;
-    ComputeDerive(system, t, y, yp, nullptr, plus);
-    y[i] = x - d;
-    ComputeDerive(system, t, y, yp, nullptr, minus);
-    y[i] = x;
-    FormStateQuotients(plus, minus, d, neq, rows, all, out);
-  });
+  StateColumn(system, Quantity::Unknown, neq, rows, t, y, yp, &y[i], all, columns, plus, minus,
+              work);
 }
 
 extern "C" void DComputeBColumn(GlobalSystem *system, int neq, int rows, double t, double *y,
