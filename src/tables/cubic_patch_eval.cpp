@@ -24,16 +24,29 @@ double Bicubic(const double *point, const double *corner, const double *patch, i
   return CubicDerivative(inner, 1, ox, dx);
 }
 
+// A point of a tricubic cell in the cell's normalised coordinates: the first
+// two as a point whose offsets from the corner are t and v (the form the
+// bicubic layers read), and w.
+struct UnitCellPoint {
+  double local[2];
+  double w;
+};
+
+UnitCellPoint ToUnitCell(const double *point, const double *widths, const double *corner) {
+  const double t = (point[0] - corner[0]) / widths[0];
+  const double v = (point[1] - corner[1]) / widths[1];
+  const double w = (point[2] - corner[2]) / widths[2];
+  return {{corner[0] + t, corner[1] + v}, w};
+}
+
 // ∂^(ox+oy+oz) of the tricubic patch, in the cell's normalised coordinates
 // and divided by the matching widths.
 double Tricubic(const double *point, const double *widths, const double *corner,
                 const double *patch, int ox, int oy, int oz) {
-  const double t = (point[0] - corner[0]) / widths[0];
-  const double v = (point[1] - corner[1]) / widths[1];
-  const double w = (point[2] - corner[2]) / widths[2];
-  const double local[2] = {corner[0] + t, corner[1] + v};
+  const UnitCellPoint cell = ToUnitCell(point, widths, corner);
+  const double w = cell.w;
   double layers[4];
-  for (int r = 0; r < 4; ++r) layers[r] = Bicubic(local, corner, patch + 16 * r, ox, oy);
+  for (int r = 0; r < 4; ++r) layers[r] = Bicubic(cell.local, corner, patch + 16 * r, ox, oy);
   double scale = 1.0;
   for (int k = 0; k < ox; ++k) scale *= widths[0];
   for (int k = 0; k < oy; ++k) scale *= widths[1];
@@ -103,12 +116,10 @@ void EvalBicubicOverAllDx2(const double *point, const double *corner, const doub
 double TricubicFromBicubic(const double *point, const double *widths, const double *corner,
                            const double *patch,
                            double (*evaluator)(const double *, const double *, const double *)) {
-  const double t = (point[0] - corner[0]) / widths[0];
-  const double v = (point[1] - corner[1]) / widths[1];
-  const double w = (point[2] - corner[2]) / widths[2];
-  const double local[2] = {corner[0] + t, corner[1] + v};
+  const UnitCellPoint cell = ToUnitCell(point, widths, corner);
+  const double w = cell.w;
   double b[4];
-  for (int r = 0; r < 4; ++r) b[r] = evaluator(local, corner, patch + 16 * r);
+  for (int r = 0; r < 4; ++r) b[r] = evaluator(cell.local, corner, patch + 16 * r);
   return b[0] + w * (b[1] + w * (b[2] + w * b[3]));
 }
 
@@ -116,12 +127,10 @@ double TricubicOverDzFromBicubic(const double *point, const double *widths,
                                  const double *corner, const double *patch,
                                  double (*evaluator)(const double *, const double *,
                                                      const double *)) {
-  const double t = (point[0] - corner[0]) / widths[0];
-  const double v = (point[1] - corner[1]) / widths[1];
-  const double w = (point[2] - corner[2]) / widths[2];
-  const double local[2] = {corner[0] + t, corner[1] + v};
+  const UnitCellPoint cell = ToUnitCell(point, widths, corner);
+  const double w = cell.w;
   double b[4];
-  for (int r = 1; r < 4; ++r) b[r] = evaluator(local, corner, patch + 16 * r);
+  for (int r = 1; r < 4; ++r) b[r] = evaluator(cell.local, corner, patch + 16 * r);
   return b[1] + w * (2.0 * b[2] + 3.0 * w * b[3]);
 }
 
