@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "tables/collinear_points.h"
 #include "tables/run_scoped_store.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
@@ -244,19 +245,7 @@ void KeepPoints(LinearSplineSpace &s, int count, const double *x, const double *
     xs.push_back(x[from]);
     ys.push_back(y[from]);
   }
-  if (xs.size() > 2) {
-    size_t kept = 2;
-    for (size_t k = 2; k < xs.size(); ++k) {
-      const double before = (ys[kept - 1] - ys[kept - 2]) / (xs[kept - 1] - xs[kept - 2]);
-      const double ending = (ys[k] - ys[kept - 1]) / (xs[k] - xs[kept - 1]);
-      if (ending == before) --kept;  // the middle point lies on the line
-      xs[kept] = xs[k];
-      ys[kept] = ys[k];
-      ++kept;
-    }
-    xs.resize(kept);
-    ys.resize(kept);
-  }
+  qor::tables::DropCollinearPoints(xs, ys);
   xs.shrink_to_fit();
   ys.shrink_to_fit();
   s.n = static_cast<int>(xs.size());

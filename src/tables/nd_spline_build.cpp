@@ -7,6 +7,7 @@
 #include <new>
 
 #include "runtime/qorutils.h"
+#include "tables/collinear_points.h"
 #include "tables/nd_spline_record.h"
 
 namespace qor::tables {
@@ -68,30 +69,22 @@ void DropRedundantPoints(NDSplineSpace &r) {
   std::vector<double> &y = r.table;
   const size_t n = x.size();
   if (r.active != 1 || n <= 2) return;
-  size_t kept = 1;
   if (r.kind == kNDConstant) {
+    size_t kept = 1;
     for (size_t k = 1; k < n; ++k) {
       if (k + 1 < n && y[k] == y[k - 1]) continue;  // compares the given neighbours
       x[kept] = x[k];
       y[kept] = y[k];
       ++kept;
     }
+    x.resize(kept);
+    y.resize(kept);
   } else {
-    kept = 2;
-    for (size_t k = 2; k < n; ++k) {
-      const double before = (y[kept - 1] - y[kept - 2]) / (x[kept - 1] - x[kept - 2]);
-      const double ending = (y[k] - y[kept - 1]) / (x[k] - x[kept - 1]);
-      if (ending == before) --kept;  // the middle point lies on the line
-      x[kept] = x[k];
-      y[kept] = y[k];
-      ++kept;
-    }
+    DropCollinearPoints(x, y);
   }
-  x.resize(kept);
-  y.resize(kept);
   x.shrink_to_fit();
   y.shrink_to_fit();
-  r.points[0] = static_cast<int>(kept);
+  r.points[0] = static_cast<int>(x.size());
   RecomputeStrides(r);
 }
 
