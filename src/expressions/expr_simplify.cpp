@@ -222,12 +222,7 @@ void MeltTree(BinaryTree *node, int keepRight) {
   BinaryTree *drop = keepRight ? node->left : node->right;
   if (keep == nullptr) return;
   DestroyTree(drop);
-  node->kind = keep->kind;
-  node->index = keep->index;
-  node->value = keep->value;
-  node->nargs = keep->nargs;
-  node->bracketed = keep->bracketed;
-  node->branch = keep->branch;
+  qor::CopyNodeFields(keep, node);
   node->left = keep->left;
   node->right = keep->right;
   if (node->left) node->left->parent = node;

@@ -66,12 +66,7 @@ BinaryTree *CopyTree(const BinaryTree *node, BinaryTree *parent) {
   if (node == nullptr) return nullptr;
   auto copyFields = [](const BinaryTree *from, BinaryTree *parentOfCopy) {
     BinaryTree *to = GetBinaryTreePtr(parentOfCopy);
-    to->kind = from->kind;
-    to->index = from->index;
-    to->value = from->value;
-    to->nargs = from->nargs;
-    to->bracketed = from->bracketed;
-    to->branch = from->branch;
+    qor::CopyNodeFields(from, to);
     return to;
   };
   qor::TreePtr root(copyFields(node, parent));
@@ -102,3 +97,16 @@ int IsArithOp(int kind) {
 }
 
 }  // extern "C"
+
+namespace qor {
+
+void CopyNodeFields(const BinaryTree *from, BinaryTree *to) {
+  to->kind = from->kind;
+  to->index = from->index;
+  to->value = from->value;
+  to->nargs = from->nargs;
+  to->bracketed = from->bracketed;
+  to->branch = from->branch;
+}
+
+}  // namespace qor

@@ -96,6 +96,10 @@ struct TreeDeleter {
   void operator()(BinaryTree *node) const noexcept { DestroyTree(node); }
 };
 using TreePtr = std::unique_ptr<BinaryTree, TreeDeleter>;
+
+/* Copies a node's own fields (kind, index, value, argument count, brackets,
+ * branch) onto `to`; the links to children and parent stay as they are. */
+void CopyNodeFields(const BinaryTree *from, BinaryTree *to);
 }  // namespace qor
 #endif
 #endif
