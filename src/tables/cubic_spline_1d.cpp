@@ -200,25 +200,11 @@ extern "C" double getsp2_(const int *id, const double *x, int *branch) {
 }
 
 extern "C" double freespl_(const int *id) {
-  const int i = *id;
-  const int count = csplines.count();
-  if (i < 0 || i >= count) {
-    qorfprintf(stderr, "\n\nWarning.\n\nCall to freespl with invalid index %d\n", i);
-    qorfprintf(stderr, "No cubic spline with this index has been created.\n");
-    qorfprintf(stderr, "Non-fatal error.\n\n");
-  } else if (csplines.splines[static_cast<size_t>(i)].freed) {
-    qorfprintf(stderr, "\n\nWarning.\n\nCall to freespl with index %d\n", i);
-    qorfprintf(stderr, "This cubic spline has already been freed.\n");
-    qorfprintf(stderr, "Non-fatal error.\n\n");
-  } else {
-    CubicSplineSpace &s = csplines.splines[static_cast<size_t>(i)];
+  csplines.Free(*id, "freespl", "cubic spline", [](CubicSplineSpace &s) {
     std::vector<double>().swap(s.x);
     std::vector<double>().swap(s.y);
     std::vector<double>().swap(s.m);
-    s.freed = 1;
-  }
-  // Only the last id is given back, so ids already handed out stay valid.
-  if (count > 0 && i == count - 1) csplines.splines.pop_back();
+  });
   return 0.0;
 }
 

@@ -362,27 +362,13 @@ extern "C" void lsplxtime_(const int *id, const int *flag) {
 }
 
 extern "C" double freelsp_(const int *id) {
-  const int i = *id;
-  const int count = lsplines.count();
-  if (i < 0 || i >= count) {
-    qorfprintf(stderr, "\n\nWarning.\n\nCall to freelsp with invalid index %d\n", i);
-    qorfprintf(stderr, "No linear spline with this index has been created.\n");
-    qorfprintf(stderr, "Non-fatal error.\n\n");
-  } else if (lsplines.splines[static_cast<size_t>(i)].freed) {
-    qorfprintf(stderr, "\n\nWarning.\n\nCall to freelsp with index %d\n", i);
-    qorfprintf(stderr, "This linear spline has already been freed.\n");
-    qorfprintf(stderr, "Non-fatal error.\n\n");
-  } else {
-    LinearSplineSpace &s = lsplines.splines[static_cast<size_t>(i)];
+  lsplines.Free(*id, "freelsp", "linear spline", [](LinearSplineSpace &s) {
     std::vector<double>().swap(s.x);
     std::vector<double>().swap(s.y);
     std::vector<double>().swap(s.slopes);
     std::vector<double>().swap(s.integrals);
     std::vector<double>().swap(s.invIntegrals);
-    s.freed = 1;
-  }
-  // Only the last id is given back, so ids already handed out stay valid.
-  if (count > 0 && i == count - 1) lsplines.splines.pop_back();
+  });
   return 0.0;
 }
 
