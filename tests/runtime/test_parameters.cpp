@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../support/capture.h"
 #include "expressions/gp_store.h"
-#include "quentorix_.h"
-#include "runtime/circuit_binding.h"
-#include "runtime/parameters.h"
-#include "runtime/qorutils.h"
+#include "parameters_fixture.h"
 
 namespace {
 
@@ -24,71 +17,30 @@ namespace fs = std::filesystem;
 //   1 real     "2.5e3"             5 fixed variable  "1.25"  (variable 4)
 //   2 text     "  steam table.tab  " 6 state          "-0.5"  (y[1], variable 6)
 //   3 integer  "2.9"               7 real            "0.125"
-struct TestTable {
-  std::vector<ModelParamInfo> entries{
+std::vector<ModelParamInfo> EveryKindEntries() {
+  return {
       {QOR_PARAM_INTEGER, 1, 0, -1, 0},        {QOR_PARAM_REAL, 1, 0, -1, 0},
       {QOR_PARAM_TEXT, 1, 0, -1, 0},           {QOR_PARAM_INTEGER, 1, 1, -1, 0},
       {QOR_PARAM_INTEGER, 1, 2, -1, 0},        {QOR_PARAM_FIXED_VARIABLE, 1, 4, 4, 2},
       {QOR_PARAM_STATE, 1, 1, 6, 1},           {QOR_PARAM_REAL, 1, 1, -1, 0},
   };
-  int integers[3] = {-7, -7, -7};
-  double reals[2] = {-7, -7};
-  char *texts[1] = {nullptr};
-  ModelData data{};
+}
 
-  TestTable() {
-    texts[0] = strdup("initial");
-    data.entries = entries.data();
-    data.numEntries = static_cast<int>(entries.size());
-    data.integers = integers;
-    data.numIntegers = 3;
-    data.reals = reals;
-    data.numReals = 2;
-    data.texts = texts;
-    data.numTexts = 1;
-  }
-  ~TestTable() { std::free(texts[0]); }
-  // What the model instance's creation does: the table points at its arrays.
-  void Attach(GlobalSystem *system) {
-    data.variables = system->variables;
-    data.numVariables = system->numVariables;
-    data.states = system->y;
-    data.numStates = system->numUnknowns;
-  }
+struct TestTable : qortest::ParameterTable {
+  TestTable() : ParameterTable(EveryKindEntries(), 3, 2, 1) {}
 };
 
 const char kEightLines[] = "3\n2.5e3\n  steam table.tab  \n2.9\n-2.9\n1.25\n-0.5\n0.125\n";
 
-struct ParametersFixture : ::testing::Test {
-  qortest::CaptureMessages capture;
-  TestTable table;
-  GlobalSystem *system = nullptr;
-  fs::path dir;
+struct ParametersFixture : qortest::ParameterTableFixture {
+  ParametersFixture() : ParameterTableFixture(EveryKindEntries(), 3, 2, 1, {2, 8, 3}) {}
 
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qor_param_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    system = SetGlobalSystem(InitGlobalSystem(2, 8, 3, 0));
-    table.Attach(system);
-    QorBindCircuit("t_", &table.data);
-    ConstructFileNames(system, (dir / "t_").c_str(), nullptr);
+    ParameterTableFixture::SetUp();
     // The store is loaded (empty: no parameter files) so that only the
     // table's messages are captured; a test with global parameters clears it.
     GetGlobalParamValues(nullptr);
     capture.clear();
-  }
-  void TearDown() override {
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-    QorBindCircuit(nullptr, nullptr);
-    fs::remove_all(dir);
-  }
-  // Writes the run's data file.
-  void WriteData(const std::string &text) {
-    std::FILE *f = std::fopen(GetDataFileName(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
   }
   std::string Message(int code, int size = 256) {
     std::vector<char> buffer(static_cast<size_t>(size) + 4, '#');
