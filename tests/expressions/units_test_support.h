@@ -1,20 +1,17 @@
 // Helpers for the units tests: each test runs in a fresh scratch directory
-// made the current directory, with QOR unset, a current global system and the
-// library's messages captured. Units files are written there by the tests.
+// made the current directory (see ScratchDirectoryTest). Units files are
+// written there by the tests.
 #ifndef QOR_TEST_UNITS_SUPPORT_H
 #define QOR_TEST_UNITS_SUPPORT_H
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "../support/capture.h"
+#include "../support/scratch_directory_fixture.h"
 #include "expressions/units/units.h"
 #include "runtime/qorutils.h"
 
@@ -45,42 +42,8 @@ inline std::string AcceptanceUnits() {
   return ReadText(std::string(QOR_TEST_DATA_DIR) + "/units_acceptance.units");
 }
 
-struct UnitsFixture : ::testing::Test {
-  CaptureMessages capture;
-  GlobalSystem *system = nullptr;
-  std::filesystem::path scratch;
-  std::filesystem::path previous;
-
-  void SetUp() override {
-    previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorunits_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    unsetenv("QOR");
-    system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
-  }
-  void TearDown() override {
-    QorCallAtEnd(0);
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-  }
-
-  // The error stream without the global-parameter store's notice that it
-  // found no files: conversion texts go through the expression parser, which
-  // may load the global parameters on its first number.
-  std::string err() const {
-    std::string text = capture.err();
-    const std::string notice = "####### ReadGlobalParamFile:";
-    for (size_t at; (at = text.find(notice)) != std::string::npos;) {
-      const size_t end = text.find('\n', at);
-      text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-    }
-    return text;
-  }
+struct UnitsFixture : ScratchDirectoryTest {
+  UnitsFixture() : ScratchDirectoryTest("qorunits_") {}
 
   // Writes QOR.units into the current directory.
   static void WriteUnits(const std::string &text) { WriteText("QOR.units", text); }

@@ -1,12 +1,11 @@
 // Fixture of the table file tests: each test runs in a fresh scratch
-// directory made the current directory (where the units file of the tests is
-// written), with a current global system and the library's messages captured.
-// The stores are process-wide; each test runs in its own process.
+// directory made the current directory (see ScratchDirectoryTest), where the
+// units file of the tests is written. The stores are process-wide; each test
+// runs in its own process.
 #ifndef QOR_TEST_TABLE_FILES_FIXTURE_H
 #define QOR_TEST_TABLE_FILES_FIXTURE_H
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/capture.h"
+#include "../support/scratch_directory_fixture.h"
 #include "case_label.h"
 #include "runtime/qorutils.h"
 #include "tables/table_files.h"
@@ -37,30 +36,14 @@ inline const char *TableUnitsFile() {
          "kg\n";
 }
 
-struct TableFilesTest : ::testing::Test {
-  CaptureMessages capture;
-  GlobalSystem *system = nullptr;
-  std::filesystem::path scratch;
-  std::filesystem::path previous;
+struct TableFilesTest : ScratchDirectoryTest {
+  TableFilesTest() : ScratchDirectoryTest("qortables_") {}
 
   void SetUp() override {
-    previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qortables_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    unsetenv("QOR");
-    system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+    ScratchDirectoryTest::SetUp();
+    if (HasFatalFailure()) return;
     Write("QOR.units", TableUnitsFile());
     capture.clear();  // the system's creation notice
-  }
-  void TearDown() override {
-    QorCallAtEnd(0);
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
   }
 
   // Writes a file (relative names: in the scratch directory) and returns its path.
@@ -73,17 +56,6 @@ struct TableFilesTest : ::testing::Test {
     return path.string();
   }
   std::string out() const { return capture.out(); }
-  // The error stream without the global-parameter store's notice that it
-  // found no files (unit conversions may load the global parameters).
-  std::string err() const {
-    std::string text = capture.err();
-    const std::string notice = "####### ReadGlobalParamFile:";
-    for (size_t at; (at = text.find(notice)) != std::string::npos;) {
-      const size_t end = text.find('\n', at);
-      text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-    }
-    return text;
-  }
 };
 
 // Copies of a C array, for comparisons.
