@@ -23,6 +23,7 @@
 #ifndef QOR_TEST_DRIVER_CIRCUITS_H
 #define QOR_TEST_DRIVER_CIRCUITS_H
 
+#include <array>
 #include <cmath>
 
 #include "circuit/circuit_descriptor.h"
@@ -44,30 +45,49 @@ inline void LeaveEvaluation(GlobalSystem *system) {
   UpFECount(system);
   system->firstCall = 0;
 }
+// Each circuit copies its unknowns into the variables; the one-state circuits
+// keep y, y' and z in variables 0, 1 and 2.
+inline void RecordOneState(GlobalSystem *system, const double *y, const double *yp) {
+  system->variables[0] = y[0];
+  system->variables[1] = yp[0];
+  system->variables[2] = y[1];
+}
+
+// The descriptor every circuit here gives: named Circuit::kName, NumExplicit
+// differential unknowns and then the one algebraic unknown, NumVariables
+// variables, and nothing but its start and its residual.
+template <class Circuit, int NumExplicit, int NumVariables>
+struct ResidualCircuit {
+  static const QorCircuitDescriptor *Descriptor() {
+    static const auto isConstraint = [] {
+      std::array<int, NumExplicit + 1> flags{};
+      flags.back() = 1;
+      return flags;
+    }();
+    static const QorCircuitDescriptor d = {
+        Circuit::kName, NumExplicit, NumExplicit + 1, NumVariables, 0, 0, 0, nullptr, 0, nullptr,
+        isConstraint.data(), nullptr, nullptr, &Circuit::Initialize, nullptr, &Circuit::Residual,
+        nullptr, nullptr, nullptr, nullptr};
+    return &d;
+  }
+};
 }  // namespace driver_detail
 
-struct DecayCircuit {
+struct DecayCircuit : driver_detail::ResidualCircuit<DecayCircuit, 1, 3> {
+  static constexpr char kName[] = "decay_";
   static void Initialize(GlobalSystem *system, double *) { system->y[0] = 1.0; }
   static void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta,
                        int *ires) {
     driver_detail::EnterEvaluation(t, *ires);
-    system->variables[0] = y[0];
-    system->variables[1] = yp[0];
-    system->variables[2] = y[1];
+    driver_detail::RecordOneState(system, y, yp);
     delta[0] = -y[0] - yp[0];
     delta[1] = y[1] - 2.0 * y[0];
     driver_detail::LeaveEvaluation(system);
   }
-  static const QorCircuitDescriptor *Descriptor() {
-    static const int isConstraint[2] = {0, 1};
-    static const QorCircuitDescriptor d = {
-        "decay_", 1, 2, 3, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
-        &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
-    return &d;
-  }
 };
 
-struct BouncingBall {
+struct BouncingBall : driver_detail::ResidualCircuit<BouncingBall, 2, 3> {
+  static constexpr char kName[] = "ball_";
   static constexpr double kH0 = 1.0;
   static constexpr double kG = 9.81;
   static constexpr double kE = 0.8;
@@ -97,16 +117,10 @@ struct BouncingBall {
     delta[2] = y[2] - y[0];
     driver_detail::LeaveEvaluation(system);
   }
-  static const QorCircuitDescriptor *Descriptor() {
-    static const int isConstraint[3] = {0, 0, 1};
-    static const QorCircuitDescriptor d = {
-        "ball_", 2, 3, 3, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
-        &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
-    return &d;
-  }
 };
 
-struct TimeEventCircuit {
+struct TimeEventCircuit : driver_detail::ResidualCircuit<TimeEventCircuit, 1, 4> {
+  static constexpr char kName[] = "event_";
   static constexpr double kTau = 0.5;
   static constexpr double kEventTime = 1.0;
   static double Exact(double t) {
@@ -132,24 +146,16 @@ struct TimeEventCircuit {
       distim_(&event);
       *ires = getnfg_();
     }
-    system->variables[0] = y[0];
-    system->variables[1] = yp[0];
-    system->variables[2] = y[1];
+    driver_detail::RecordOneState(system, y, yp);
     system->variables[3] = Branch();  // the input, as its submodel's output variable
     delta[0] = (y[1] - y[0]) / kTau - yp[0];
     delta[1] = y[1] - Branch();
     driver_detail::LeaveEvaluation(system);
   }
-  static const QorCircuitDescriptor *Descriptor() {
-    static const int isConstraint[2] = {0, 1};
-    static const QorCircuitDescriptor d = {
-        "event_", 1, 2, 4, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
-        &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
-    return &d;
-  }
 };
 
-struct NoRootCircuit {
+struct NoRootCircuit : driver_detail::ResidualCircuit<NoRootCircuit, 1, 4> {
+  static constexpr char kName[] = "noroot_";
   static void Initialize(GlobalSystem *system, double *) {
     system->y[0] = 1.0;
     system->y[1] = 0.5;
@@ -157,20 +163,11 @@ struct NoRootCircuit {
   static void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta,
                        int *ires) {
     driver_detail::EnterEvaluation(t, *ires);
-    system->variables[0] = y[0];
-    system->variables[1] = yp[0];
-    system->variables[2] = y[1];
+    driver_detail::RecordOneState(system, y, yp);
     delta[0] = -y[0] - yp[0];
     if (*ires == QOR_DISCON_FREE) system->variables[3] += 1.0;
     delta[1] = y[1] * y[1] + 1.0;
     driver_detail::LeaveEvaluation(system);
-  }
-  static const QorCircuitDescriptor *Descriptor() {
-    static const int isConstraint[2] = {0, 1};
-    static const QorCircuitDescriptor d = {
-        "noroot_", 1, 2, 4, 0, 0, 0, nullptr, 0, nullptr, isConstraint, nullptr, nullptr,
-        &Initialize, nullptr, &Residual, nullptr, nullptr, nullptr, nullptr};
-    return &d;
   }
 };
 
