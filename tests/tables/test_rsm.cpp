@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "../support/capture.h"
-#include "../support/discontinuity_harness.h"
+#include "run_files_fixture.h"
 #include "runtime/qorutils.h"
 #include "tables/rsm.h"
 
 namespace {
 
-struct Rsm : ::testing::Test {
-  qortest::DiscontinuityHarness run;
-  qortest::CaptureMessages capture;
-
-  std::string Write(const std::string &file, const std::string &content) {
-    const std::string path = (run.directory() / file).string();
-    std::ofstream(path) << content;
-    return path;
-  }
-};
+struct Rsm : qortest::RunFilesTest {};
 
 // What rsmread_ gave, freed with the reader's own free function.
 struct Read {

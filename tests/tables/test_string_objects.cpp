@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../support/capture.h"
-#include "../support/discontinuity_harness.h"
+#include "run_files_fixture.h"
 #include "runtime/qorutils.h"
 #include "table_files_fixture.h"
 #include "tables/rsm.h"
@@ -19,16 +18,7 @@
 
 namespace {
 
-struct StringObjects : ::testing::Test {
-  qortest::DiscontinuityHarness run;
-  qortest::CaptureMessages capture;
-
-  std::string Write(const std::string &file, const std::string &content) {
-    const std::string path = (run.directory() / file).string();
-    std::ofstream(path) << content;
-    return path;
-  }
-};
+struct StringObjects : qortest::RunFilesTest {};
 
 // The arguments of strinitu_ with modes that change nothing unless a test
 // sets them: hold the ends (2), natural cubic ends (1) and straight-line
