@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nd_table_fixture.h"
@@ -113,6 +115,20 @@ TEST_F(NDTables, DerivativesOfADroppedAxisAreZeroInTheCallersPlaces) {
   EXPECT_NEAR(EvalD2(id, 3, 1, p), 1.0, 1e-12);
 }
 
+enum class Holding { On, Off };
+
+// A one-axis table on x with the given values and its two end indicators,
+// piecewise constant or multilinear.
+int CreateOneAxis(std::vector<double> x, std::vector<double> values, std::vector<int> indicators,
+                  bool constant, Holding holding = Holding::On) {
+  NDTable t;
+  t.axes = {std::move(x)};
+  t.values = std::move(values);
+  t.indicators = std::move(indicators);
+  t.discontinuityFlag = holding == Holding::On ? 1 : 0;
+  return constant ? CreateConstant(t) : CreateLinear(t);
+}
+
 struct EndCase {
   const char *what;
   bool constant;
@@ -147,11 +163,7 @@ TEST_F(NDTables, EndIndicatorsExtendOrHoldTheEndCells) {
       {"constant high 2 at the end", true, {0, 1, 2}, {5, 6, 7}, 1, 2, 2.0, 6, 0},
   };
   for (const EndCase &c : cases) {
-    NDTable t;
-    t.axes = {c.x};
-    t.values = c.y;
-    t.indicators = {c.low, c.high};
-    const int id = c.constant ? CreateConstant(t) : CreateLinear(t);
+    const int id = CreateOneAxis(c.x, c.y, {c.low, c.high}, c.constant);
     ASSERT_GE(id, 0) << c.what;
     EXPECT_DOUBLE_EQ(ValueAt(id, {c.at}), c.value) << c.what;
     double slope = 99.0;
@@ -210,40 +222,80 @@ TEST_F(NDTables, CyclicAxesRepeatWithTheirPeriod) {
   EXPECT_EQ(ValueAt(cid, {7.5}), 1.0);  // 3.5
 }
 
-// Holding through the discontinuity harness: x = (0, 1, 2), values (0, 1, 4).
-TEST_F(NDTables, HeldCellIsExtendedAndItsChangeReported) {
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 4};
-  t.indicators = {2, 2};
-  const int id = CreateLinear(t);
-  const Step steps[] = {
-      {Mode::Free, 0.5, 0.5, 0, "free: cell 0"},
-      {Mode::Checking, 1.5, 1.5, 3, "checking: cell 0 extended, change reported"},
-      {Mode::Locked, 1.7, 1.7, 1, "locked: still held"},
-      {Mode::Free, 1.5, 2.5, 0, "free again: the new cell"},
-      {Mode::Checking, 0.5, -0.5, 3, "held cell 1 extended backwards"},
-      {Mode::Free, 3.0, 4.0, 0, "free beyond the end: held end value"},
-      {Mode::Checking, 1.5, 4.0, 3, "held end: the end value, change reported"},
-      {Mode::Checking, 2.5, 4.0, 2, "still beyond the end: nothing to report"},
-  };
-  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
+// The one-axis table of the holding and integral tests: x = (0, 1, 2) with the
+// given values and end indicators, evaluated multilinearly.
+int CreateOnThreePoints(std::vector<double> values, std::vector<int> indicators,
+                        Holding holding = Holding::On) {
+  return CreateOneAxis({0, 1, 2}, std::move(values), std::move(indicators), false, holding);
 }
 
-TEST_F(NDTables, WithoutTheFlagCellsFollowThePointSilently) {
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 4};
-  t.indicators = {2, 2};
-  t.discontinuityFlag = 0;
-  const int id = CreateLinear(t);
-  const Step steps[] = {
-      {Mode::Free, 0.5, 0.5, 0, "free: cell 0"},
-      {Mode::Checking, 1.5, 2.5, 2, "checking: the new cell, nothing reported"},
-      {Mode::Locked, 0.5, 0.5, 1, "locked: follows the point back"},
-  };
-  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
+// Holding through the discontinuity harness on x = (0, 1, 2): each case
+// creates its table and runs its evaluations in order (see RunSteps).
+struct HoldingCase {
+  const char *name;
+  std::vector<double> values;
+  std::vector<int> indicators;
+  Holding holding;
+  std::vector<Step> steps;
+};
+
+const HoldingCase kHoldingCases[] = {
+    {"HeldCellIsExtendedAndItsChangeReported", {0, 1, 4}, {2, 2}, Holding::On,
+     {
+         {Mode::Free, 0.5, 0.5, 0, "free: cell 0"},
+         {Mode::Checking, 1.5, 1.5, 3, "checking: cell 0 extended, change reported"},
+         {Mode::Locked, 1.7, 1.7, 1, "locked: still held"},
+         {Mode::Free, 1.5, 2.5, 0, "free again: the new cell"},
+         {Mode::Checking, 0.5, -0.5, 3, "held cell 1 extended backwards"},
+         {Mode::Free, 3.0, 4.0, 0, "free beyond the end: held end value"},
+         {Mode::Checking, 1.5, 4.0, 3, "held end: the end value, change reported"},
+         {Mode::Checking, 2.5, 4.0, 2, "still beyond the end: nothing to report"},
+     }},
+    {"WithoutTheFlagCellsFollowThePointSilently", {0, 1, 4}, {2, 2}, Holding::Off,
+     {
+         {Mode::Free, 0.5, 0.5, 0, "free: cell 0"},
+         {Mode::Checking, 1.5, 2.5, 2, "checking: the new cell, nothing reported"},
+         {Mode::Locked, 0.5, 0.5, 1, "locked: follows the point back"},
+     }},
+    // Cyclic x = (0, 1, 2), values (0, 1, 0), period 2.
+    {"HeldCycleCountKeepsTheEvaluationOnTheHeldPeriod", {0, 1, 0}, {3, 1}, Holding::On,
+     {
+         {Mode::Free, 1.5, 0.5, 0, "free: period 0, cell 1"},
+         {Mode::Checking, 2.5, -0.5, 3, "next period held: cell 1 extended beyond the end"},
+         {Mode::Free, 2.5, 0.5, 0, "free: period 1, cell 0"},
+         {Mode::Checking, 2.7, 0.7, 2, "same period and cell"},
+         {Mode::Checking, 1.9, -0.1, 3, "back into period 0: held period 1 extends cell 0 below"},
+     }},
+    // Created during a step: the first evaluation is a checking one. Nothing is
+    // remembered yet, so the period and the cell are taken, not compared.
+    {"FirstEvaluationOfAHoldingRecordMayBeHeld", {0, 1, 0}, {3, 1}, Holding::On,
+     {
+         {Mode::Checking, 2.5, 0.5, 2, "period 1 taken, nothing reported"},
+         {Mode::Checking, 2.7, 0.7, 2, "same period and cell"},
+         {Mode::Checking, 1.5, -0.5, 3, "period 0 held away: cell 0 of period 1 extended below"},
+     }},
+    {"CyclicAxisOfARecordThatDoesNotHoldWrapsFreely", {0, 1, 0}, {3, 1}, Holding::Off,
+     {
+         {Mode::Free, 1.5, 0.5, 0, "free: period 0"},
+         {Mode::Checking, 2.5, 0.5, 2, "checking: wrapped into period 1, nothing reported"},
+         {Mode::Locked, 4.25, 0.25, 1, "locked: wrapped"},
+     }},
+};
+
+void PrintTo(const HoldingCase &c, std::ostream *os) { *os << c.name; }
+
+class NDTablesHolding : public NDTables, public ::testing::WithParamInterface<HoldingCase> {};
+
+TEST_P(NDTablesHolding, EvaluationsHoldOrFollowTheirCells) {
+  const HoldingCase &c = GetParam();
+  const int id = CreateOnThreePoints(c.values, c.indicators, c.holding);
+  qortest::RunSteps(run, c.steps, [&](double x) { return ValueAt(id, {x}); });
 }
+
+INSTANTIATE_TEST_SUITE_P(OnThreePoints, NDTablesHolding, ::testing::ValuesIn(kHoldingCases),
+                         [](const ::testing::TestParamInfo<HoldingCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(NDTables, HeldCellsGiveTheirOwnDerivatives) {
   // g = x^2 (1 + y) on (0, 1, 2) x (0, 1, 3).
@@ -264,60 +316,8 @@ TEST_F(NDTables, HeldCellsGiveTheirOwnDerivatives) {
   EXPECT_DOUBLE_EQ(EvalD(id, 1, {1.5, 2.0}), 3 * 3.0);  // cell (1, 1): (4 - 1) (1 + 2)
 }
 
-TEST_F(NDTables, HeldCycleCountKeepsTheEvaluationOnTheHeldPeriod) {
-  // Cyclic x = (0, 1, 2), values (0, 1, 0), period 2.
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 0};
-  t.indicators = {3, 1};
-  const int id = CreateLinear(t);
-  const Step steps[] = {
-      {Mode::Free, 1.5, 0.5, 0, "free: period 0, cell 1"},
-      {Mode::Checking, 2.5, -0.5, 3, "next period held: cell 1 extended beyond the end"},
-      {Mode::Free, 2.5, 0.5, 0, "free: period 1, cell 0"},
-      {Mode::Checking, 2.7, 0.7, 2, "same period and cell"},
-      {Mode::Checking, 1.9, -0.1, 3, "back into period 0: held period 1 extends cell 0 below"},
-  };
-  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
-}
-
-TEST_F(NDTables, FirstEvaluationOfAHoldingRecordMayBeHeld) {
-  // Created during a step: the first evaluation is a checking one. Nothing is
-  // remembered yet, so the period and the cell are taken, not compared.
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 0};
-  t.indicators = {3, 1};
-  const int id = CreateLinear(t);
-  const Step steps[] = {
-      {Mode::Checking, 2.5, 0.5, 2, "period 1 taken, nothing reported"},
-      {Mode::Checking, 2.7, 0.7, 2, "same period and cell"},
-      {Mode::Checking, 1.5, -0.5, 3, "period 0 held away: cell 0 of period 1 extended below"},
-  };
-  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
-}
-
-TEST_F(NDTables, CyclicAxisOfARecordThatDoesNotHoldWrapsFreely) {
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 0};
-  t.indicators = {3, 1};
-  t.discontinuityFlag = 0;
-  const int id = CreateLinear(t);
-  const Step steps[] = {
-      {Mode::Free, 1.5, 0.5, 0, "free: period 0"},
-      {Mode::Checking, 2.5, 0.5, 2, "checking: wrapped into period 1, nothing reported"},
-      {Mode::Locked, 4.25, 0.25, 1, "locked: wrapped"},
-  };
-  qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
-}
-
 TEST_F(NDTables, TimeAxisDeclaresItsBreakPointAsATimeEvent) {
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 4};
-  t.indicators = {2, 2};
-  const int id = CreateLinear(t);
+  const int id = CreateOnThreePoints({0, 1, 4}, {2, 2});
   const int axis = 0;
   const int on = 1;
   ASSERT_EQ(splxtime_(&id, &axis, &on), 1);
@@ -367,11 +367,7 @@ TEST_F(NDTables, OneAxisIntegralFromZero) {
       {"constant, 0 inside the table", true, {-1, 1, 2}, {4, 2, 3}, 1, 1, 1.5, 5.0},
   };
   for (const IntegralCase &c : cases) {
-    NDTable t;
-    t.axes = {c.x};
-    t.values = c.y;
-    t.indicators = {c.low, c.high};
-    const int id = c.constant ? CreateConstant(t) : CreateLinear(t);
+    const int id = CreateOneAxis(c.x, c.y, {c.low, c.high}, c.constant);
     ASSERT_GE(id, 0) << c.what;
     EXPECT_NEAR(Integral(id, {c.at}), c.expected, 1e-12) << c.what;
     EXPECT_NEAR(Integral(id, {0.0}), 0.0, 1e-12) << c.what;
@@ -405,10 +401,7 @@ TEST_F(NDTables, IntegralDifferentiatesToTheValue) {
 }
 
 TEST_F(NDTables, SettingAPointRebuildsTheIntegrals) {
-  NDTable t;
-  t.axes = {{0, 1, 2}};
-  t.values = {0, 1, 4};
-  const int id = CreateLinear(t);
+  const int id = CreateOnThreePoints({0, 1, 4}, {2, 2});
   EXPECT_NEAR(Integral(id, {2.0}), 3.0, 1e-12);
   const int index[] = {2};
   const double value = 2.0;
