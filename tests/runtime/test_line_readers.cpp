@@ -7,24 +7,11 @@
 #include <vector>
 
 #include "runtime/qorutils.h"
+#include "text_file.h"
 
 namespace {
 
-// A temporary file holding the given bytes, open for reading from the start.
-struct TextFile {
-  FILE *f = nullptr;
-  explicit TextFile(const std::string &content) {
-    f = std::tmpfile();
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::rewind(f);
-  }
-  ~TextFile() { std::fclose(f); }
-  std::string Rest() {
-    std::string rest;
-    for (int c; (c = std::getc(f)) != EOF;) rest += static_cast<char>(c);
-    return rest;
-  }
-};
+using qortest::TextFile;
 
 // Every line qorfgets returns, until it gives NULL.
 std::vector<std::string> AllLines(const std::string &content) {

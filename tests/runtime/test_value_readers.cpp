@@ -14,23 +14,11 @@
 #include "expressions/gp_store.h"
 #include "expressions/expressions.h"
 #include "runtime/qorutils.h"
+#include "text_file.h"
 
 namespace {
 
-struct TextFile {
-  FILE *f = nullptr;
-  explicit TextFile(const std::string &content) {
-    f = std::tmpfile();
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::rewind(f);
-  }
-  ~TextFile() { std::fclose(f); }
-  std::string Rest() {
-    std::string rest;
-    for (int c; (c = std::getc(f)) != EOF;) rest += static_cast<char>(c);
-    return rest;
-  }
-};
+using qortest::TextFile;
 
 // A list of heap texts released with the object.
 struct HeapTexts {
