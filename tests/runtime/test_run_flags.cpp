@@ -3,21 +3,12 @@
 #include <string>
 
 #include "../support/capture.h"
+#include "current_system_fixture.h"
 #include "runtime/qorutils.h"
 
 namespace {
 
-struct RunFlagsFixture : ::testing::Test {
-  qortest::CaptureMessages capture;
-  GlobalSystem *system = nullptr;
-  void SetUp() override {
-    system = SetGlobalSystem(InitGlobalSystem(2, 8, 3, 0));
-    capture.clear();
-  }
-  void TearDown() override {
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-  }
+struct RunFlagsFixture : qortest::CurrentSystemTest {
   // Runs the validation at an export boundary, as the start-up does.
   int Validate(int bits) {
     return qor::GuardStatus("test", [&] {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../support/capture.h"
+#include "current_system_fixture.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
 #include "runtime/run_params.h"
@@ -19,17 +20,7 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct OptionsFixture : ::testing::Test {
-  qortest::CaptureMessages capture;
-  GlobalSystem *system = nullptr;
-  void SetUp() override {
-    system = SetGlobalSystem(InitGlobalSystem(2, 8, 3, 0));
-    capture.clear();
-  }
-  void TearDown() override {
-    DeleteGlobalSystem(system);
-    SetGlobalSystem(nullptr);
-  }
+struct OptionsFixture : qortest::CurrentSystemTest {
   SimOptions &options() { return *system->options; }
   // The host's options as the start-up passes them; 0 or the exit status.
   int SetOptions(double interval, double maxStep, double tol, int errorType, int runType = 8,
