@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../support/capture.h"
+#include "../support/global_parameters_file.h"
 #include "expressions/gp_store.h"
 #include "expressions/hidden/hidden_cipher.h"
 #include "quentorix_.h"
@@ -21,14 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kModelFile[] =
-    "# integer parameters\n"
-    "a A 2 0 10 2\n"
-    "# real parameters\n"
-    "b B a*3.5 0 100 7 -\n"
-    "# text parameters\n"
-    "dir Dir /data /data\n"
-    "f F ${DIR}/t.txt none\n";
+using qortest::kGlobalParametersFile;
 
 struct StoreFixture : ::testing::Test {
   qortest::CaptureMessages capture;
@@ -67,7 +61,7 @@ struct StoreFixture : ::testing::Test {
 };
 
 TEST_F(StoreFixture, LoadsNumericAndTextParametersInFileOrder) {
-  Write("m_.gp", kModelFile);
+  Write("m_.gp", kGlobalParametersFile);
   EXPECT_DOUBLE_EQ(Real("b+1"), 8.0);  // b = a*3.5 with a = 2
   EXPECT_EQ(Text("f"), "/data/t.txt");
   EXPECT_EQ(Text("F"), "/data/t.txt");
@@ -77,7 +71,7 @@ TEST_F(StoreFixture, LoadsNumericAndTextParametersInFileOrder) {
 }
 
 TEST_F(StoreFixture, HostValuesWinBeforeLoadingAndDoNotRecomputeAfter) {
-  Write("m_.gp", kModelFile);
+  Write("m_.gp", kGlobalParametersFile);
   EXPECT_EQ(ChangeOrAddIntGlobalParamValue("a", 5, 1), 1);
   EXPECT_DOUBLE_EQ(Real("b"), 17.5);
   EXPECT_EQ(ChangeOrAddIntGlobalParamValue("a", 6, 1), 1);
@@ -88,7 +82,7 @@ TEST_F(StoreFixture, HostValuesWinBeforeLoadingAndDoNotRecomputeAfter) {
 }
 
 TEST_F(StoreFixture, EndOfRunAndClearEmptyTheStoreAndTheFilesAreReadAgain) {
-  Write("m_.gp", kModelFile);
+  Write("m_.gp", kGlobalParametersFile);
   ChangeOrAddRealGlobalParamValue("a", 5, 1);
   EXPECT_DOUBLE_EQ(Real("b"), 17.5);
   QorCallAtEnd(0);

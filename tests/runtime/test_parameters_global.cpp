@@ -7,19 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "../support/global_parameters_file.h"
 #include "expressions/hidden/hidden_cipher.h"
 #include "parameters_fixture.h"
 
 namespace {
-
-const char kGlobalParameters[] =
-    "# integer parameters\n"
-    "a A 2 0 10 2\n"
-    "# real parameters\n"
-    "b B a*3.5 0 100 7 -\n"
-    "# text parameters\n"
-    "dir Dir /data /data\n"
-    "f F ${DIR}/t.txt none\n";
 
 // Entries: 0 integer, 1 real, 2 text, 3 state y[0] (variable 1).
 struct GlobalParametersFixture : qortest::ParameterTableFixture {
@@ -32,7 +24,7 @@ struct GlobalParametersFixture : qortest::ParameterTableFixture {
 
   void SetUp() override {
     ParameterTableFixture::SetUp();
-    std::ofstream(dir / "t_.gp") << kGlobalParameters;
+    std::ofstream(dir / "t_.gp") << qortest::kGlobalParametersFile;
     capture.clear();
   }
   static std::string HiddenLine(const char *expression) {
