@@ -4,29 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
+#include "quiet_run.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
 
 namespace {
 
-int Quiet(FILE *, const char *, va_list) { return 0; }
-
-struct Run {
-  Run() {
-    qorInstallFprintf(&Quiet);
-    SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0))->slots.exit = &ModelQorExit;
-    GetGlobalSystem()->firstCall = 0;
-  }
-  ~Run() {
-    QorCallAtEnd(0);
-    DeleteGlobalSystem(GetGlobalSystem());
-    SetGlobalSystem(nullptr);
-  }
-};
+using Run = qorbench::QuietRun;
 
 std::vector<double> Grid(int n) {
   std::vector<double> x(n);
