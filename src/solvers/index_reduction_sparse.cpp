@@ -3,7 +3,6 @@
 #include "solvers/index_reduction_sparse.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -64,22 +63,10 @@ extern "C" double DoSparseFullPivoting(SparseMatrix *E, SparseMatrix *A, SparseM
                                        SparseMatrix *B1, SparseMatrix *B2, SparseMatrix *B3,
                                        int f) {
   const int s = E->columns;
-  double largest = 0.0;
-  double pivot = 0.0;
-  int pivotRow = f;
-  int pivotColumn = f;
-  for (int c = f; c < s; ++c) {
-    for (int p = LowerBound(E, c, f); p < E->colCount[c]; ++p) {
-      const double v = E->colValues[c][p];
-      if (std::fabs(v) > largest) {
-        largest = std::fabs(v);
-        pivot = v;
-        pivotRow = E->colRows[c][p];
-        pivotColumn = c;
-      }
-    }
-  }
-  if (largest == 0.0) return 0.0;
+  const qor::sparse::TrailingPivot pivot = qor::sparse::LargestInTrailingBlock(E, f);
+  if (pivot.value == 0.0) return 0.0;
+  const int pivotRow = pivot.row;
+  const int pivotColumn = pivot.column;
 
   if (pivotRow != f) {
     // Columns before f hold nothing below their diagonal any more.
@@ -88,16 +75,13 @@ extern "C" double DoSparseFullPivoting(SparseMatrix *E, SparseMatrix *A, SparseM
     for (SparseMatrix *m : {B, B1, B2, B3}) SwapRowsInAllColumns(m, f, pivotRow, 0);
   }
   if (pivotColumn != f) {
-    std::swap(E->colValues[f], E->colValues[pivotColumn]);
-    std::swap(E->colRows[f], E->colRows[pivotColumn]);
-    std::swap(E->colCount[f], E->colCount[pivotColumn]);
-    std::swap(E->colCapacity[f], E->colCapacity[pivotColumn]);
+    qor::sparse::SwapStoredColumns(E, f, pivotColumn);
     const int atF = GetColumnNumber(E->pivots, s, f);
     const int atPivot = GetColumnNumber(E->pivots, s, pivotColumn);
     E->pivots[atF] = pivotColumn;
     E->pivots[atPivot] = f;
   }
-  return pivot;
+  return pivot.value;
 }
 
 extern "C" int DoSparseRowOps(SparseMatrix *E, SparseMatrix *A, SparseMatrix *B,

@@ -2,6 +2,7 @@
 // checking aids and the process-wide storage choice for iteration matrices.
 #include "solvers/sparse_matrix.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,29 @@ int LowerBound(const SparseMatrix *m, int column, int row) {
   int p = 0;
   while (p < count && rows[p] < row) ++p;
   return p;
+}
+
+TrailingPivot LargestInTrailingBlock(const SparseMatrix *m, int first) {
+  TrailingPivot pivot{0.0, first, first};
+  double largest = 0.0;
+  for (int c = first; c < m->columns; ++c) {
+    const int count = m->colCount[c];
+    for (int p = LowerBound(m, c, first); p < count; ++p) {
+      const double v = m->colValues[c][p];
+      if (std::fabs(v) > largest) {
+        largest = std::fabs(v);
+        pivot = {v, m->colRows[c][p], c};
+      }
+    }
+  }
+  return pivot;
+}
+
+void SwapStoredColumns(SparseMatrix *m, int a, int b) {
+  std::swap(m->colValues[a], m->colValues[b]);
+  std::swap(m->colRows[a], m->colRows[b]);
+  std::swap(m->colCount[a], m->colCount[b]);
+  std::swap(m->colCapacity[a], m->colCapacity[b]);
 }
 
 }  // namespace qor::sparse

@@ -22,31 +22,15 @@ constexpr double kRoundoffSpacings = 100.0;
 // in the pivot vector. Returns the pivot value, 0 when the block vanished.
 double PivotTrailingBlock(SparseMatrix *m, int first) {
   const int n = m->columns;
-  double largest = 0.0;
-  double pivot = 0.0;
-  int pivotRow = first;
-  int pivotColumn = first;
-  for (int c = first; c < n; ++c) {
-    const int count = m->colCount[c];
-    for (int p = qor::sparse::LowerBound(m, c, first); p < count; ++p) {
-      const double v = m->colValues[c][p];
-      if (std::fabs(v) > largest) {
-        largest = std::fabs(v);
-        pivot = v;
-        pivotRow = m->colRows[c][p];
-        pivotColumn = c;
-      }
-    }
-  }
-  if (largest == 0.0) return 0.0;
+  const qor::sparse::TrailingPivot pivot = qor::sparse::LargestInTrailingBlock(m, first);
+  if (pivot.value == 0.0) return 0.0;
+  const int pivotRow = pivot.row;
+  const int pivotColumn = pivot.column;
   if (pivotRow != first) {
     for (int c = first; c < n; ++c) SparseSwapRowsInColumn(m, c, first, pivotRow);
   }
   if (pivotColumn != first) {
-    std::swap(m->colValues[first], m->colValues[pivotColumn]);
-    std::swap(m->colRows[first], m->colRows[pivotColumn]);
-    std::swap(m->colCount[first], m->colCount[pivotColumn]);
-    std::swap(m->colCapacity[first], m->colCapacity[pivotColumn]);
+    qor::sparse::SwapStoredColumns(m, first, pivotColumn);
     // The unknowns standing in the two columns change places.
     for (int i = 0; i < n; ++i) {
       if (m->pivots[i] == first) {
@@ -56,7 +40,7 @@ double PivotTrailingBlock(SparseMatrix *m, int first) {
       }
     }
   }
-  return pivot;
+  return pivot.value;
 }
 
 }  // namespace
