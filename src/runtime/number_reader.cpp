@@ -128,50 +128,50 @@ int ScanNumberText(FILE *f, bool real, std::string &text) {
   return static_cast<int>(n);
 }
 
+// Reads one number of the strict real or integer form from the stream into
+// *value through convert: EOF at the end of the stream, 0 when no number
+// stands there, else 1.
+template <class T>
+int ReadNumber(FILE *f, bool real, T (*convert)(const char *, size_t), T *value) {
+  std::string text;
+  const int n = ScanNumberText(f, real, text);
+  if (n == EOF) return EOF;
+  if (n == 0) return 0;
+  *value = convert(text.data(), text.size());
+  return 1;
+}
+
+// Parses the number of the form prefixLength accepts at the start of text,
+// after white space, into *value through convert. *end (when asked for) is
+// left just past the number, or at text when there is none.
+template <class T>
+int ParseNumber(const char *text, size_t (*prefixLength)(const char *, size_t),
+                T (*convert)(const char *, size_t), T *value, const char **end) {
+  if (end != nullptr) *end = text;
+  if (text == nullptr) return 0;
+  const char *p = text;
+  while (IsSpace(static_cast<unsigned char>(*p))) ++p;
+  const size_t n = prefixLength(p, std::char_traits<char>::length(p));
+  if (n == 0) return 0;
+  *value = convert(p, n);
+  if (end != nullptr) *end = p + n;
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
 
-int QorReadReal(FILE *f, double *value) {
-  std::string text;
-  const int n = ScanNumberText(f, true, text);
-  if (n == EOF) return EOF;
-  if (n == 0) return 0;
-  *value = ConvertReal(text.data(), text.size());
-  return 1;
-}
+int QorReadReal(FILE *f, double *value) { return ReadNumber(f, true, ConvertReal, value); }
 
-int QorReadInt(FILE *f, int *value) {
-  std::string text;
-  const int n = ScanNumberText(f, false, text);
-  if (n == EOF) return EOF;
-  if (n == 0) return 0;
-  *value = ConvertInt(text.data(), text.size());
-  return 1;
-}
+int QorReadInt(FILE *f, int *value) { return ReadNumber(f, false, ConvertInt, value); }
 
 int QorParseReal(const char *text, double *value, const char **end) {
-  if (end != nullptr) *end = text;
-  if (text == nullptr) return 0;
-  const char *p = text;
-  while (IsSpace(static_cast<unsigned char>(*p))) ++p;
-  const size_t n = RealPrefixLength(p, std::char_traits<char>::length(p));
-  if (n == 0) return 0;
-  *value = ConvertReal(p, n);
-  if (end != nullptr) *end = p + n;
-  return 1;
+  return ParseNumber(text, RealPrefixLength, ConvertReal, value, end);
 }
 
 int QorParseInt(const char *text, int *value, const char **end) {
-  if (end != nullptr) *end = text;
-  if (text == nullptr) return 0;
-  const char *p = text;
-  while (IsSpace(static_cast<unsigned char>(*p))) ++p;
-  const size_t n = IntPrefixLength(p, std::char_traits<char>::length(p));
-  if (n == 0) return 0;
-  *value = ConvertInt(p, n);
-  if (end != nullptr) *end = p + n;
-  return 1;
+  return ParseNumber(text, IntPrefixLength, ConvertInt, value, end);
 }
 
 }  // extern "C"
