@@ -165,6 +165,17 @@ const char *ListError(Outcome outcome, const char *outOfRange, const char *noMem
   return nullptr;
 }
 
+// A count line, then (for a count above 0) that many variable numbers into
+// list; a count below 1 leaves the list empty. NULL, or the failure's message.
+const char *ReadVariableList(FILE *f, char *line, int variables, int *count,
+                             std::vector<int> &list, const char *outOfRange,
+                             const char *noMemory) {
+  if (!ReadCountLine(f, line, kLineSize, count)) return kCantRead;
+  if (*count > 0) return ListError(ReadIndices(f, *count, variables, list), outOfRange, noMemory);
+  list.clear();
+  return nullptr;
+}
+
 // The whole reading; returns NULL when the request is armed, else the
 // message of the failure (and sets *quiet for a count below 1, which is no
 // failure).
@@ -233,24 +244,13 @@ const char *ReadRequest(qor::LADetails &la, FILE *f, int variables, bool *quiet)
     }
   }
 
-  if (!ReadCountLine(f, line, kLineSize, &la.num_control)) return kCantRead;
-  if (la.num_control > 0) {
-    if (const char *e = ListError(ReadIndices(f, la.num_control, variables, la.LA_control),
-                                  kBadControl, kNoControlStorage)) {
-      return e;
-    }
-  } else {
-    la.LA_control.clear();
+  if (const char *e = ReadVariableList(f, line, variables, &la.num_control, la.LA_control,
+                                       kBadControl, kNoControlStorage)) {
+    return e;
   }
-
-  if (!ReadCountLine(f, line, kLineSize, &la.num_observer)) return kCantRead;
-  if (la.num_observer > 0) {
-    if (const char *e = ListError(ReadIndices(f, la.num_observer, variables, la.LA_observer),
-                                  kBadObserver, kNoObserverStorage)) {
-      return e;
-    }
-  } else {
-    la.LA_observer.clear();
+  if (const char *e = ReadVariableList(f, line, variables, &la.num_observer, la.LA_observer,
+                                       kBadObserver, kNoObserverStorage)) {
+    return e;
   }
 
   // Nothing to compute when every matrix of the linear model is empty. The
