@@ -252,22 +252,24 @@ int ReadStateSpaceFile(const char *name, const ModelOutputs &out) {
   return out.HandOver(sizes, arrays);
 }
 
+// What both entries do: check and clear the caller's places, then run the
+// reader of their file kind.
+int ReadModel(const char *name, const ModelOutputs &out,
+              int (*read)(const char *, const ModelOutputs &)) {
+  if (!out.Valid()) return 0;
+  out.Clear();
+  if (name == nullptr) return 0;
+  return read(name, out);
+}
+
 }  // namespace
 
 extern "C" int qorreadjac_(const char *name, int *states, int *inputs, int *outputs, double **A,
                            double **B, double **C, double **D, double **x0) {
-  const ModelOutputs out{states, inputs, outputs, A, B, C, D, x0};
-  if (!out.Valid()) return 0;
-  out.Clear();
-  if (name == nullptr) return 0;
-  return ReadJacobianFile(name, out);
+  return ReadModel(name, {states, inputs, outputs, A, B, C, D, x0}, ReadJacobianFile);
 }
 
 extern "C" int qorreadssp_(const char *name, int *states, int *inputs, int *outputs, double **A,
                            double **B, double **C, double **D, double **x0) {
-  const ModelOutputs out{states, inputs, outputs, A, B, C, D, x0};
-  if (!out.Valid()) return 0;
-  out.Clear();
-  if (name == nullptr) return 0;
-  return ReadStateSpaceFile(name, out);
+  return ReadModel(name, {states, inputs, outputs, A, B, C, D, x0}, ReadStateSpaceFile);
 }
