@@ -14,6 +14,7 @@
 #include "tables/spline_services.h"
 #include "tables/string_objects.h"
 #include "tables/table_files.h"
+#include "tables/table_reader_support.h"
 
 namespace {
 
@@ -58,16 +59,9 @@ struct TableArguments {
   int CurveType() const { return Cubic() ? 1 : 0; }
 };
 
-// An array a table reader handed out (allocated with malloc), freed however
-// the creation ends.
-template <class T>
-struct ReadArray {
-  T *p = nullptr;
-  ReadArray() = default;
-  ReadArray(const ReadArray &) = delete;
-  ReadArray &operator=(const ReadArray &) = delete;
-  ~ReadArray() { std::free(p); }
-};
+// The arrays a table reader hands out (allocated with malloc) are held in a
+// CArray, so they are freed however the creation ends.
+using qor::tables::CArray;
 
 bool DimensionMatches(int *dim, int expected) {
   if (*dim >= 0 && *dim != expected) {
@@ -83,15 +77,15 @@ bool DimensionMatches(int *dim, int expected) {
 
 int CreateT1d(const char *text, TableArguments &a) {
   if (!DimensionMatches(a.dim, 2)) return -1;
-  ReadArray<int> counts;
-  ReadArray<double> x, y, u;
-  const int slices = rtablemd_(text, &counts.p, &x.p, &y.p, &u.p, a.units);
+  CArray<int> counts;
+  CArray<double> x, y, u;
+  const int slices = rtablemd_(text, &counts.data, &x.data, &y.data, &u.data, a.units);
   if (slices < 1) return -1;
   const int leftMode = a.LeftMode();
   const int rightMode = a.RightMode();
   const int type = a.CurveType();
   const int id =
-      msplinit_(&slices, counts.p, x.p, y.p, u.p, &a.bounds[2], &a.bounds[3], &a.bounds[0],
+      msplinit_(&slices, counts.data, x.data, y.data, u.data, &a.bounds[2], &a.bounds[3], &a.bounds[0],
                 &a.slopes[0], &a.bounds[1], &a.slopes[1], &leftMode, &rightMode, &type);
   if (id < 0) {
     qorfprintf(stderr, "\nError in strinit: unable to create multi 1D spline.\n");
@@ -102,16 +96,16 @@ int CreateT1d(const char *text, TableArguments &a) {
 
 int CreateT3d(const char *text, TableArguments &a) {
   if (!DimensionMatches(a.dim, 3)) return -1;
-  ReadArray<int> counts, slicesPerPart;
-  ReadArray<double> x, y, z, u;
+  CArray<int> counts, slicesPerPart;
+  CArray<double> x, y, z, u;
   int parts = 0;
   const int slices =
-      rtablem3d_(text, &parts, &counts.p, &slicesPerPart.p, &x.p, &y.p, &z.p, &u.p, a.units);
+      rtablem3d_(text, &parts, &counts.data, &slicesPerPart.data, &x.data, &y.data, &z.data, &u.data, a.units);
   if (slices < 1) return -1;
   const int leftMode = a.LeftMode();
   const int rightMode = a.RightMode();
   const int type = a.CurveType();
-  const int id = m3dsplinit_(&parts, &slices, counts.p, slicesPerPart.p, x.p, y.p, z.p, u.p,
+  const int id = m3dsplinit_(&parts, &slices, counts.data, slicesPerPart.data, x.data, y.data, z.data, u.data,
                              &a.bounds[2], &a.bounds[3], &a.bounds[0], &a.slopes[0], &a.bounds[1],
                              &a.slopes[1], &leftMode, &rightMode, &type);
   if (id < 0) {
@@ -126,26 +120,26 @@ int CreateNd(const char *text, int format, TableArguments &a) {
     qorfprintf(stderr, "\nError in strinit: discontinuity flag must be in range [0,1].\n");
     return -1;
   }
-  ReadArray<int> points;
-  ReadArray<double> axes, values;
-  if (rtablend_(text, a.dim, &points.p, &axes.p, &values.p, a.units) == 0) return -1;
+  CArray<int> points;
+  CArray<double> axes, values;
+  if (rtablend_(text, a.dim, &points.data, &axes.data, &values.data, a.units) == 0) return -1;
   const int n = *a.dim;
   std::vector<const double *> axis(static_cast<std::size_t>(n > 0 ? n : 0));
   std::size_t offset = 0;
   for (int i = 0; i < n; ++i) {
-    axis[static_cast<std::size_t>(i)] = axes.p + offset;
-    offset += static_cast<std::size_t>(points.p[i]);
+    axis[static_cast<std::size_t>(i)] = axes.data + offset;
+    offset += static_cast<std::size_t>(points.data[i]);
   }
   int id = -1;
   switch (a.interp) {
     case kInterpConstant:
-      id = csplinitnd_(a.dim, points.p, axis.data(), values.p, a.bounds, &a.disc);
+      id = csplinitnd_(a.dim, points.data, axis.data(), values.data, a.bounds, &a.disc);
       break;
     case kInterpLinear:
-      id = lsplinitnd_(a.dim, points.p, axis.data(), values.p, a.bounds, &a.disc);
+      id = lsplinitnd_(a.dim, points.data, axis.data(), values.data, a.bounds, &a.disc);
       break;
     case kInterpCubic:
-      id = splinitnd_(a.dim, points.p, axis.data(), values.p, a.bounds, a.slopes, a.ends, &a.disc);
+      id = splinitnd_(a.dim, points.data, axis.data(), values.data, a.bounds, a.slopes, a.ends, &a.disc);
       break;
     default:
       qorfprintf(stderr, "\nAllowed values for interpolation type are %d,%d or %d.\n",
