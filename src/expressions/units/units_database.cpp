@@ -21,6 +21,17 @@ struct ExitRelease {
 
 void FreeAtEnd(int /*status*/, int /*argument*/) { FreeAllUnitStuff(); }
 
+// The null link at the end of a list of named records, where node is to be
+// appended; NULL when node, or a record of its name, is in the list already.
+template <class Node>
+Node **EndLinkFor(Node **head, const Node *node) {
+  Node **link = head;
+  for (; *link != nullptr; link = &(*link)->next) {
+    if (*link == node || std::strcmp((*link)->name, node->name) == 0) return nullptr;
+  }
+  return link;
+}
+
 void FreeDomains(QORUnitDomain *domain) {
   while (domain != nullptr) {
     QORUnitDomain *next = domain->next;
@@ -107,10 +118,8 @@ extern "C" QORUnitDomain *GetUnitDomainPtr(const char *name) {
 
 extern "C" int AddDomain(UnitsManager *manager, QORUnitDomain *domain) {
   if (manager == nullptr || domain == nullptr) return -1;
-  QORUnitDomain **link = &manager->domains;
-  for (; *link != nullptr; link = &(*link)->next) {
-    if (*link == domain || std::strcmp((*link)->name, domain->name) == 0) return -1;
-  }
+  QORUnitDomain **link = EndLinkFor(&manager->domains, domain);
+  if (link == nullptr) return -1;
   domain->next = nullptr;
   *link = domain;
   return 0;
@@ -141,10 +150,8 @@ extern "C" QORUnit *GetUnitPtr(const char *name, const char *conversion, double 
 
 extern "C" int AddUnit(QORUnitDomain *domain, QORUnit *unit) {
   if (domain == nullptr || unit == nullptr) return -1;
-  QORUnit **link = &domain->units;
-  for (; *link != nullptr; link = &(*link)->next) {
-    if (*link == unit || std::strcmp((*link)->name, unit->name) == 0) return -1;
-  }
+  QORUnit **link = EndLinkFor(&domain->units, unit);
+  if (link == nullptr) return -1;
   unit->next = nullptr;
   unit->domain = domain;
   *link = unit;
