@@ -11,17 +11,13 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "tables/table_files.h"
+#include "tables/table_reader_support.h"
 
 namespace {
 
-// A heap text from the path utilities, released with the object.
-struct HeapText {
-  char *text = nullptr;
-  HeapText() = default;
-  HeapText(const HeapText &) = delete;
-  HeapText &operator=(const HeapText &) = delete;
-  ~HeapText() { std::free(text); }
-};
+// The heap texts of the path utilities are held in a CArray, which releases
+// them with the object.
+using HeapText = qor::tables::CArray<char>;
 
 bool ContainsRsmType(FILE *f) {
   // A response-surface file names its type within its first lines.
@@ -79,16 +75,16 @@ FILE *CommonFopen(const char *name, const char *mode) {
   HeapText expanded;
   if (path.starts_with("${full_circuit_name}") ||
       path.find("${circuit_name}") != std::string::npos) {
-    if (CheckCircuitName(path.c_str(), &expanded.text) == 1 && expanded.text != nullptr) {
+    if (CheckCircuitName(path.c_str(), &expanded.data) == 1 && expanded.data != nullptr) {
       HeapText withVariable;
-      if (CheckEnvVar(expanded.text, &withVariable.text) == 1 && withVariable.text != nullptr)
-        std::swap(expanded.text, withVariable.text);
+      if (CheckEnvVar(expanded.data, &withVariable.data) == 1 && withVariable.data != nullptr)
+        std::swap(expanded.data, withVariable.data);
     }
   } else {
-    CheckEnvVar(path.c_str(), &expanded.text);
+    CheckEnvVar(path.c_str(), &expanded.data);
   }
   // An expanded name is the whole answer: it is not retried elsewhere.
-  if (expanded.text != nullptr) return OpenTableFile(expanded.text, mode);
+  if (expanded.data != nullptr) return OpenTableFile(expanded.data, mode);
 
   if (FILE *f = OpenTableFile(path.c_str(), mode)) return f;
   const char *directory = GetWorkingDirectory();
