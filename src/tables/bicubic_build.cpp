@@ -64,37 +64,22 @@ void coef_bicubic(const double *u, const double *ux, const double *uy, const dou
 void BiCubicSpline(const double *x, const double *y, const double *u, int nx, int ny,
                    std::vector<double> *cells, double *ux, double *uy, double *uxy,
                    const int *codes, const double *slopes) {
-  const size_t m = static_cast<size_t>(std::max(nx, ny));
-  std::vector<double> d, e, q, c;
-  try {
-    d.resize(m);
-    e.resize(m);
-    q.resize(m);
-    c.resize(m);
-  } catch (const std::bad_alloc &) {
-    MemoryError("BiCubicSpline");
-  }
+  qor::tables::SplineCubWork work(static_cast<size_t>(std::max(nx, ny)), "BiCubicSpline");
   for (int j = 0; j < ny; ++j) {
     double *line = ux + nx * j;
     if (codes[0] == 2) line[0] = slopes[0];
     if (codes[1] == 2) line[nx - 1] = slopes[1];
-    SplineCub(x, u + nx * j, line, nx, codes[0], codes[1], d.data(), e.data(), q.data(),
-              c.data(), 1);
+    work.Slopes(x, u + nx * j, line, nx, codes[0], codes[1], 1);
   }
   for (int i = 0; i < nx; ++i) {
     if (codes[2] == 2) uy[i] = slopes[2];
     if (codes[3] == 2) uy[i + nx * (ny - 1)] = slopes[3];
-    SplineCub(y, u + i, uy + i, ny, codes[2], codes[3], d.data(), e.data(), q.data(), c.data(),
-              nx);
+    work.Slopes(y, u + i, uy + i, ny, codes[2], codes[3], nx);
   }
   // Mixed derivatives: d/dx of the y-slopes on the edge lines, then d/dy of
   // the x-slopes along every column, clamped to those edge values.
-  for (int j : {0, ny - 1}) {
-    SplineCub(x, uy + nx * j, uxy + nx * j, nx, 1, 1, d.data(), e.data(), q.data(), c.data(), 1);
-  }
-  for (int i = 0; i < nx; ++i) {
-    SplineCub(y, ux + i, uxy + i, ny, 2, 2, d.data(), e.data(), q.data(), c.data(), nx);
-  }
+  for (int j : {0, ny - 1}) work.Slopes(x, uy + nx * j, uxy + nx * j, nx, 1, 1, 1);
+  for (int i = 0; i < nx; ++i) work.Slopes(y, ux + i, uxy + i, ny, 2, 2, nx);
   coef_bicubic(u, ux, uy, uxy, x, y, nx, ny, cells);
 }
 

@@ -43,5 +43,26 @@ void coef_tricubic(NDSplineSpace *spline);
 
 #ifdef __cplusplus
 }
+
+#include <cstddef>
+
+namespace qor::tables {
+
+/* The four work arrays of SplineCub, sized for grid lines of up to `longest`
+ * points; when they cannot be had the run ends through MemoryError(routine). */
+class SplineCubWork {
+ public:
+  SplineCubWork(std::size_t longest, const char *routine);
+  /* SplineCub along one line (n points, step stride) with these arrays. */
+  void Slopes(const double *x, const double *y, double *dy, int n, int lowCode, int highCode,
+              int stride);
+  /* Gives the arrays back before the caller's own work goes on. */
+  void Release();
+
+ private:
+  std::vector<double> d_, e_, q_, c_;
+};
+
+}  // namespace qor::tables
 #endif
 #endif

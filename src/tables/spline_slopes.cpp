@@ -1,10 +1,12 @@
 // Knot slopes of interpolating cubic splines along grid lines (the first
 // derivative form the bicubic and tricubic patches are built from), and the
 // symmetric tridiagonal solvers of their systems.
+#include <new>
 #include <vector>
 
 #include "tables/nd_spline_record.h"
 #include "tables/nd_cubic_kernels.h"
+#include "runtime/messages.h"
 
 extern "C" {
 
@@ -138,3 +140,30 @@ void SplineCub(const double *x, const double *y, double *dy, int n, int lowCode,
 }
 
 }  // extern "C"
+
+namespace qor::tables {
+
+SplineCubWork::SplineCubWork(std::size_t longest, const char *routine) {
+  try {
+    d_.resize(longest);
+    e_.resize(longest);
+    q_.resize(longest);
+    c_.resize(longest);
+  } catch (const std::bad_alloc &) {
+    MemoryError(routine);
+  }
+}
+
+void SplineCubWork::Slopes(const double *x, const double *y, double *dy, int n, int lowCode,
+                           int highCode, int stride) {
+  SplineCub(x, y, dy, n, lowCode, highCode, d_.data(), e_.data(), q_.data(), c_.data(), stride);
+}
+
+void SplineCubWork::Release() {
+  std::vector<double>().swap(d_);
+  std::vector<double>().swap(e_);
+  std::vector<double>().swap(q_);
+  std::vector<double>().swap(c_);
+}
+
+}  // namespace qor::tables

@@ -16,16 +16,13 @@ constexpr int kA[64 * 64] = {
 #include "tables/tricubic_matrix.inc"
 };
 
-struct Work {
-  std::vector<double> d, e, q, c;
-};
+using Work = qor::tables::SplineCubWork;
 
 // Slopes of src along one grid line (n points of axis x from base, step
 // stride) into dst, with the given end codes.
 void Line(Work &w, const double *x, const double *src, double *dst, int n, int base, int stride,
           int low, int high) {
-  SplineCub(x, src + base, dst + base, n, low, high, w.d.data(), w.e.data(), w.q.data(),
-            w.c.data(), stride);
+  w.Slopes(x, src + base, dst + base, n, low, high, stride);
 }
 
 }  // namespace
@@ -94,16 +91,7 @@ void TriCubicSpline(NDSplineSpace *spline, const double *endSlopes) {
   // record; the work arrays name this kernel.
   for (std::vector<double> &field : r.construction) field.assign(size, 0.0);
   r.cells.assign(size, std::vector<double>());
-  Work w;
-  try {
-    const size_t m = static_cast<size_t>(std::max({nx, ny, nz}));
-    w.d.resize(m);
-    w.e.resize(m);
-    w.q.resize(m);
-    w.c.resize(m);
-  } catch (const std::bad_alloc &) {
-    MemoryError("TriCubicSpline");
-  }
+  Work w(static_cast<size_t>(std::max({nx, ny, nz})), "TriCubicSpline");
   const double *x = r.axes[0].data();
   const double *y = r.axes[1].data();
   const double *z = r.axes[2].data();
@@ -159,7 +147,7 @@ void TriCubicSpline(NDSplineSpace *spline, const double *endSlopes) {
     for (int k : {0, nz - 1}) Line(w, y, uxz, uxyz, ny, i + sz * k, sy, 1, 1);
     for (int j = 0; j < ny; ++j) Line(w, z, uxy, uxyz, nz, i + sy * j, sz, 2, 2);
   }
-  w = Work();
+  w.Release();
   coef_tricubic(&r);
 }
 
