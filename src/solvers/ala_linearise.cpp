@@ -7,6 +7,7 @@
 #include "solvers/ala_internal.h"
 #include "solvers/index_reduction.h"
 #include "solvers/index_reduction_sparse.h"
+#include "solvers/linearisation_flag.h"
 #include "solvers/linearize.h"
 
 namespace {
@@ -18,16 +19,6 @@ struct MatrixDeleter {
   void operator()(SparseMatrix *m) const { FreeSparseMatrix(m); }
 };
 using Matrix = std::unique_ptr<SparseMatrix, MatrixDeleter>;
-
-// The linearisation flag is set for the whole linearisation and cleared on
-// every way out, a fatal error included.
-class LinearisationFlag {
- public:
-  LinearisationFlag() { setislinearization_(1); }
-  ~LinearisationFlag() { setislinearization_(0); }
-  LinearisationFlag(const LinearisationFlag &) = delete;
-  LinearisationFlag &operator=(const LinearisationFlag &) = delete;
-};
 
 // What a reduction may create beside A: the derivative families of the
 // controls and observers (never made here, as there are none, but released
@@ -61,7 +52,7 @@ extern "C" SparseMatrix *ALA_DDoLinearAnalysis(GlobalSystem *system, int n, doub
   DerivativeMatrices family;
   int result = 0;
   {
-    LinearisationFlag flag;
+    qor::LinearisationFlag flag;
     const int filled = DComputeE(system, n, n, t, y, yp, 1, E.get()) != 0 &&
                        DComputeA(system, n, n, t, y, yp, 1, A.get()) != 0;
     if (filled) {

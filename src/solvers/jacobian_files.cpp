@@ -17,6 +17,7 @@
 #include "solvers/index_reduction_sparse.h"
 #include "solvers/jacobian_structure.h"
 #include "solvers/la_request.h"
+#include "solvers/linearisation_flag.h"
 #include "solvers/linearize.h"
 // ALA_TriggerALinearAnalysis, until the automatic linear analysis publishes it.
 #include "solvers/automatic_linear_analysis.h"
@@ -97,15 +98,6 @@ class OwnedMatrices {
     return out;
   }
   Matrices m;
-};
-
-// Set for the time of a linearisation, cleared on every way out.
-class LinearisationFlag {
- public:
-  LinearisationFlag() { setislinearization_(1); }
-  ~LinearisationFlag() { setislinearization_(0); }
-  LinearisationFlag(const LinearisationFlag &) = delete;
-  LinearisationFlag &operator=(const LinearisationFlag &) = delete;
 };
 
 // Fills the matrices present in m (E, A, B, C, D, F as the sizes ask),
@@ -226,7 +218,7 @@ extern "C" void DDoLinearAnalysis(GlobalSystem *system, int neq, double t, doubl
   m.D = GetSparseMatrixPtr(z.nc, z.no, kind);
   m.F = GetSparseMatrixPtr(z.s, z.no, kind);
 
-  LinearisationFlag flag;
+  qor::LinearisationFlag flag;
   int counter = 0;
   bool ok = LineariseAndReduce(system, neq, t, y, yp, z, m, &counter);
   if (ok) {
@@ -244,7 +236,7 @@ extern "C" int DDoLinearAnalysisOnDemand(GlobalSystem *system, int neq, double t
                                          double *yp, SparseMatrix *A, SparseMatrix *B,
                                          SparseMatrix *C, SparseMatrix *D) {
   const Sizes z = RequestSizes(neq);
-  LinearisationFlag flag;
+  qor::LinearisationFlag flag;
   if (z.s <= 0) {
     qorprintf("Index of nilpotency is %d\n", 0);
     return 1;
