@@ -11,6 +11,8 @@ namespace qor::ala {
 
 // The study of the current global system, NULL without one.
 ALA_STUDY *CurrentStudy();
+// Releases the job and every job after it in its list.
+void ReleaseJobList(ALA_JOB *job);
 // Releases every job of the study and empties its list.
 void ReleaseJobs(ALA_STUDY *study);
 // Zeroed storage of count elements of size bytes through the installed

@@ -72,14 +72,18 @@ void AllocationFailed(const char *routine) {
   std::abort();
 }
 
-void ReleaseJobs(ALA_STUDY *study) {
-  ALA_JOB *job = study->jobs;
-  study->jobs = nullptr;
+void ReleaseJobList(ALA_JOB *job) {
   while (job != nullptr) {
     ALA_JOB *next = job->next;
     ALA_ClearJob(job);
     job = next;
   }
+}
+
+void ReleaseJobs(ALA_STUDY *study) {
+  ALA_JOB *jobs = study->jobs;
+  study->jobs = nullptr;
+  ReleaseJobList(jobs);
 }
 
 }  // namespace qor::ala
@@ -207,13 +211,9 @@ extern "C" void ALA_ClearJob_After_Time(double t) {
   if (study == nullptr || !study->active || study->jobs == nullptr) return;
   ALA_JOB *kept = study->jobs;
   while (kept->next != nullptr && kept->next->time < t) kept = kept->next;
-  ALA_JOB *job = kept->next;
+  ALA_JOB *later = kept->next;
   kept->next = nullptr;
-  while (job != nullptr) {
-    ALA_JOB *next = job->next;
-    ALA_ClearJob(job);
-    job = next;
-  }
+  qor::ala::ReleaseJobList(later);
   ALA_ResetIndex(kept->index + 1);
   ALA_ResetTime(kept->time);
 }
