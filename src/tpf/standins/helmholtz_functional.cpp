@@ -1,0 +1,26 @@
+// Stand-in owned by X2, the residual Helmholtz functional and the base changes: the two module
+// records and the residual Helmholtz function, until that issue replaces this file.
+// Every operation answers 0 or does nothing.
+#include "standin_module.h"
+#include "tpf/tpf_eos.h"
+
+TPF_STANDIN_MODULE(TPF_h1, "TPF_h1", InitGlobalTPFHelm1, FreeTPF_H1, start_h1_, TPF_h1 *)
+TPF_STANDIN_MODULE(TPF_ecs, "TPF_ecs", InitGlobalTPFEcs, FreeTPF_ECS, start_ecs_, TPF_ecs *)
+
+extern "C" {
+
+double A_(const double *, const double *, const int *, const int *, const int *) { return 0; }
+double dA_dt_(const double *, const double *, const int *, const int *, const int *) { return 0; }
+double dA_drho_(const double *, const double *, const int *, const int *, const int *) { return 0; }
+double d2A_dt2_(const double *, const double *, const int *, const int *, const int *) { return 0; }
+double d2A_drho2_(const double *, const double *, const int *, const int *, const int *) {
+  return 0;
+}
+double d2A_dtdrho_(const double *, const double *, const int *, const int *, const int *) {
+  return 0;
+}
+double d3A_drho3_(const double *, const double *, const int *, const int *, const int *) {
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,139 @@
+/* The equation-of-state services of the two-phase library: the engine module
+ * records and their start functions, the catalogue fill of the property table,
+ * the ideal-gas parts, the Peng-Robinson engine, the residual Helmholtz function
+ * and the compiled saturation tables. C linkage; every argument by address
+ * unless stated. rho is a density (kg/m3), v a specific volume (m3/kg), T a
+ * temperature (K), p a pressure (Pa); rank is an engine rank, slot a property
+ * slot (0 to 44). */
+#ifndef QOR_TPF_EOS_H
+#define QOR_TPF_EOS_H
+
+#include "eos/younglove_ideal.h"
+#include "property_table.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Engine module records (each kept in the property slot of its key). ---- */
+typedef struct TPF_helmz TPF_helmz;
+typedef struct TPF_mbwr TPF_mbwr;
+typedef struct TPF_simplef TPF_simplef;
+typedef struct TPF_pr TPF_pr;
+typedef struct TPF_janaf TPF_janaf;
+typedef struct TPF_h1 TPF_h1;
+typedef struct TPF_ecs TPF_ecs;
+typedef struct TPF_cppolynom TPF_cppolynom;
+
+TPF_helmz *InitGlobalTPFHelmz(void);
+void FreeTPF_HELMZ(int status, TPF_helmz *record);
+int start_helmholtz_(void);
+
+TPF_mbwr *InitGlobalTPFMbwr(void);
+void FreeTPF_MBWR(int status, TPF_mbwr *record);
+int start_mbwr_(void);
+
+TPF_simplef *InitGlobalTPFSimplef(void);
+void FreeTPF_SIMPLEF(int status, TPF_simplef *record);
+int start_tpfsimplefluid_(void);
+
+TPF_pr *InitGlobalTPFPRobinson(void);
+void FreeTPF_PRn(int status, TPF_pr *record);
+TPF_pr *start_pr_(void);
+
+TPF_janaf *InitGlobalTPFJanaf(void);
+void FreeTPF_JANAF(int status, TPF_janaf *record);
+TPF_janaf *start_janaf_(void);
+
+TPF_h1 *InitGlobalTPFHelm1(void);
+void FreeTPF_H1(int status, TPF_h1 *record);
+TPF_h1 *start_h1_(void);
+
+TPF_ecs *InitGlobalTPFEcs(void);
+void FreeTPF_ECS(int status, TPF_ecs *record);
+TPF_ecs *start_ecs_(void);
+
+TPF_cppolynom *InitGlobalTPFCppolynom(void);
+void FreeTPF_CPPOLYNOM(int status, TPF_cppolynom *record);
+TPF_cppolynom *start_cppolynomial_(void);
+
+/* ---- The catalogue. ---- */
+/* Writes all 45 slots of the registry's property table (which must exist);
+ * the result is not used. */
+int init_prop_(void);
+
+/* ---- Ideal-gas heat-capacity part (code 9), by heat-capacity rank 0 to 42. ---- */
+double cpexp_helmholtz_cv_(const double *T, const int *rank, const int *slot);
+double cpexp_helmholtz_h_(double T, int rank, int slot); /* by value */
+double cpexp_helmholtz_u_(const double *T, const int *rank, const int *slot);
+double cpexp_helmholtz_s_(const double *rho, const double *T, const int *rank, const int *slot);
+double cpexp_helmholtz_f_(double rho, double T, int rank, int slot); /* by value */
+double cpexp_helmholtz_g_(double rho, double T, int rank, int slot); /* by value */
+
+/* ---- Residual Helmholtz function A = T alpha_r (K) and its derivatives. ---- */
+double A_(const double *rho, const double *T, const int *code, const int *rank, const int *slot);
+double dA_dt_(const double *rho, const double *T, const int *code, const int *rank,
+              const int *slot);
+double dA_drho_(const double *rho, const double *T, const int *code, const int *rank,
+                const int *slot);
+double d2A_dt2_(const double *rho, const double *T, const int *code, const int *rank,
+                const int *slot);
+double d2A_drho2_(const double *rho, const double *T, const int *code, const int *rank,
+                  const int *slot);
+double d2A_dtdrho_(const double *rho, const double *T, const int *code, const int *rank,
+                   const int *slot);
+double d3A_drho3_(const double *rho, const double *T, const int *code, const int *rank,
+                  const int *slot);
+
+/* ---- Compiled saturation tables and the ";"-separated table reader. ---- */
+/* One row: T (K), bubble p (Pa), dew p (Pa), liquid v (m3/kg), vapour v (m3/kg). */
+typedef double HelmholtzSatData[5];
+/* Ranks 0 to 19: row count and table; any other rank: count 0, table untouched. */
+void helmholtz_sat_data_(const int *rank, int *rows, const HelmholtzSatData **table);
+/* Ranks 0 to 13: row count, temperature grid (K) and rows {p (Pa), v_l, v_v};
+ * any other rank: count 0, pointers untouched. */
+void mbwr_sat_data_(const int *rank, int *rows, const double **temperatures, const double **table);
+/* Reads a table of any number of columns; the columns one after another in one
+ * newly allocated array the caller frees. Returns 1 read, 0 failed (negative
+ * row count). */
+int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
+
+/* ---- Peng-Robinson engine. ---- */
+void peng_robinson_init_(const int *rank, const int *slot);
+void peng_robinson_critxy_(double *pc, double *vc, double *Tc, const int *slot);
+double peng_robinson_pressure_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dpdt_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dpdv_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dudv_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dudt_(const double *rho, const double *T, const int *slot);
+double peng_robinson_u_(const double *rho, const double *T, const int *slot);
+double peng_robinson_h_(const double *rho, const double *T, const int *slot);
+double peng_robinson_s_(const double *rho, const double *T, const int *slot);
+double peng_robinson_f_(const double *rho, const double *T, const int *slot);
+double peng_robinson_sat_props_(const double *p, double *v_v, double *v_l, double *Tsat,
+                                const int *rank, const int *slot);
+double peng_robinson_sat_props_2_(const double *p, double *rho_v, double *rho_l, double *Tsat,
+                                  const int *rank, const int *slot);
+void peng_robinson_sat3_opt_(const double *p, double *v_v, double *v_l, double *Tsat,
+                             const int *rank, const int *slot);
+void peng_robinson_sat_t_(const double *T, const double *v, double *v_v, double *v_l, double *psat,
+                          double *x, const int *rank, const int *slot);
+void peng_robinson_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, double *psat,
+                           const int *rank, const int *slot);
+void peng_robinson_sat3_t_(const double *T, double *v_v, double *v_l, double *psat, const int *rank,
+                           const int *slot);
+double peng_robinson_vt_to_p_(double *psat, const double *v, const double *T, const int *rank,
+                              const int *slot);
+double peng_robinson_pt_to_v_(const double *p, const double *T, const int *rank, int *count,
+                              const int *slot);
+double peng_robinson_pt_to_v2_(const double *p, const double *T, int *phase, int *warning,
+                               const int *rank, const int *slot);
+double peng_robinson_pv_to_t_(const double *p, const double *rho, const double *Tstart,
+                              const int *startflag, int *count, const int *rank, const int *slot);
+double peng_robinson_temp_(const double *p, const double *rho, const double *Tstart, int *count,
+                           const int *slot);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

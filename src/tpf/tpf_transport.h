@@ -1,0 +1,80 @@
+/* The transport-property services of the two-phase library: the engine module
+ * records and their start functions, the initialisations the front end calls
+ * when it prepares a slot, the user-rank reservations, and the viscosity
+ * (Pa s), thermal conductivity (W/(m K)) and surface tension (N/m) engines.
+ * C linkage; every argument by address. T is a temperature (K), rho a density
+ * (kg/m3); rank is the engine rank, slot the property slot, fluid the fluid
+ * index and component the component index. */
+#ifndef QOR_TPF_TRANSPORT_H
+#define QOR_TPF_TRANSPORT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct TPF_younglam TPF_younglam;
+typedef struct TPF_speclam TPF_speclam;
+typedef struct TPF_sigma TPF_sigma;
+typedef struct TPF_compmu TPF_compmu;
+typedef struct TPF_complam TPF_complam;
+
+TPF_younglam *InitGlobalTPFYounglam(void);
+void FreeTPF_YOUNGLAM(int status, TPF_younglam *record);
+TPF_younglam *start_younglam_(void);
+
+TPF_speclam *InitGlobalTPFSpeclam(void);
+void FreeTPF_SPECLAM(int status, TPF_speclam *record);
+TPF_speclam *start_speclam_(void);
+
+TPF_sigma *InitGlobalTPFSigma(void);
+void FreeTPF_SIGMA(int status, TPF_sigma *record);
+TPF_sigma *start_sigma_(void);
+
+TPF_compmu *InitGlobalTPFCompmu(void);
+void FreeTPF_COMPMU(int status, TPF_compmu *record);
+TPF_compmu *start_comp_mu_(void);
+
+TPF_complam *InitGlobalTPFComplam(void);
+void FreeTPF_COMPLAM(int status, TPF_complam *record);
+TPF_complam *start_comp_lam_(void);
+
+/* Slot preparation by the front end. */
+void compo1_mu_init_(void);
+void compo1_lam_init_(const int *rank, const int *slot);
+void spec_lam_init_(const int *rank);
+void sigma0_init_(const double *Tc, const int *rank);
+void sigma1_init_(const double *Tc, const int *rank);
+
+/* User ranks: the next one, or -1 after a message. */
+int comp_mu_add_user_fluid_(void);
+int comp_lam_add_user_fluid_(void);
+int young_lam_add_user_fluid_(void);
+int sigma_add_user_fluid_(void);
+
+/* Viscosity. */
+double compo1_mu_(const double *T, const double *rho, const int *rank, const int *slot);
+double spec_mu_(const double *T, const double *rho, const int *rank);
+double poly_mu_(const double *T, const double *rho, const int *rank);
+double mu_ecs_(const double *T, const double *rho, const int *rank, const int *slot);
+
+/* Thermal conductivity. */
+double compo1_lam_(const double *T, const double *rho, const int *rank, const int *fluid,
+                   const int *slot);
+double spec_lam_(const double *T, const double *rho, const int *rank);
+double young_lam_(const double *T, const double *rho, const int *rank, const int *slot);
+double poly_lam_(const double *T, const double *rho, const int *rank);
+double lam_ecs_(const double *T, const double *rho, const int *rank, const int *fluid,
+                const int *slot);
+double compo1_lam_2_(const double *T, const double *rho, const int *rank, const int *fluid,
+                     const int *slot, const int *component);
+double lam_ecs_2_(const int *component, const double *T, const double *rho, const int *rank,
+                  const int *fluid, const int *slot);
+
+/* Surface tension. */
+double sigma_0_(const double *T, const int *rank);
+double sigma_1_(const double *T, const int *rank);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

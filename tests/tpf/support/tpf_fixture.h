@@ -1,0 +1,93 @@
+// Test fixture of the two-phase library: a run with a current global system
+// (the discontinuity harness, so evaluations can be put into any flag state),
+// the library's messages captured, and helpers that start the library as a
+// fluid-properties initialisation does and read a slot's columns.
+//
+//   qortest::TpfRun tpf;
+//   ASSERT_EQ(tpf.Start(), 0);            // tpf_props_init_, status of the guard
+//   tpf.Column(8, 9);                     // a double column of a slot
+//   tpf.Pair(0, 9).code;                  // a {code, rank} column of a slot
+//   tpf.messages.err();                   // what went to the error stream
+//   tpf.run.locked();                     // flag state of the next evaluation
+//   tpf.EndRun();                         // the end-of-run registry runs
+//
+// On destruction the run ends and the model unloads, which frees the records.
+//
+// Header-only, like the shared harness.
+#ifndef QOR_TEST_TPF_FIXTURE_H
+#define QOR_TEST_TPF_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "../../support/capture.h"
+#include "../../support/discontinuity_harness.h"
+#include "runtime/qorutils.h"
+#include "tpf/property_table.h"
+#include "tpf/tpf_core.h"
+#include "tpf/tpf_eos.h"
+
+namespace qortest {
+
+inline constexpr int kWaterSlot = 9;
+
+class TpfRun {
+ public:
+  CaptureMessages messages;
+  DiscontinuityHarness run;
+
+  TpfRun() = default;
+  // The run ends and the model unloads, as a host does: the records go with
+  // their global system.
+  ~TpfRun() {
+    EndRun();
+    QorSignalModelUnload();
+  }
+  TpfRun(const TpfRun &) = delete;
+  TpfRun &operator=(const TpfRun &) = delete;
+
+  // Runs body as an export would: the status a fatal error carried, else 0.
+  template <class Body>
+  static int Guard(Body &&body) {
+    return qor::GuardStatus("test", [&] {
+      std::forward<Body>(body)();
+      return 0;
+    });
+  }
+
+  // The library's start at a fluid-properties initialisation.
+  int Start() {
+    return Guard([] {
+      int unused = 0;
+      tpf_props_init_(&unused);
+    });
+  }
+
+  // The end of the run: every registered end-of-run function runs.
+  int EndRun() {
+    return qor::GuardStatus("QorCallAtEnd", [] { return QorCallAtEnd(0); });
+  }
+
+  // Functions waiting in the at-end registry of the run's global system.
+  unsigned AtEndEntries() const {
+    const AtEndRegistry *registry = QorGetAtEndRegistry(run.system());
+    return registry != nullptr ? VectorOfFuncInfo_size(registry->functions) : 0u;
+  }
+
+  // The property slot of a key in the run's global system.
+  void *SlotOf(const char *key) const {
+    return run.system()->propertySlots[QorGetPropertyIndex(key)];
+  }
+
+  static TpfPropertyTable &Table() {
+    TpfPropertyTable *table = tpf_get_first_props_();
+    EXPECT_NE(table, nullptr) << "the library is not started";
+    return *table;
+  }
+  static double &Column(int column, int slot) { return tpf::Cell(Table(), column, slot); }
+  static TpfModelPair &Pair(int column, int slot) { return tpf::Pair(Table(), column, slot); }
+};
+
+}  // namespace qortest
+#endif
