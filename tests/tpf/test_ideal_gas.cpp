@@ -41,9 +41,9 @@ TEST(TpfIdealGas, WaterCp0MatchesIapws95) {
   const Row rows[] = {
       {300.0, 1864.8333172269404, 1e-9,
        "8.31434 S_cp(300) / 18.01528 x 1000 from the rank-0 terms"},
-      {300.0, 1864.8416, 1e-5, "IAPWS-95 cp0 (Wagner & Pruss 2002), python3-iapws"},
-      {500.0, 1955.3570, 1e-5, "IAPWS-95 cp0 (Wagner & Pruss 2002), python3-iapws"},
-      {1000.0, 2290.6847, 1e-5, "IAPWS-95 cp0 (Wagner & Pruss 2002), python3-iapws"},
+      {300.0, 1864.8416, 1e-5, "IAPWS-95 cp0, tools/oracles/water_iapws.py"},
+      {500.0, 1955.3570, 1e-5, "IAPWS-95 cp0, tools/oracles/water_iapws.py"},
+      {1000.0, 2290.6847, 1e-5, "IAPWS-95 cp0, tools/oracles/water_iapws.py"},
   };
   for (const Row &r : rows) {
     EXPECT_LT(RelativeError(Cv(r.T, 0) + kWaterRspec, r.cp0), r.tolerance)

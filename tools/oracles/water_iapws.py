@@ -1,0 +1,23 @@
+#!/usr/bin/python3
+"""Reference values of water from IAPWS-95 for the two-phase library's tests.
+
+Run by hand with Debian's own interpreter and package (apt-get install
+python3-iapws); a Python installed outside Debian's packages may not see it.
+The tests keep the printed values frozen; CI never runs this script.
+
+    /usr/bin/python3 tools/oracles/water_iapws.py
+"""
+from iapws.iapws95 import IAPWS95
+
+
+def ideal_gas_cp0():
+    """cp0 (J/(kg K)) of the IAPWS-95 ideal-gas part: tests/tpf/test_ideal_gas.cpp."""
+    print("# IAPWS-95 ideal-gas cp0, J/(kg K)")
+    for T in (300.0, 500.0, 1000.0):
+        # At vanishing density the ideal-gas part is what IAPWS95 reports as cp0.
+        state = IAPWS95(T=T, rho=1e-6)
+        print(f"{T:8.2f} {state.cp0 * 1000.0:.4f}")
+
+
+if __name__ == "__main__":
+    ideal_gas_cp0()
