@@ -140,7 +140,7 @@ extern "C" int young_user_init_(const int *rank, const double *factor, const voi
   if (count < TPF_YOUNG_COEFFICIENTS) {
     std::free(values);
     qorfprintf(stderr, "Not enough coefficients (%d) read in %s.\n11 coefficients are needed.\n ",
-               count, file);
+               count, file != nullptr ? file : "");
     return -1;
   }
   // A longer file: the first eleven values are the coefficients.
