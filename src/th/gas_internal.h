@@ -1,0 +1,46 @@
+// Shared inside the gas library: the table of the run, the checked look-up
+// of a gas record, and the two-phase-fluid branch of the property dispatch.
+#ifndef QOR_TH_GAS_INTERNAL_H
+#define QOR_TH_GAS_INTERNAL_H
+
+#include "th/gas.h"
+
+namespace qor::gas {
+
+// Ends the run with the status (after the caller's messages).
+[[noreturn]] void EndRun(int status);
+
+// The table of the run, or nullptr while none exists.
+PN_Gas_Props *CurrentTable();
+
+// True when n names a created gas of the table.
+bool IsCreated(const PN_Gas_Props *table, int n);
+
+// The record of *gas. The index goes through sagck_ while the first call of
+// the run is in progress, and whenever it does not name a created gas (so an
+// index is never read outside the table); sagck_ ends the run or replaces -1
+// by the first gas, in the caller's variable.
+GasStruct &CheckedGas(int *gas);
+
+// The record of *gas, checked by sagck_ only when it does not name a created
+// gas (for the calls that trust a valid index even on the first call).
+GasStruct &CreatedGas(int *gas);
+
+// Properties a gas of a two-phase-library fluid takes from that library.
+enum class TwoPhaseProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivity };
+
+// The value of a property of a code-101 gas at (p, T).
+double TwoPhaseGasProperty(TwoPhaseProperty property, const double *p, const double *T,
+                           GasStruct &gas);
+
+// Gas properties a carried liquid is mixed into, by mass weights.
+enum class MixedProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivity };
+
+// The gas value mixed with the liquid of the gas's side-table entries when
+// the gas carries one (liqflag, or hasliq for the conductivity, and the
+// component's liqcomp); otherwise the gas value unchanged.
+double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const double *p,
+                     const double *T, double gasValue);
+
+}  // namespace qor::gas
+#endif
