@@ -5,7 +5,6 @@
 #include "runtime/qorutils.h"
 #include "th/gas.h"
 #include "th/gas_internal.h"
-#include "th/standins/liquid_pending.h"
 
 namespace qor::gas {
 namespace {
@@ -52,21 +51,17 @@ double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const 
   double tl = *T - kCelsiusZero;
   int f = s.fluid;
   const int k = s.component;
+  const double liquid = LiquidValue(property, &pl, &tl, &f);
   switch (property) {
     case MixedProperty::Density:
-      return 1.0 / (s.wgas / gasValue + s.wliq * tfvspti_(&pl, &tl, &f));
-    case MixedProperty::Cp:
-      return s.wgas * gasValue + s.wliq * tfcppti_(&pl, &tl, &f);
+      return 1.0 / (s.wgas / gasValue + s.wliq * liquid);
     case MixedProperty::Enthalpy:
-      return s.wgas * gasValue + s.wliq * (tfhpti_(&pl, &tl, &f) - s.mixture->hliqref[k]);
+      return s.wgas * gasValue + s.wliq * (liquid - s.mixture->hliqref[k]);
     case MixedProperty::Entropy:
-      return s.wgas * gasValue + s.wliq * (tfspti_(&pl, &tl, &f) - s.mixture->sliqref[k]);
-    case MixedProperty::Viscosity:
-      return s.wgas * gasValue + s.wliq * tfmupti_(&pl, &tl, &f);
-    case MixedProperty::Conductivity:
-      return s.wgas * gasValue + s.wliq * tflampti_(&pl, &tl, &f);
+      return s.wgas * gasValue + s.wliq * (liquid - s.mixture->sliqref[k]);
+    default:
+      return s.wgas * gasValue + s.wliq * liquid;
   }
-  return gasValue;
 }
 
 }  // namespace qor::gas
