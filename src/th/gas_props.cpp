@@ -36,6 +36,35 @@ double GasOnlyVolume(const double *p, const double *T, int *gas, GasStruct &g) {
   return v;
 }
 
+// Where the specific heat, the enthalpy and the entropy come from.
+struct Caloric {
+  double (*hook)(const double *, const double *, const int *);
+  TwoPhaseProperty twoPhase;
+  double (*perUnitR)(const GasStruct &, double);  // the polynomial
+  double (*residual)(const double *, const double *, const double *, int *);
+  MixedProperty mixed;
+};
+
+const Caloric kSpecificHeat{tpuserdcp_, TwoPhaseProperty::Cp, CpOverR, Cpres_, MixedProperty::Cp};
+const Caloric kEnthalpy{tpuserdh_, TwoPhaseProperty::Enthalpy, HOverR, hres_,
+                        MixedProperty::Enthalpy};
+const Caloric kEntropy{tpuserds_, TwoPhaseProperty::Entropy, SOverR, sres_,
+                       MixedProperty::Entropy};
+
+// The hooks, the two-phase library, or the polynomial plus the residual part
+// of a cubic equation of state, mixed last with a carried liquid.
+double CaloricProperty(const Caloric &c, const double *p, const double *T, int *gas) {
+  GasStruct &g = CheckedGas(gas);
+  if (g.userdef == 1) return c.hook(p, T, gas);
+  if (g.eos == GAS_EOS_TWO_PHASE_FLUID) return TwoPhaseGasProperty(c.twoPhase, p, T, g);
+  double value = *g.r * c.perUnitR(g, *T);
+  if (g.eos != GAS_EOS_PERFECT) {
+    const double v = GasOnlyVolume(p, T, gas, g);
+    value += c.residual(&v, p, T, gas);
+  }
+  return MixWithLiquid(c.mixed, g, *gas, p, T, value);
+}
+
 }  // namespace
 
 extern "C" double sagr_(int *gas) {
@@ -60,44 +89,18 @@ extern "C" double sagohr_(const double *p, const double *T, int *gas) {
 }
 
 extern "C" double sagpc_(const double *p, const double *T, int *gas) {
-  GasStruct &g = CheckedGas(gas);
-  if (g.userdef == 1) return tpuserdcp_(p, T, gas);
-  if (g.eos == GAS_EOS_TWO_PHASE_FLUID) return TwoPhaseGasProperty(TwoPhaseProperty::Cp, p, T, g);
-  double cp = *g.r * CpOverR(g, *T);
-  if (g.eos != GAS_EOS_PERFECT) {
-    const double v = GasOnlyVolume(p, T, gas, g);
-    cp += Cpres_(&v, p, T, gas);
-  }
-  cp = MixWithLiquid(MixedProperty::Cp, g, *gas, p, T, cp);
+  const double cp = CaloricProperty(kSpecificHeat, p, T, gas);
   return Bounded(cp, *gas, "Specific heat at constant pressure");
 }
 
 extern "C" double sagh_(const double *p, const double *T, int *gas) {
-  GasStruct &g = CheckedGas(gas);
-  if (g.userdef == 1) return tpuserdh_(p, T, gas);
-  if (g.eos == GAS_EOS_TWO_PHASE_FLUID)
-    return TwoPhaseGasProperty(TwoPhaseProperty::Enthalpy, p, T, g);
-  double h = *g.r * HOverR(g, *T);
-  if (g.eos != GAS_EOS_PERFECT) {
-    const double v = GasOnlyVolume(p, T, gas, g);
-    h += hres_(&v, p, T, gas);
-  }
-  return MixWithLiquid(MixedProperty::Enthalpy, g, *gas, p, T, h);
+  return CaloricProperty(kEnthalpy, p, T, gas);
 }
 
 // The perfect-gas entropy depends on T alone: the reference pressure enters
 // only through the residual part of a cubic equation of state.
 extern "C" double sags_(const double *p, const double *T, int *gas) {
-  GasStruct &g = CheckedGas(gas);
-  if (g.userdef == 1) return tpuserds_(p, T, gas);
-  if (g.eos == GAS_EOS_TWO_PHASE_FLUID)
-    return TwoPhaseGasProperty(TwoPhaseProperty::Entropy, p, T, g);
-  double s = *g.r * SOverR(g, *T);
-  if (g.eos != GAS_EOS_PERFECT) {
-    const double v = GasOnlyVolume(p, T, gas, g);
-    s += sres_(&v, p, T, gas);
-  }
-  return MixWithLiquid(MixedProperty::Entropy, g, *gas, p, T, s);
+  return CaloricProperty(kEntropy, p, T, gas);
 }
 
 // Viscosity law of T - tref, not held at the validity bounds.

@@ -174,7 +174,7 @@ TEST_F(GasTable, SideTablesAreHandedOverAndForgottenAtTheEnd) {
   EXPECT_EQ(get_gas_struct_()->cnumtable, &cnum);
   EXPECT_EQ(get_gas_struct_()->mixttable, &mixt);
   run.endRun();  // must not free what the provider owns (sanitizer build)
-  EXPECT_EQ(get_gas_struct_()->cnumtable, nullptr);
+  EXPECT_EQ(Slot("PN_Gas_Props"), nullptr);
 }
 
 TEST_F(GasTable, TypeOfAGas) {
