@@ -12,7 +12,7 @@
 //   is negligible; its residual carries a critical part of its own).
 #include "tpf/eos/tpf_catalogue_data.h"
 
-namespace qor::tpf::catalogue {
+namespace tpf::catalogue {
 
 // EOS, ideal-gas cp, viscosity, conductivity and surface-tension {code, rank}.
 const int fluid_info[kTpfSlots][10] = {
@@ -743,7 +743,8 @@ const double coeff_omega[kTpfSlots][3] = {
     // 35-44: user slots, empty
 };
 
-// Critical enhancement: nu, gamma, R0, xi0 (m), Gamma, qD (1/m), reference temperature (K); -1 rows: none.
+// Critical enhancement: nu, gamma, R0, xi0 (m), Gamma, qD (1/m), reference
+// temperature (K); a row of -1 marks a fluid without these constants.
 const double coeff_lamcrit[kTpfSlots][7] = {
     {0.63, 1.239, 1.03, 1.94e-10, 0.0496, 2000000000, 49.407},  //  0 ph2
     {0.63, 1.239, 1.03, 1.94e-10, 0.0496, 1892020140, 561.411},  //  1 r134a
@@ -863,4 +864,4 @@ const double coeff_boil_h[kTpfSlots][4] = {
     // 35-44: user slots, empty
 };
 
-}  // namespace qor::tpf::catalogue
+}  // namespace tpf::catalogue

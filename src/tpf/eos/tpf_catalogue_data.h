@@ -7,7 +7,7 @@
 #ifndef QOR_TPF_EOS_TPF_CATALOGUE_DATA_H
 #define QOR_TPF_EOS_TPF_CATALOGUE_DATA_H
 
-namespace qor::tpf::catalogue {
+namespace tpf::catalogue {
 
 inline constexpr int kTpfSlots = 45;
 inline constexpr int kTpfBuiltInSlots = 35;
@@ -34,6 +34,6 @@ extern const double coeff_lamcrit[kTpfSlots][7];
 extern const double coeff_boil_v[kTpfSlots][7];
 extern const double coeff_boil_h[kTpfSlots][4];
 
-}  // namespace qor::tpf::catalogue
+}  // namespace tpf::catalogue
 
 #endif
