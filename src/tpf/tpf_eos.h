@@ -58,9 +58,25 @@ void FreeTPF_CPPOLYNOM(int status, TPF_cppolynom *record);
 TPF_cppolynom *start_cppolynomial_(void);
 
 /* ---- The catalogue. ---- */
-/* Writes all 45 slots of the registry's property table (which must exist);
- * the result is not used. */
+/* Writes all 45 slots of the registry's property table from the compiled
+ * catalogue: 1, or 0 with a message when no table exists yet. */
 int init_prop_(void);
+/* Writes one slot (0 to 44) from a user's fluid data in SI units by mass (M in
+ * g/mol, R in bar dm3/(mol K), pressures in Pa, temperatures in K, densities
+ * in kg/m3), converted to the table's kPa and mol/dm3. Columns 1-4 stay as
+ * they are; the equation-of-state rank is left at -1 for the registry. */
+void init_props_user_(
+    const int *slot, const int *eos_code, const double *M, const double *R, const double *p_tr,
+    const double *T_tr, const double *rho_tr, const double *p_c, const double *T_c,
+    const double *rho_c, const double *p_max, const double *T_max, const double *rho_max,
+    const double *mu_pmax, const double *mu_Tmin, const double *mu_Tmax, const double *mu_rhomax,
+    const double *lam_pmax, const double *lam_Tmin, const double *lam_Tmax,
+    const double *lam_rhomax, const double *omega1, const double *omega2, const double *omega3,
+    const double *lamcrit1, const double *lamcrit2, const double *lamcrit3,
+    const double *lamcrit4, const double *lamcrit5, const double *lamcrit6,
+    const double *lamcrit7, const double *boil_v1, const double *boil_v2, const double *boil_v3,
+    const double *boil_v4, const double *boil_v5, const double *boil_v6, const double *boil_h1,
+    const double *boil_h2, const double *boil_h3, const double *boil_h4);
 
 /* ---- Ideal-gas heat-capacity part (code 9), by heat-capacity rank 0 to 42. ---- */
 double cpexp_helmholtz_cv_(const double *T, const int *rank, const int *slot);
