@@ -1,0 +1,272 @@
+/* The thermal-hydraulic liquid library: a registry of liquid fluid records
+ * addressed by fluid number (counted from 1), nodes that tie a fluid to a
+ * caller's pressure, temperature and gas fractions, range checks, the
+ * released-gas and vapour fractions, and property evaluation by node or by
+ * pressure (Pa) and temperature (degC).
+ *
+ * The records below are read by user code (through tfgetfluid_ and the node
+ * argument of its hooks), so their layout is part of the interface: plain C
+ * structs, fields in their documented order. C linkage, not exported from
+ * the model library. */
+#ifndef QOR_THH_THHPROPS_H
+#define QOR_THH_THHPROPS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ThhNode ThhNode;
+
+/* Property callbacks by pressure and temperature. The density, viscosity and
+ * bulk-modulus callbacks also receive the fluid's cavitation model. */
+typedef double (*ThPtCavCallback)(double *p, double *T, int *fluid, int *cavModel);
+typedef double (*ThPtCallback)(double *p, double *T, int *fluid);
+/* Node-level hooks (property and fraction slots of nodeHooks). */
+typedef double (*ThNodeHook)(ThhNode *node);
+/* nodeHooks slot 1: called at the end of the run with the fluid number. */
+typedef void (*ThFluidFreeHook)(int *fluid);
+/* nodeHooks slot 18: called at the end of the run for a node with userptr. */
+typedef void (*ThNodeFreeHook)(ThhNode *node);
+/* nodeHooks slot 25: called by the node update with its arguments. */
+typedef void (*ThNodeUpdateHook)(double *p, double *T, int *fluid, double *idIn, double *idOut);
+
+#define THH_NAME_SIZE 264      /* fluid name: 263 characters and the terminator */
+#define THH_NODE_NAME_SIZE 512 /* owner submodel name of a node */
+#define THH_NODE_HOOKS 39
+#define THH_CHARACTERISTIC_SIZE 71
+
+/* Slots of nodeHooks with a reader in the library. */
+enum {
+  THH_HOOK_FREE_GUARD = 0,
+  THH_HOOK_FLUID_FREE = 1,
+  THH_HOOK_RHO = 2,
+  THH_HOOK_MU = 3,
+  THH_HOOK_CP = 4,
+  THH_HOOK_LAMBDA = 5,
+  THH_HOOK_BM = 6,
+  THH_HOOK_ALPHA = 7,
+  THH_HOOK_H = 8,
+  THH_HOOK_S = 9,
+  THH_HOOK_BMS = 10,
+  THH_HOOK_GAMMA = 11,
+  THH_HOOK_VOID = 12,
+  THH_HOOK_THETA = 13,
+  THH_HOOK_DTHETADP = 14,
+  THH_HOOK_PHI = 15,
+  THH_HOOK_DPHIDP = 16,
+  THH_HOOK_XU_RATE = 17,
+  THH_HOOK_NODE_FREE = 18,
+  THH_HOOK_XUEQ = 20,
+  THH_HOOK_TS = 21,
+  THH_HOOK_NODE_UPDATE = 25
+};
+
+/* One liquid. Pressures in Pa, temperatures in degC, SI units otherwise. */
+typedef struct ThFluidProp {
+  char name[THH_NAME_SIZE];
+  double ambientTemperature;
+  double gasContent; /* undissolved gas volume fraction at the reference state */
+  double polytropicIndex;
+  double invPolytropicIndex;
+  double gasViscosity;
+  double psat;  /* all gas dissolved at and above it */
+  double pvaph; /* vaporisation starts below it */
+  double pvapl; /* fully vaporised at and below it */
+  double vapourViscosity;
+  double vapourMolarMass; /* g/mol */
+  double gasDensity;      /* at the reference state */
+  double vapourDensity;   /* at pvaph and 273.15 K */
+  double rhoRef;          /* liquid density at 101300 Pa, 0 degC */
+  double format;          /* characteristic format: 2 reduced laws, 20 full, 200 Tait */
+  double p0;
+  double T0;
+  double vref;
+  double mu0;
+  double cp0;
+  double lambda0;
+  double pmin;
+  double pmax;
+  double Tmin;
+  double Tmax;
+  double vCoeff[11];      /* a1..a11, absolute */
+  double hCoeff[15];      /* h1..h15, derived at registration */
+  double muCoeff[15];     /* m1..m15, decimal exponent of the viscosity */
+  double cpCoeff[10];     /* c1..c10, absolute */
+  double lambdaCoeff[11]; /* k1..k11, absolute */
+  int taitModel;
+  double taitCoeff[7];
+  double heatCapCoeff[3];
+  int heatCapKind;
+  int muUnitKind;
+  int muLawKind;
+  char *muLawText;
+  int muLawId;
+  int lambdaLawKind;
+  char *lambdaLawText;
+  int lambdaLawId;
+  int gammaSplineId;
+  int defined;
+  int userMode; /* 0 built-in laws, 1 stub hooks, 2 p,T callbacks, 3 node hooks */
+  int pminWarnGiven;
+  int pmaxWarnGiven;
+  int TminWarnGiven;
+  int TmaxWarnGiven;
+  int vLimitState;
+  int rhoLimitState;
+  int muLimitState;
+  int cpLimitState;
+  int lambdaLimitState;
+  int bmLimitState;
+  int rhoRefPending;
+  char *pvaphLawText;
+  char *pvaplLawText;
+  int pvaphLawId;
+  int pvaplLawId;
+  ThPtCavCallback rhoCallback;
+  ThPtCavCallback extraCallback1;
+  ThPtCavCallback extraCallback2;
+  ThPtCavCallback muCallback;
+  ThPtCallback cpCallback;
+  ThPtCallback lambdaCallback;
+  ThPtCavCallback bmCallback;
+  ThPtCallback alphaCallback;
+  ThPtCallback hCallback;
+  ThPtCallback sCallback;
+  int cavModel; /* 0 none, 1 diesel, 2 standard, 3 vapour-pressure laws + standard */
+  int tempMode;
+  int initTempOption;
+  int isentropicSplineId;
+  double gasCp;
+  double vapourCp;
+  double gasLambda;
+  double vapourLambda;
+  double xgDefault;
+  double aerationTimeConstant;
+  double cavitationTimeConstant;
+  int aeropt;                           /* 1 constant gas, 2 xg a state, 3 xg and xu states */
+  ThNodeHook nodeHooks[THH_NODE_HOOKS]; /* slots 1, 18, 25 hold the other hook types */
+} ThFluidProp;
+
+/* The registry, in the "THH_Fluid" property slot. */
+typedef struct THH_Fluid {
+  ThFluidProp *items; /* record k is fluid number k + 1 */
+  int count;          /* largest fluid number created */
+  int firstActive;    /* smallest fluid number created, 0 while none */
+  int checksOff;      /* range checks suppressed while not 0 */
+  int registering;    /* 1 while a registration evaluates the reference density */
+} THH_Fluid;
+
+/* One node: a fluid and the caller's pressure, temperature and gas fractions,
+ * with a cache of the state's most used properties. */
+struct ThhNode {
+  void *userptr;
+  double *p;
+  double pinit;
+  double *T;
+  double tinit;
+  double *xg;
+  double xgLocal;
+  double *xu;
+  double xuLocal;
+  double *dp;
+  double *dT;
+  double *dxg;
+  double *dxu;
+  int isentropicSplineId;
+  int xuInitOption;
+  ThFluidProp *fluid;
+  int fi;
+  char name[THH_NODE_NAME_SIZE];
+  int instance;
+  int kind; /* 0 states, 1 registered non-states, 2 temporary */
+  int rhoValid;
+  int hValid;
+  int muValid;
+  int thetaValid;
+  double pKey;
+  double TKey;
+  double xgKey;
+  double xuKey;
+  double rhoCached;
+  double muCached;
+  double hCached;
+  double thetaCached;
+};
+
+/* The "THH_ZW_Props" property set: the current fluid record array. */
+typedef struct THH_ZW_Props {
+  ThFluidProp *fluids;
+} THH_ZW_Props;
+
+/* ---- Registry and records ---- */
+THH_Fluid *InitGlobalThhPropsIfNecessary(void);
+ThFluidProp *thCreateFluidProp(int n);
+void RegisterThFluidProp_(const double *characteristic, const char *name, int n, int cavModel);
+double tfsetuserd_(int n);
+ThFluidProp *thhpuserd_(int n, ThPtCavCallback rho, ThPtCavCallback extra1, ThPtCavCallback extra2,
+                        ThPtCavCallback mu, ThPtCallback cp, ThPtCallback lambda,
+                        ThPtCavCallback bm, ThPtCallback alpha, ThPtCallback h);
+ThFluidProp *thhpuserd2_(int n, ThPtCavCallback rho, ThPtCavCallback mu, ThPtCallback cp,
+                         ThPtCallback lambda, ThPtCavCallback bm, ThPtCallback alpha,
+                         ThPtCallback h);
+ThFluidProp *thhpuserdnode_(int n, ThNodeHook rho, ThNodeHook mu, ThNodeHook cp, ThNodeHook lambda,
+                            ThNodeHook bm, ThNodeHook alpha, ThNodeHook h, ThNodeHook s,
+                            ThNodeHook bms, ThNodeHook gamma, ThNodeHook voidContent);
+int tfsetaerdyn_(int *aeropt, double *aerationTime, double *cavitationTime, int *n);
+int tfgetaeropt_(int *n);
+ThFluidProp *tfgetfluid_(int *n);
+void thcheckfluid_(int *n);
+int thcheckind_(int *n);
+void displayTHHwarnings_(int *newFlag, int *oldFlag);
+double thambt_(void);
+int SetCStr(char **text, const char *value);
+void clearThFluid(ThFluidProp *fluid);
+void ReInitThhFluidProps(int status, void *slot);
+
+/* Placeholder user properties (fluids registered with tfsetuserd_). */
+double tfuserdrho_(double *p, double *T, int *n);
+double tfuserdbm_(double *p, double *T, int *n);
+double tfuserdalpha_(double *p, double *T, int *n);
+double tfuserdmu_(double *p, double *T, int *n);
+double tfuserdlam_(double *p, double *T, int *n);
+double tfuserdcp_(double *p, double *T, int *n);
+double tfuserdh_(double *p, double *T, int *n);
+double tfuserds_(double *p, double *T, int *n);
+
+/* ---- The "THH_ZW_Props" property set ---- */
+THH_ZW_Props *InitGlobalZwThhPropsIfNecessary(void);
+void setThFluidPtr(ThFluidProp *fluids);
+void ReInitZwThhFluidProps(int status, void *slot);
+
+/* ---- Range checks, limiters, released-gas and vapour fractions ---- */
+int thcheckpt_(double *p, double *T, int *n);
+int thcheckptnode_(ThhNode *node);
+int thdlimitp_(double *p, int *n, const char *owner, int *instance, int *state);
+int thdlimitt_(double *T, int *n, const char *owner, int *instance, int *state);
+double tftheta_(ThhNode *node);
+double tfdthetadp_(ThhNode *node);
+double tfdthetadt_(ThhNode *node);
+double tfphivap_(ThhNode *node);
+double tfdphivapdp_(ThhNode *node);
+double tfdphivapdt_(ThhNode *node, double *dpvaphdT);
+double tfdpvaphdt(ThhNode *node);
+
+/* ---- Nodes ---- */
+ThhNode *tfnodepti_(ThhNode *node, double *p, double *T, int *n);
+ThhNode *tfnodeptix_(ThhNode *node, double *p, double *T, int *n, double *xg, double *xu);
+double tfxueq_(ThhNode *node);
+
+/* ---- Liquid-only volume and density ---- */
+double tfvspurenode_(ThhNode *node);
+double tfrholiqonlynode_(ThhNode *node);
+double tfrholiqonlypti_(double *p, double *T, int *n);
+
+/* ---- Functions of later parts of the library (see pending.cpp) ---- */
+double tfrhopti_(double *p, double *T, int *n);
+int thh_reset_pvap_(double *T, int *fluid);
+double tfbdrhonode_(ThhNode *node);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
