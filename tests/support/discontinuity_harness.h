@@ -9,6 +9,7 @@
 //   run.reported();                      // getnfg_(): 2 nothing, 3 crossing,
 //                                        // 4 immediate restart, 6 time event
 //   run.eventTime();  run.panicRequested();
+//   run.endRun();  run.unloadModel();    // also done, in this order, on destruction
 //
 // Holding behaviour is best written as a table of Steps run by RunSteps().
 // Header-only, so every test folder can use it without a library of its own.
@@ -48,6 +49,7 @@ class DiscontinuityHarness {
   }
   ~DiscontinuityHarness() {
     endRun();
+    unloadModel();
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
     std::error_code ignored;
@@ -103,6 +105,17 @@ class DiscontinuityHarness {
     ended_ = true;
     (void)qor::GuardStatus("QorCallAtEnd", [] { return QorCallAtEnd(0); });
   }
+  // Unloads the model as the host does before the record goes: the unload
+  // callbacks release what libraries keep from run to run. Safe to call more
+  // than once.
+  void unloadModel() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    (void)qor::GuardStatus("QorSignalModelUnload", [] {
+      QorSignalModelUnload();
+      return 0;
+    });
+  }
 
  private:
   void SetFlags(int flag) {
@@ -115,6 +128,7 @@ class DiscontinuityHarness {
   int *oldFlag_ = nullptr;
   int *newFlag_ = nullptr;
   bool ended_ = false;
+  bool unloaded_ = false;
 };
 
 // One evaluation of a holding test.
