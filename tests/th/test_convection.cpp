@@ -91,46 +91,33 @@ TEST(Convection, FreePlateAngleOutsideZeroToPiEndsTheRun) {
   }
 }
 
-TEST(Convection, ForcedPlateSwitchesToTheTurbulentLawAt31836) {
-  struct Case {
-    double Re;
-    double expected;
-    const char *why;
-  } const cases[] = {
-      {31835, 118.473306, "0.664 Re^0.5 below the join"},
-      {31836, 118.474943, "0.0296 Re^0.8 from the join on"},
-  };
-  for (const Case &c : cases) {
-    double Pr = 1, Re = c.Re, Nu = 0;
-    th_Nu_extconv_forced_plate_(&Pr, &Re, &Nu);
-    EXPECT_NEAR(Nu, c.expected, c.expected * kRelative) << c.why;
-  }
-}
+// The correlations of a Prandtl number and one other number.
+struct TwoNumberCase {
+  void (*correlation)(const double *, const double *, double *);
+  double Pr;
+  double number;  // Re or Ra
+  double expected;
+  const char *why;
+};
 
-TEST(Convection, CylinderInCrossFlowTakesTheRowStartingAtItsReynoldsNumber) {
-  struct Case {
-    double Re;
-    double expected;
-    const char *why;
-  } const cases[] = {
-      {4, 1.37935955, "row c = 0.911, m = 0.385"},
-      {40, 3.38334802, "row c = 0.683, m = 0.466"},
-      {4000, 28.8400758, "row c = 0.193, m = 0.618"},
-      {40000, 121.447358, "row c = 0.027, m = 0.805"},
+TEST(Convection, ForcedFlowAndFreeCylinderCorrelationsTakeTheirRangeRows) {
+  const TwoNumberCase cases[] = {
+      {th_Nu_extconv_forced_plate_, 1, 31835, 118.473306, "plate: 0.664 Re^0.5 below the join"},
+      {th_Nu_extconv_forced_plate_, 1, 31836, 118.474943, "plate: 0.0296 Re^0.8 from the join on"},
+      {th_Nu_extconv_forced_cyl_, 0.7, 4, 1.37935955, "cylinder: row c = 0.911, m = 0.385"},
+      {th_Nu_extconv_forced_cyl_, 0.7, 40, 3.38334802, "cylinder: row c = 0.683, m = 0.466"},
+      {th_Nu_extconv_forced_cyl_, 0.7, 4000, 28.8400758, "cylinder: row c = 0.193, m = 0.618"},
+      {th_Nu_extconv_forced_cyl_, 0.7, 40000, 121.447358, "cylinder: row c = 0.027, m = 0.805"},
       // 0.989 x 1^0.33 x 0.7^(1/3)
-      {1, 0.989 * std::pow(0.7, 0.3333333333333333), "row c = 0.989, m = 0.33 below 4"},
+      {th_Nu_extconv_forced_cyl_, 0.7, 1, 0.989 * std::pow(0.7, 0.3333333333333333),
+       "cylinder: row c = 0.989, m = 0.33 below 4"},
+      {th_Nu_extconv_free_cyl_, 0.7, 1e6, 14.5101908, "free cylinder: Churchill and Chu"},
   };
-  for (const Case &c : cases) {
-    double Pr = 0.7, Re = c.Re, Nu = 0;
-    th_Nu_extconv_forced_cyl_(&Pr, &Re, &Nu);
+  for (const TwoNumberCase &c : cases) {
+    double Nu = 0;
+    c.correlation(&c.Pr, &c.number, &Nu);
     EXPECT_NEAR(Nu, c.expected, c.expected * kRelative) << c.why;
   }
-}
-
-TEST(Convection, FreeCylinderFollowsChurchillAndChu) {
-  double Pr = 0.7, Ra = 1e6, Nu = 0;
-  th_Nu_extconv_free_cyl_(&Pr, &Ra, &Nu);
-  EXPECT_NEAR(Nu, 14.5101908, 14.5101908 * kRelative);
 }
 
 double TauCrit(double A) { return th_enclosure_tauCrit_(&A); }
