@@ -16,8 +16,54 @@ namespace {
 
 extern "C" {
 
-double tfrhopti_(double *, double *, int *) { NotAvailable("tfrhopti_"); }
+// Vapour-pressure laws of cavitation model 3.
 int thh_reset_pvap_(double *, int *) { NotAvailable("thh_reset_pvap_"); }
+
+// Standard cavitation mixture.
+double tfrhocavnode_(ThhNode *, double) { NotAvailable("tfrhocavnode_"); }
+double tfmucavnode_(ThhNode *, double, double) { NotAvailable("tfmucavnode_"); }
+double tflamcavnode_(ThhNode *, double) { NotAvailable("tflamcavnode_"); }
+double tfcpcavnode_(ThhNode *, double) { NotAvailable("tfcpcavnode_"); }
+double tfbmcavnode_(ThhNode *, double, double) { NotAvailable("tfbmcavnode_"); }
+double tfalphacavnode_(ThhNode *, double, double) { NotAvailable("tfalphacavnode_"); }
+double tfhcavnode_(ThhNode *, double) { NotAvailable("tfhcavnode_"); }
+double tfscavnode_(ThhNode *, double) { NotAvailable("tfscavnode_"); }
+
+// Gas mass transfer of the bulk modulus. Without cavitation, and for fluids
+// whose bulk modulus or density comes from the user, there is none; that
+// much is answered here, since the bulk modulus of the moist-air water needs
+// it.
+double tfgasmtransfernode_(ThhNode *node) {
+  const ThFluidProp &f = *node->fluid;
+  if (f.userMode == 1 || f.nodeHooks[THH_HOOK_BM] != nullptr || f.rhoCallback != nullptr ||
+      f.cavModel == 0)
+    return 0.0;
+  NotAvailable("tfgasmtransfernode_");
+}
+
+// Diesel cavitation mixture.
+double zwtfrhocavnode_(ThhNode *, double) { NotAvailable("zwtfrhocavnode_"); }
+double zwtfmucavnode_(ThhNode *, double, double) { NotAvailable("zwtfmucavnode_"); }
+double zwtflamcavnode_(ThhNode *, double) { NotAvailable("zwtflamcavnode_"); }
+double zwtfcpcavnode_(ThhNode *, double) { NotAvailable("zwtfcpcavnode_"); }
+double zwtfbmcavnode_(ThhNode *, double, double) { NotAvailable("zwtfbmcavnode_"); }
+double zwtfalphacavnode_(ThhNode *, double, double) { NotAvailable("zwtfalphacavnode_"); }
+double zwtfhcavnode_(ThhNode *, double) { NotAvailable("zwtfhcavnode_"); }
+double zwtfscavnode_(ThhNode *, double) { NotAvailable("zwtfscavnode_"); }
+
+// Specific-heat-ratio spline.
+double tfgammasplnode_(ThhNode *) { NotAvailable("tfgammasplnode_"); }
+
+// Tait liquid law.
 double tfbdrhonode_(ThhNode *) { NotAvailable("tfbdrhonode_"); }
+double tfbdvsnode_(ThhNode *) { NotAvailable("tfbdvsnode_"); }
+double tfbdbmnode_(ThhNode *) { NotAvailable("tfbdbmnode_"); }
+double tfbdcpnode_(ThhNode *) { NotAvailable("tfbdcpnode_"); }
+double tfbdalphanode_(ThhNode *) { NotAvailable("tfbdalphanode_"); }
+double tfbdgammanode_(ThhNode *) { NotAvailable("tfbdgammanode_"); }
+double tfbdhnode_(ThhNode *) { NotAvailable("tfbdhnode_"); }
+double tfbdsnode_(ThhNode *) { NotAvailable("tfbdsnode_"); }
+double tfbdviscnode_(ThhNode *) { NotAvailable("tfbdviscnode_"); }
+double tfbdlamnode_(ThhNode *) { NotAvailable("tfbdlamnode_"); }
 
 }  // extern "C"

@@ -261,10 +261,87 @@ double tfvspurenode_(ThhNode *node);
 double tfrholiqonlynode_(ThhNode *node);
 double tfrholiqonlypti_(double *p, double *T, int *n);
 
+/* ---- Property evaluation ----
+ * tfXnode_(node) evaluates member X at a node; tfXpti_(p, T, n) at a
+ * temporary node with the fluid's default gas fractions; tfXptix_(p, T, n,
+ * xg, xu) with the given total and undissolved gas mass fractions. */
+#define THH_PROPERTY_FORMS(X)                       \
+  double tf##X##node_(ThhNode *node);               \
+  double tf##X##pti_(double *p, double *T, int *n); \
+  double tf##X##ptix_(double *p, double *T, int *n, double *xg, double *xu);
+THH_PROPERTY_FORMS(vs)     /* specific volume, m3/kg */
+THH_PROPERTY_FORMS(rho)    /* density, kg/m3 */
+THH_PROPERTY_FORMS(mu)     /* dynamic viscosity, Pa s */
+THH_PROPERTY_FORMS(nu)     /* kinematic viscosity, m2/s */
+THH_PROPERTY_FORMS(cp)     /* specific heat, J/(kg K) */
+THH_PROPERTY_FORMS(lam)    /* thermal conductivity, W/(m K) */
+THH_PROPERTY_FORMS(bm)     /* bulk modulus with gas mass transfer, Pa */
+THH_PROPERTY_FORMS(bm2)    /* bulk modulus without gas transfer, Pa */
+THH_PROPERTY_FORMS(bms)    /* isentropic bulk modulus with gas transfer, Pa */
+THH_PROPERTY_FORMS(bms2)   /* isentropic bulk modulus without gas transfer, Pa */
+THH_PROPERTY_FORMS(gamma)  /* specific-heat ratio */
+THH_PROPERTY_FORMS(alpha)  /* thermal expansion coefficient, 1/K */
+THH_PROPERTY_FORMS(alpha2) /* thermal diffusivity, m2/s */
+THH_PROPERTY_FORMS(h)      /* specific enthalpy, J/kg */
+THH_PROPERTY_FORMS(s)      /* specific entropy, J/(kg K) */
+#undef THH_PROPERTY_FORMS
+
+/* The same p,T forms under the names the gas library uses. */
+double cppti_(double *p, double *T, int *n);
+double lampti_(double *p, double *T, int *n);
+double alphapti_(double *p, double *T, int *n);
+double alpha2pti_(double *p, double *T, int *n);
+double hpti_(double *p, double *T, int *n);
+
+/* Liquid-only members: the node member with the cavitation model taken as 0. */
+double tfbmliqonlynode_(ThhNode *node);
+double tfbmliqonlypti_(double *p, double *T, int *n);
+double tfalphaliqonlynode_(ThhNode *node);
+double tfhliqonlynode_(ThhNode *node);
+double tfsliqonlynode_(ThhNode *node);
+
+/* Reference values at 101300 Pa and 20 degC. */
+double tfrho0_(int *n);
+double tfnu0_(int *n);
+double tfbm0_(int *n);
+
+/* Specific-heat ratio of a node for the bulk modulus *K. */
+double tfcompgamma_(ThhNode *node, double *K);
+
 /* ---- Functions of later parts of the library (see pending.cpp) ---- */
-double tfrhopti_(double *p, double *T, int *n);
 int thh_reset_pvap_(double *T, int *fluid);
+/* Standard cavitation mixture (liquid values by value). */
+double tfrhocavnode_(ThhNode *node, double rhoL);
+double tfmucavnode_(ThhNode *node, double rhoL, double muL);
+double tflamcavnode_(ThhNode *node, double lamL);
+double tfcpcavnode_(ThhNode *node, double cpL);
+double tfbmcavnode_(ThhNode *node, double rhoL, double bmL);
+double tfalphacavnode_(ThhNode *node, double rhoL, double alphaL);
+double tfhcavnode_(ThhNode *node, double hL);
+double tfscavnode_(ThhNode *node, double sL);
+double tfgasmtransfernode_(ThhNode *node);
+/* Diesel cavitation mixture. */
+double zwtfrhocavnode_(ThhNode *node, double rhoL);
+double zwtfmucavnode_(ThhNode *node, double rhoL, double muL);
+double zwtflamcavnode_(ThhNode *node, double lamL);
+double zwtfcpcavnode_(ThhNode *node, double cpL);
+double zwtfbmcavnode_(ThhNode *node, double rhoL, double bmL);
+double zwtfalphacavnode_(ThhNode *node, double rhoL, double alphaL);
+double zwtfhcavnode_(ThhNode *node, double hL);
+double zwtfscavnode_(ThhNode *node, double sL);
+/* Specific-heat-ratio spline. */
+double tfgammasplnode_(ThhNode *node);
+/* Tait liquid law. */
 double tfbdrhonode_(ThhNode *node);
+double tfbdvsnode_(ThhNode *node);
+double tfbdbmnode_(ThhNode *node);
+double tfbdcpnode_(ThhNode *node);
+double tfbdalphanode_(ThhNode *node);
+double tfbdgammanode_(ThhNode *node);
+double tfbdhnode_(ThhNode *node);
+double tfbdsnode_(ThhNode *node);
+double tfbdviscnode_(ThhNode *node);
+double tfbdlamnode_(ThhNode *node);
 
 #ifdef __cplusplus
 }
