@@ -1,0 +1,18 @@
+# qor_add_network(<name> FILES <net files...> [SOURCES <extra sources...>])
+# Runs netgen --emit at build time into build/generated/<name>/ and builds the
+# static library build/lib<name>net.a from the generated tables and the extra
+# sources. The generated files are never committed.
+function(qor_add_network name)
+  cmake_parse_arguments(NET "" "" "FILES;SOURCES" ${ARGN})
+  set(out ${CMAKE_BINARY_DIR}/generated/${name})
+  add_custom_command(
+    OUTPUT ${out}/${name}tables.cpp ${out}/${name}tables.h
+    COMMAND $<TARGET_FILE:netgen> --emit ${out} ${NET_FILES}
+    DEPENDS netgen ${NET_FILES}
+    COMMENT "netgen: start-up tables of ${name}"
+    VERBATIM)
+  add_library(${name}net STATIC ${out}/${name}tables.cpp ${NET_SOURCES})
+  set_target_properties(${name}net PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_include_directories(${name}net PUBLIC ${out} ${CMAKE_SOURCE_DIR}/src)
+  qor_apply_warnings(${name}net)
+endfunction()

@@ -1,0 +1,91 @@
+/* The start-up tables of a network, as netgen emits them: sizes, the map from
+ * unknowns to variable slots, constraint flags, fixed variables, the parameter
+ * table with its three arrays, each instance's parameter slices and stores, and
+ * the argument lists of every initialisation and run call. An evaluator turns
+ * each argument into a pointer once, at start-up, and then walks flat arrays. */
+#ifndef QOR_CIRCUIT_NETWORK_TABLES_H
+#define QOR_CIRCUIT_NETWORK_TABLES_H
+
+#include "runtime/parameters.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What one argument of a call points at. */
+typedef enum QorNetArgKind {
+  QOR_NET_ARG_VARIABLE = 0,  /* value: slot of the VariableArray */
+  QOR_NET_ARG_DERIVATIVE,    /* value: unknown whose derivative entry is passed */
+  QOR_NET_ARG_STATE,         /* value: unknown whose state-vector entry is passed */
+  QOR_NET_ARG_NULL,
+  QOR_NET_ARG_SCRATCH,       /* a scratch double of the caller, read by nobody */
+  QOR_NET_ARG_REAL_PARAMS,   /* the instance's slice of the real parameters */
+  QOR_NET_ARG_INT_PARAMS,
+  QOR_NET_ARG_TEXT_PARAMS,
+  QOR_NET_ARG_REAL_STORE,    /* the instance's real store */
+  QOR_NET_ARG_INT_STORE,
+  QOR_NET_ARG_FLAG           /* the evaluation's discontinuity flag */
+} QorNetArgKind;
+
+typedef struct QorNetArg {
+  int kind;
+  int value;
+} QorNetArg;
+
+typedef struct QorNetType {
+  const char *name;          /* "THC000" */
+  const char *initFunction;  /* "thc000in_" */
+  const char *runFunction;   /* "thc000_", or NULL without a run function */
+  int takesFlag;
+} QorNetType;
+
+typedef struct QorNetInstance {
+  int type;                  /* index into the type table */
+  int number;                /* per-type number, from 1 */
+  int realOffset;            /* slices in the parameter arrays, -1 when absent */
+  int intOffset;
+  int textOffset;
+  int realStoreSize;         /* -1 when the type has no such store */
+  int intStoreSize;
+  int realStoreOffset;       /* offsets into the network's store arrays */
+  int intStoreOffset;
+} QorNetInstance;
+
+typedef struct QorNetCall {
+  int instance;              /* global number */
+  int firstArg;              /* into the call kind's argument array */
+  int numArgs;               /* the arguments after the instance number */
+} QorNetCall;
+
+typedef struct QorNetworkTables {
+  const char *name;
+  int numExplicit;
+  int numUnknowns;
+  int numVariables;
+  const int *StateMap;       /* numUnknowns slots */
+  const int *is_constraint;  /* numUnknowns flags */
+  int num_fixed;
+  const int *FIXED;
+  ModelData *modelData;      /* the parameter table over its three arrays */
+  double *realStores;
+  int numRealStores;
+  int *intStores;
+  int numIntStores;
+  const QorNetType *types;
+  int numTypes;
+  const QorNetInstance *instances;
+  int numInstances;
+  const QorNetCall *initCalls;  /* in the order of initialisation */
+  int numInitCalls;
+  const QorNetArg *initArgs;
+  const QorNetCall *runCalls;   /* the same order, types with a run function */
+  int numRunCalls;
+  const QorNetArg *runArgs;
+  int firstCall;                /* index into runCalls of the call every
+                                   Jacobian column takes first, -1 none */
+} QorNetworkTables;
+
+#ifdef __cplusplus
+}
+#endif
+#endif

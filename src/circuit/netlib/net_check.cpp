@@ -1,0 +1,327 @@
+#include "circuit/netlib/net_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "circuit/netlib/net_error.h"
+#include "circuit/netlib/net_queries.h"
+
+namespace qornet {
+namespace {
+
+struct FactLine {
+  SourcePos pos;
+  std::string text;  // comment stripped, trimmed
+};
+
+std::string Trim(const std::string &s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// The lines of a fact file, or nothing when the file does not exist.
+std::vector<FactLine> ReadFacts(const std::filesystem::path &path) {
+  std::vector<FactLine> lines;
+  std::ifstream in(path);
+  if (!in) return lines;
+  std::string text;
+  for (int n = 1; std::getline(in, text); ++n) {
+    size_t hash = text.find('#');
+    if (hash != std::string::npos) text.resize(hash);
+    text = Trim(text);
+    if (!text.empty()) lines.push_back({{path.string(), n}, text});
+  }
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string &text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int ToInt(const FactLine &line, const std::string &word) {
+  if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos)
+    throw NetDataError(line.pos, "expected a number, found \"" + word + "\"");
+  return std::stoi(word);
+}
+
+class Checker {
+ public:
+  Checker(const BuiltNetwork &b, int upto, std::ostream &out) : b_(b), upto_(upto), out_(out) {
+    if (!b.net->waiversFile.empty()) readWaivers(b.net->waiversFile);
+  }
+
+  // owner < 0: an instance-level fact, checked whatever the limits.
+  void fact(const std::string &id, int owner, const std::string &expected,
+            const std::string &generated) {
+    if (owner >= 0 && upto_ >= 0 && owner > upto_) return;  // beyond the range asked for
+    if (owner >= 0 && b_.net->wired >= 0 && owner > b_.net->wired) {
+      out_ << "out of range " << id << " (" << ownerText(owner) << ", beyond the wired region)\n";
+      ++summary_.outOfRange;
+      return;
+    }
+    if (expected == generated) {
+      ++summary_.passed;
+      return;
+    }
+    auto w = waivers_.find(id);
+    if (w != waivers_.end()) {
+      out_ << "waived " << id << ": " << w->second << "\n";
+      ++summary_.waived;
+      return;
+    }
+    out_ << "FAIL " << id << ": expected " << expected << ", generated " << generated;
+    if (owner >= 0) out_ << " (" << ownerText(owner) << ")";
+    out_ << "\n";
+    ++summary_.failed;
+  }
+
+  std::string ownerText(int g) const {
+    if (g >= int(b_.net->instances.size())) return "beyond the last instance";
+    return b_.instanceName(g) + ", n=" + std::to_string(g);
+  }
+
+  CheckSummary summary() const { return summary_; }
+
+ private:
+  void readWaivers(const std::string &file) {
+    for (const FactLine &line : ReadFacts(file)) {
+      size_t sep = line.text.find(" -- ");
+      if (sep == std::string::npos)
+        throw NetDataError(line.pos, "a waiver is \"FACT -- REASON\"");
+      waivers_[Trim(line.text.substr(0, sep))] = Trim(line.text.substr(sep + 4));
+    }
+  }
+
+  const BuiltNetwork &b_;
+  int upto_;
+  std::ostream &out_;
+  std::map<std::string, std::string> waivers_;
+  CheckSummary summary_;
+};
+
+// The instance that numbers a slot in the generated network; a slot the
+// generated network does not reach belongs beyond the last instance.
+int SlotOwner(const BuiltNetwork &b, int slot) {
+  if (slot >= 0 && slot < b.numVariables) return b.slotOwner[slot];
+  return int(b.net->instances.size());
+}
+
+
+void CheckSizes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  int owners = 0;
+  for (size_t g = 0; g < b.net->instances.size(); ++g) {
+    const Slices &s = b.slices[g];
+    if (s.real >= 0 || s.integer >= 0 || s.text >= 0 || s.realStore >= 0 || s.intStore >= 0) ++owners;
+  }
+  const std::map<std::string, int> generated = {
+      {"explicit", b.numExplicit},       {"unknowns", b.numUnknowns},
+      {"variables", b.numVariables},     {"integers", b.integers},
+      {"reals", b.reals},                {"texts", b.texts},
+      {"fixed", int(b.fixed.size())},    {"entries", int(b.entries.size())},
+      {"instances", int(b.net->instances.size())}, {"types", int(b.net->types.size())},
+      {"realstores", b.realStores},      {"intstores", b.intStores},
+      {"owners", owners},                {"initcalls", int(b.initCalls.size())},
+      {"runcalls", int(b.runCalls.size())}};
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 2 || !generated.count(w[0]))
+      throw NetDataError(line.pos, "expected \"KEY VALUE\" with a known size key");
+    // The variable count depends on every link; the others on the instances alone.
+    int owner = w[0] == "variables" ? int(b.net->instances.size()) - 1 : -1;
+    c.fact("size " + w[0], owner, w[1], std::to_string(generated.at(w[0])));
+  }
+}
+
+void CheckTypes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 7) throw NetDataError(line.pos, "expected \"TYPE COUNT REALS INTEGERS TEXTS RSTORE ISTORE\"");
+    auto it = b.net->typeIndex.find(w[0]);
+    std::string generated = "absent";
+    if (it != b.net->typeIndex.end()) {
+      const TypeDef &t = b.net->types[it->second];
+      int count = 0;
+      for (const Instance &inst : b.net->instances) count += inst.type == t.name;
+      generated = std::to_string(count) + " " + (t.hasReals ? std::to_string(t.reals) : "-") + " " +
+                  (t.hasIntegers ? std::to_string(t.integers) : "-") + " " +
+                  (t.hasTexts ? std::to_string(t.texts) : "-") + " " +
+                  (t.hasRealStore ? std::to_string(t.realStore) : "-") + " " +
+                  (t.hasIntStore ? std::to_string(t.intStore) : "-");
+    }
+    c.fact("type " + w[0], -1, w[1] + " " + w[2] + " " + w[3] + " " + w[4] + " " + w[5] + " " + w[6],
+           generated);
+  }
+}
+
+void CheckOwners(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() < 2) throw NetDataError(line.pos, "expected \"TYPE GLOBAL...\"");
+    std::string expected, generated;
+    for (size_t i = 1; i < w.size(); ++i) expected += (i > 1 ? " " : "") + std::to_string(ToInt(line, w[i]));
+    for (const Instance &inst : b.net->instances)
+      if (inst.type == w[0]) generated += (generated.empty() ? "" : " ") + std::to_string(inst.global);
+    c.fact("global numbers " + w[0], -1, expected, generated);
+  }
+}
+
+// The order of initialisation as the Part writes it: "TYPE K" or "TYPE A-B"
+// items separated by commas, over any number of lines.
+void CheckInitOrder(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  std::vector<std::string> expected;
+  for (const FactLine &line : lines) {
+    std::stringstream items(line.text);
+    for (std::string item; std::getline(items, item, ',');) {
+      std::vector<std::string> w = Words(item);
+      if (w.empty()) continue;
+      if (w.size() != 2) throw NetDataError(line.pos, "expected \"TYPE K\" or \"TYPE A-B\", found \"" + Trim(item) + "\"");
+      size_t dash = w[1].find('-');
+      int first = ToInt(line, w[1].substr(0, dash));
+      int last = dash == std::string::npos ? first : ToInt(line, w[1].substr(dash + 1));
+      for (int k = first; k <= last; ++k) expected.push_back(w[0] + " " + std::to_string(k));
+    }
+  }
+  if (expected.empty()) return;
+  std::vector<std::string> generated;
+  for (int g : b.initOrder) generated.push_back(b.instanceName(g));
+  size_t i = 0;
+  while (i < expected.size() && i < generated.size() && expected[i] == generated[i]) ++i;
+  if (i == expected.size() && i == generated.size()) {
+    c.fact("order of initialisation", -1, "", "");
+    return;
+  }
+  c.fact("order of initialisation, step " + std::to_string(i), -1,
+         i < expected.size() ? expected[i] : "the end", i < generated.size() ? generated[i] : "the end");
+}
+
+void CheckStateMap(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines)
+    for (const std::string &item : Words(line.text)) {
+      size_t colon = item.find(':');
+      if (colon == std::string::npos) throw NetDataError(line.pos, "expected k:s, found \"" + item + "\"");
+      int k = ToInt(line, item.substr(0, colon));
+      int s = ToInt(line, item.substr(colon + 1));
+      std::string generated = k < int(b.stateMap.size()) ? std::to_string(b.stateMap[k]) : "no such unknown";
+      c.fact("StateMap " + std::to_string(k), SlotOwner(b, s), "slot " + std::to_string(s), generated);
+    }
+}
+
+// "TYPE K: arguments" lines, answered by a query of the same form.
+void CheckQueries(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines,
+                  const char *what,
+                  const std::function<std::string(const BuiltNetwork &, const std::string &)> &query) {
+  for (const FactLine &line : lines) {
+    size_t colon = line.text.find(':');
+    if (colon == std::string::npos) throw NetDataError(line.pos, "expected \"TYPE K: ARGUMENTS\"");
+    std::string spec = Trim(line.text.substr(0, colon));
+    std::string expected = Trim(line.text.substr(colon + 1));
+    std::vector<std::string> w = Words(spec);
+    if (w.size() != 2) throw NetDataError(line.pos, "expected \"TYPE K: ARGUMENTS\"");
+    std::string type = w[0].substr(0, w[0].find('('));
+    int g = b.findInstance(type, ToInt(line, w[1]));
+    std::string generated;
+    try {
+      generated = query(b, spec);
+    } catch (const NetQueryError &e) {
+      generated = e.what();
+    }
+    c.fact(std::string(what) + " " + spec, g < 0 ? int(b.net->instances.size()) : g, expected, generated);
+  }
+}
+
+void CheckNumbered(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 2) throw NetDataError(line.pos, "expected \"G[-H] FROM-TO\"");
+    auto range = [&](const std::string &text) {
+      size_t dash = text.find('-');
+      int a = ToInt(line, text.substr(0, dash));
+      return std::pair<int, int>{a, dash == std::string::npos ? a : ToInt(line, text.substr(dash + 1))};
+    };
+    auto [g0, g1] = range(w[0]);
+    int first = -1, last = -1, count = 0;
+    for (int s = 0; s < b.numVariables; ++s)
+      if (b.slotOwner[s] >= g0 && b.slotOwner[s] <= g1) {
+        if (first < 0) first = s;
+        last = s;
+        ++count;
+      }
+    std::string generated = count == 0 ? "none"
+                            : count == last - first + 1
+                                ? std::to_string(first) + "-" + std::to_string(last)
+                                : std::to_string(count) + " slots between " + std::to_string(first) +
+                                      " and " + std::to_string(last);
+    c.fact("slots numbered by n=" + w[0], g1, w[1], generated);
+  }
+}
+
+void CheckInstanceRows(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.empty()) continue;
+    int g = ToInt(line, w[0]);
+    std::string expected;
+    for (const std::string &word : w) expected += (expected.empty() ? "" : " ") + word;
+    std::string generated = g < int(b.net->instances.size()) ? InstanceLine(b, g) : "no such instance";
+    c.fact("instance " + w[0], -1, expected, generated);
+  }
+}
+
+void CheckEntries(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 6) throw NetDataError(line.pos, "expected \"e kind index variableIndex category n\"");
+    int e = ToInt(line, w[0]);
+    std::string expected;
+    for (const std::string &word : w) expected += (expected.empty() ? "" : " ") + word;
+    std::string generated = e < int(b.entries.size()) ? EntryLine(b, e) : "no such entry";
+    // Entries of fixed variables and states carry slots and unknowns, which
+    // depend on the links; the others only on the instances.
+    int kind = ToInt(line, w[1]);
+    c.fact("entry " + w[0], kind >= 3 ? ToInt(line, w[5]) : -1, expected, generated);
+  }
+}
+
+void CheckFixedMakeup(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 2) throw NetDataError(line.pos, "expected \"TYPE COUNT\"");
+    int count = 0;
+    for (const ParamEntry &e : b.entries)
+      if (e.kind == 3 && b.net->instances[e.owner].type == w[0]) ++count;
+    c.fact("fixed variables of " + w[0], -1, w[1], std::to_string(count));
+  }
+}
+
+}  // namespace
+
+CheckSummary CheckFacts(const BuiltNetwork &b, const std::string &dir, int upto, std::ostream &out) {
+  if (!std::filesystem::is_directory(dir)) throw NetDataError(dir + ":0: no such fact directory");
+  Checker c(b, upto, out);
+  std::filesystem::path d(dir);
+  CheckSizes(b, c, ReadFacts(d / "sizes.txt"));
+  CheckTypes(b, c, ReadFacts(d / "types.txt"));
+  CheckOwners(b, c, ReadFacts(d / "owners.txt"));
+  CheckInitOrder(b, c, ReadFacts(d / "init_order.txt"));
+  CheckInstanceRows(b, c, ReadFacts(d / "instance_rows.txt"));
+  CheckFixedMakeup(b, c, ReadFacts(d / "fixed.txt"));
+  CheckStateMap(b, c, ReadFacts(d / "statemap.txt"));
+  CheckNumbered(b, c, ReadFacts(d / "numbered.txt"));
+  CheckQueries(b, c, ReadFacts(d / "calls.txt"), "call", CallQuery);
+  CheckQueries(b, c, ReadFacts(d / "inits.txt"), "init", InitQuery);
+  CheckEntries(b, c, ReadFacts(d / "entries.txt"));
+  CheckSummary s = c.summary();
+  out << "check: " << s.passed << " passed, " << s.failed << " failed, " << s.waived << " waived, "
+      << s.outOfRange << " out of range\n";
+  return s;
+}
+
+}  // namespace qornet
