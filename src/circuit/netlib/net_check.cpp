@@ -116,10 +116,12 @@ int SlotOwner(const BuiltNetwork &b, int slot) {
 
 
 void CheckSizes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
-  int owners = 0;
+  int owners = 0, realStores = 0, intStores = 0;
   for (size_t g = 0; g < b.net->instances.size(); ++g) {
     const Slices &s = b.slices[g];
     if (s.real >= 0 || s.integer >= 0 || s.text >= 0 || s.realStore >= 0 || s.intStore >= 0) ++owners;
+    realStores += s.realStore >= 0;
+    intStores += s.intStore >= 0;
   }
   const std::map<std::string, int> generated = {
       {"explicit", b.numExplicit},       {"unknowns", b.numUnknowns},
@@ -127,7 +129,7 @@ void CheckSizes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &
       {"reals", b.reals},                {"texts", b.texts},
       {"fixed", int(b.fixed.size())},    {"entries", int(b.entries.size())},
       {"instances", int(b.net->instances.size())}, {"types", int(b.net->types.size())},
-      {"realstores", b.realStores},      {"intstores", b.intStores},
+      {"realstores", realStores},        {"intstores", intStores},
       {"owners", owners},                {"initcalls", int(b.initCalls.size())},
       {"runcalls", int(b.runCalls.size())}};
   for (const FactLine &line : lines) {
@@ -209,7 +211,8 @@ void CheckStateMap(const BuiltNetwork &b, Checker &c, const std::vector<FactLine
       if (colon == std::string::npos) throw NetDataError(line.pos, "expected k:s, found \"" + item + "\"");
       int k = ToInt(line, item.substr(0, colon));
       int s = ToInt(line, item.substr(colon + 1));
-      std::string generated = k < int(b.stateMap.size()) ? std::to_string(b.stateMap[k]) : "no such unknown";
+      std::string generated =
+          k < int(b.stateMap.size()) ? "slot " + std::to_string(b.stateMap[k]) : "no such unknown";
       c.fact("StateMap " + std::to_string(k), SlotOwner(b, s), "slot " + std::to_string(s), generated);
     }
 }
