@@ -156,6 +156,8 @@ std::string ReportText(const BuiltNetwork &b) {
     partner[link.b.instance][link.b.portIndex] =
         link.a.text() + " (n=" + std::to_string(link.a.instance) + ")";
   }
+  std::vector<int> unknownAt(b.numVariables, -1);
+  for (size_t k = 0; k < b.stateMap.size(); ++k) unknownAt[b.stateMap[k]] = int(k);
   std::ostringstream out;
   out << "# Wiring report of " << net.name << ": " << SizesLine(b) << "\n";
   for (size_t g = 0; g < net.instances.size(); ++g) {
@@ -167,7 +169,7 @@ std::string ReportText(const BuiltNetwork &b) {
     auto slotText = [&](int v) {
       int s = b.slots[g][v];
       std::string text = t.vars[v].name + "=" + (s < 0 ? std::string("-") : std::to_string(s));
-      if (s >= 0 && b.unknownOf[g][v] >= 0) text += "(unknown " + std::to_string(b.unknownOf[g][v]) + ")";
+      if (s >= 0 && unknownAt[s] >= 0) text += "(unknown " + std::to_string(unknownAt[s]) + ")";
       return text;
     };
     for (size_t p = 0; p < t.ports.size(); ++p) {

@@ -1,0 +1,101 @@
+// The steam network's data against the stated facts: the pilot region passes
+// the validator, every instance-level fact holds on the whole instance list,
+// and a wrong declared order is caught and named.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "circuit/netlib/net_check.h"
+#include "circuit/netlib/net_queries.h"
+#include "net_test_support.h"
+
+namespace {
+
+const nettest::Numbered &Steam() {
+  static std::unique_ptr<nettest::Numbered> steam =
+      nettest::Number({nettest::TypesFile(), nettest::SteamFile()});
+  return *steam;
+}
+
+TEST(SteamNetwork, PilotRegionPassesTheValidator) {
+  std::ostringstream out;
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, nettest::SteamFacts(), 60, out);
+  EXPECT_EQ(s.failed, 0) << out.str();
+  EXPECT_EQ(s.outOfRange, 0) << out.str();
+  EXPECT_GT(s.passed, 100);
+}
+
+TEST(SteamNetwork, WithoutALimitLinkFactsBeyondThePilotAreOutOfRangeNeverPassed) {
+  std::ostringstream out;
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, nettest::SteamFacts(), -1, out);
+  EXPECT_EQ(s.failed, 0) << out.str();  // every instance-level fact holds
+  EXPECT_GT(s.outOfRange, 100);
+  EXPECT_NE(out.str().find("out of range StateMap 26 "), std::string::npos);
+  EXPECT_NE(out.str().find("out of range size variables "), std::string::npos);
+  EXPECT_EQ(nettest::RunNetgen({"--check", nettest::SteamFacts(), nettest::TypesFile(),
+                                nettest::SteamFile()}).status,
+            1);
+}
+
+TEST(SteamNetwork, StatedQueriesOfThePilot) {
+  const qornet::BuiltNetwork &b = Steam().built;
+  EXPECT_EQ(qornet::StateMapLine(b).substr(0, 162),
+            "0:5 1:15 2:27 3:28 4:76 5:86 6:96 7:97 8:110 9:120 10:130 11:131 12:186 13:196 "
+            "14:208 15:209 16:236 17:246 18:258 19:259 20:286 21:296 22:308 23:309 24:336 25:346");
+  struct Row {
+    const char *instance, *run, *init;
+  };
+  const Row rows[] = {
+      {"THC000 1", "5, d0, 4, 6, 8, 3, 0, 0, 0, 0, 10, 0, 0, 11", "y0, 0, 0, 0"},
+      {"THC000 2", "15, d1, 14, 13, 16, 1, 0, 0, 0, 0, 18, 0, 0, 19", "y1, 0, 0, 0"},
+      {"THCD00 1", "8, 9, 15, 20, 21, 22", ""},
+      {"TPFPHE0001 1", "27, d2, 28, d3, 23, 24, 4, 5, 33, 34, 30, 31, 32, 37, 38, 39, 40, 41, 42",
+       "y2, y3, 29"},
+  };
+  for (const Row &row : rows) {
+    EXPECT_EQ(qornet::CallQuery(b, row.instance), row.run) << row.instance;
+    EXPECT_EQ(qornet::InitQuery(b, row.instance), row.init) << row.instance;
+  }
+  EXPECT_EQ(qornet::InitQuery(b, "THHF0 1"), "1");
+  EXPECT_EQ(qornet::InitQuery(b, "THHF0 5"), "72");
+  for (int s = 43; s <= 70; ++s) EXPECT_TRUE(b.slotOwner[s] == 8 || b.slotOwner[s] == 9) << s;
+  EXPECT_EQ(b.slotOwner[42], 7);
+  EXPECT_EQ(b.slotOwner[71], 10);
+}
+
+TEST(SteamNetwork, SwappedCapacityPortRecordIsNamedByTheFirstDivergingFact) {
+  std::ifstream in(nettest::TypesFile());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string types = text.str();
+  const std::string record = "type THC000\n";
+  size_t at = types.find("port p1 thermal Q:in T:out", types.find(record));
+  ASSERT_NE(at, std::string::npos);
+  types.replace(at, 26, "port p1 thermal T:out Q:in");
+  std::string swapped = nettest::WriteScratch("types.net", types);
+  nettest::ProgramResult r = nettest::RunNetgen(
+      {"--check", nettest::SteamFacts(), "--upto", "60", swapped, nettest::SteamFile()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "FAIL StateMap 0: expected slot 5, generated slot 4 (THC000 1, n=2)");
+}
+
+TEST(SteamNetwork, ReportFollowsPipeOneFromItsInletNodeToItsWall) {
+  std::string report = qornet::ReportText(Steam().built);
+  size_t pipe = report.find("\nTPFPHE0001 1  n=7  -- heated pipe 1\n");
+  ASSERT_NE(pipe, std::string::npos);
+  std::string block = report.substr(pipe, report.find("\n\n", pipe + 1) - pipe);
+  EXPECT_NE(block.find("port p1 (twophase) H=23 M=24 V=25 R=26 P=27(unknown 2) D=28(unknown 3) C=29"
+                       "  <-> TPFND03 1 side (n=8)"),
+            std::string::npos)
+      << block;
+  EXPECT_NE(block.find("port wall (thermal) Q=4 T=5(unknown 0)  <-> THC000 1 p1 (n=2)"),
+            std::string::npos)
+      << block;
+  EXPECT_NE(report.find("\nTHC000 1  n=2  -- inner wall layer of pipe 1 (TPFPHE0001 1)\n"),
+            std::string::npos);
+}
+
+}  // namespace
