@@ -44,6 +44,9 @@ const BadCase kCases[] = {
     {"port the type lacks", "link TPFMGR00 1 p9 THC000 1 p4\n", "TPFMGR00 has no port \"p9\"", 10},
     {"instance the network lacks", "implicit PID001 1 out.x\n", "no instance PID001 1", 10},
     {"unknown record", "wire THHF0 1\n", "unknown record \"wire\"", 10},
+    // A range is not expanded beyond the instances that exist.
+    {"initialisation range beyond the instances", "init THHF0 1-999999999\n",
+     "no instance THHF0 999999999", 10},
 };
 
 class BadData : public ::testing::TestWithParam<BadCase> {};
@@ -97,6 +100,7 @@ TEST(BadTypes, RecordsThatCannotStand) {
       {"type TX\nport p1 signal x:out\neq p1.x gain p1.x\nend\n",
        ":3: wrong operands for equation form \"gain\""},
       {"type TX\nparams 1\nend\n", ":2: line cut short: expected \"params REALS INTEGERS TEXTS\""},
+      {"type TX\nparams 20000 - -\nend\n", ":2: count 20000 exceeds 10000"},
   };
   for (const Row &row : rows) {
     std::string file = nettest::WriteScratch("types.net", row.text);

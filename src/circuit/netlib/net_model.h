@@ -143,12 +143,20 @@ struct InstanceRef {
   SourcePos pos;
 };
 
+// "init TYPE A-B" as written, expanded once the instances are known.
+struct InitRange {
+  std::string type;
+  int first = 0, last = 0;
+  SourcePos pos;
+};
+
 struct Network {
   std::string name;  // the circuit name, "quentorix_"
   std::vector<TypeDef> types;
   std::map<std::string, int> typeIndex;
   std::vector<Instance> instances;
-  std::vector<InstanceRef> initOrder;
+  std::vector<InitRange> initRanges;
+  std::vector<InstanceRef> initOrder;  // expanded from initRanges
   std::vector<Link> links;
   std::optional<InstanceRef> implicitOwner;
   std::string implicitVar;

@@ -229,6 +229,8 @@ EquationDef ParseEquation(const TypeDef &type, const Line &line) {
   return eq;
 }
 
+constexpr int kMaxCount = 10000;
+
 // Counts written as a number, or '-' for a type without that record.
 int ParseCount(const Line &line, size_t at, bool *has) {
   if (line.words[at] == "-") {
@@ -236,7 +238,13 @@ int ParseCount(const Line &line, size_t at, bool *has) {
     return 0;
   }
   *has = true;
-  return NeedInt(line, at, "a count or -");
+  int count = NeedInt(line, at, "a count or -");
+  // Counts size the parameter arrays and stores of every instance: a count
+  // no submodel could have is refused before anything is allocated for it.
+  if (count > kMaxCount)
+    throw NetDataError(line.pos, "count " + std::to_string(count) + " exceeds " +
+                                     std::to_string(kMaxCount));
+  return count;
 }
 
 size_t ParseType(Network &net, const std::vector<Line> &lines, size_t at) {
@@ -380,13 +388,7 @@ void ParseInitRun(Network &net, const Line &line) {
   if (!ok || first < 1 || last < first)
     throw NetDataError(line.pos, "expected a per-type number or a range FIRST-LAST, found \"" +
                                      range + "\"");
-  for (int k = first; k <= last; ++k) {
-    InstanceRef ref;
-    ref.pos = line.pos;
-    ref.type = line.words[1];
-    ref.number = k;
-    net.initOrder.push_back(ref);
-  }
+  net.initRanges.push_back({line.words[1], first, last, line.pos});
 }
 
 void ParseNetworkLine(Network &net, const Line &line, const std::string &file) {
@@ -477,12 +479,23 @@ void ResolveAll(Network &net) {
         throw NetDataError(inst.pos, inst.type + " has no optional variable \"" + name + "\"");
     }
   }
+  // A range is expanded only once its last instance is known to exist, and
+  // a repeated instance stops the expansion, so the order never outgrows the
+  // instance list.
   std::set<int> initSeen;
-  for (InstanceRef &ref : net.initOrder) {
-    ref.instance = Resolve(net, byName, ref.type, ref.number, ref.pos).global;
-    if (!initSeen.insert(ref.instance).second)
-      throw NetDataError(ref.pos, ref.type + " " + std::to_string(ref.number) +
-                                      " appears twice in the order of initialisation");
+  for (const InitRange &range : net.initRanges) {
+    Resolve(net, byName, range.type, range.last, range.pos);
+    for (int k = range.first; k <= range.last; ++k) {
+      InstanceRef ref;
+      ref.pos = range.pos;
+      ref.type = range.type;
+      ref.number = k;
+      ref.instance = Resolve(net, byName, ref.type, ref.number, ref.pos).global;
+      if (!initSeen.insert(ref.instance).second)
+        throw NetDataError(ref.pos, ref.type + " " + std::to_string(ref.number) +
+                                        " appears twice in the order of initialisation");
+      net.initOrder.push_back(ref);
+    }
   }
   if (!net.initOrder.empty() && initSeen.size() != net.instances.size()) {
     for (const Instance &inst : net.instances)
