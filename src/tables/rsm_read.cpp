@@ -340,8 +340,9 @@ class RsmReader {
     }
     if (!data_.shapeFixed && !FixShape(data_.nf)) return false;
     const std::size_t columns = static_cast<std::size_t>(data_.shape.columns);
+    // The block grows with the rows read: its declared shape grows with the
+    // square of the factor count and is no proof that the file holds it.
     std::vector<double> block;
-    block.reserve(static_cast<std::size_t>(data_.shape.rows) * columns);
     std::string line;
     for (int i = 0; i < data_.shape.rows; ++i) {
       if (!lines_.Next(line)) {
