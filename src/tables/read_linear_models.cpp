@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "runtime/number_reader.h"
 #include "runtime/value_readers.h"
 #include "tables/linear_model_readers.h"
+#include "tables/stream_capacity.h"
 #include "tables/table_files.h"
 
 namespace {
@@ -33,6 +35,7 @@ struct ModelSizes {
   std::int64_t CountB() const { return std::int64_t{states} * inputs; }
   std::int64_t CountC() const { return std::int64_t{outputs} * states; }
   std::int64_t CountD() const { return std::int64_t{outputs} * inputs; }
+  std::int64_t CountABCD() const { return CountA() + CountB() + CountC() + CountD(); }
 };
 
 struct ModelArrays {
@@ -72,6 +75,24 @@ struct ModelOutputs {
 Values NewValues(std::int64_t count) {
   if (count < 1 || count > INT_MAX) return nullptr;
   return Values(static_cast<double *>(std::malloc(static_cast<size_t>(count) * sizeof(double))));
+}
+
+// The declared counts size the matrices only when the file is large enough
+// to hold their values: a damaged count line must not ask for memory the
+// file cannot fill. A file that is merely short of a few values is left to
+// the reading, which reports the matrix that falls short. false after a
+// message.
+bool FileHoldsMatrices(FILE *f, const char *name, const ModelSizes &sizes) {
+  const std::int64_t fit = qor::tables::MostValuesInFile(f);
+  // Each matrix is also read through an int count.
+  const std::int64_t largest =
+      std::max({sizes.CountA(), sizes.CountB(), sizes.CountC(), sizes.CountD()});
+  if (largest <= INT_MAX && sizes.CountABCD() <= fit) return true;
+  qorfprintf(stderr,
+             "\nFile '%s' declares %d states, %d inputs and %d outputs: more values than the "
+             "file holds.\n",
+             name, sizes.states, sizes.inputs, sizes.outputs);
+  return false;
 }
 
 bool AllocateMatrices(const ModelSizes &sizes, ModelArrays &arrays) {
@@ -151,6 +172,7 @@ int ReadJacobianFile(const char *name, const ModelOutputs &out) {
     return 0;
   }
 
+  if (!FileHoldsMatrices(file.get(), name, sizes)) return 0;
   ModelArrays arrays;
   if (!AllocateMatrices(sizes, arrays)) AllocationFailed(file, "qorreadjac");
 
@@ -237,6 +259,7 @@ int ReadStateSpaceFile(const char *name, const ModelOutputs &out) {
     return 0;
   }
 
+  if (!FileHoldsMatrices(f, name, sizes)) return 0;
   ModelArrays arrays;
   if (!AllocateMatrices(sizes, arrays)) AllocationFailed(file, "qorreadssp");
   arrays.x0 = NewValues(sizes.states);

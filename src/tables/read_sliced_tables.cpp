@@ -203,8 +203,9 @@ int rtablemd_(const char *name, int **counts, double **x, double **y, double **u
       SlicedTable t;
       slices = ReadSlicedFile(opened, name, header.get(), TABLE_FORMAT_T1D, ReadT1DBlocks, t);
       if (slices < 0) return -1;
+      StoreUnits units(header.get(), 3);  // table, x, y
       rtablemd_add2(name, slices, t.counts.data(), t.x.data(), t.y.data(), t.u.data(),
-                    header->units, TABLE_ORIGIN_FILE);
+                    units.data(), TABLE_ORIGIN_FILE);
       *counts = HandOutCopy(t.counts);
       *x = HandOutCopy(t.x);
       *y = HandOutCopy(t.y);
@@ -245,8 +246,9 @@ int rtablem3d_(const char *name, int *parts, int **counts, int **slices, double 
       *parts = static_cast<int>(t.z.size());
       qorprintf("\nNumber of points read from file %s :\n", name);
       qorprintf("%5d x points\n%5d y points\n%5d z points\n\n", t.points, total, *parts);
+      StoreUnits units(header.get(), 4);  // table, x, y, z
       rtablem3d_add2(name, *parts, total, t.counts.data(), t.sliceCounts.data(), t.x.data(),
-                     t.y.data(), t.z.data(), t.u.data(), header->units, TABLE_ORIGIN_FILE);
+                     t.y.data(), t.z.data(), t.u.data(), units.data(), TABLE_ORIGIN_FILE);
       *counts = HandOutCopy(t.counts);
       *slices = HandOutCopy(t.sliceCounts);
       *x = HandOutCopy(t.x);

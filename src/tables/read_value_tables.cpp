@@ -123,6 +123,31 @@ int ReadGridData(FILE *f, const char *name, int dim, CArray<int> &points, CArray
   return 1;
 }
 
+// Formats the n-D reader reads as they are; the lists of values (0D), the
+// sliced tables (T1D, T3D) and free rows (XY) have readers of their own.
+// Undeclared formats and text-line tables are left to the dimension checks
+// and the curve reader's own format check.
+bool IsGridFormat(int format) {
+  switch (format) {
+    case TABLE_FORMAT_0D:
+    case TABLE_FORMAT_T1D:
+    case TABLE_FORMAT_T3D:
+    case TABLE_FORMAT_XY:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void FreeGrid(int **points, double **axes, double **values) {
+  std::free(*points);
+  std::free(*axes);
+  std::free(*values);
+  *points = nullptr;
+  *axes = nullptr;
+  *values = nullptr;
+}
+
 void PrintGridSummary(const char *name, int dim, const int *points) {
   qorprintf("\nNumber of points read from file %s : ", name);
   for (int i = 0; i + 1 < dim; ++i) qorprintf("%d x ", points[i]);
@@ -242,7 +267,8 @@ void rtable1du_(const char *name, int *count, double **x, double **y, char **exp
       f.reset();
       *count = static_cast<int>(pairs);
       qorprintf("\nNumber of x-y pairs read from file %s : %d\n\n", name, *count);
-      rtable1d_add2(name, *count, xs.data, ys.data, header->units, TABLE_ORIGIN_FILE);
+      StoreUnits units(header.get(), 2);
+      rtable1d_add2(name, *count, xs.data, ys.data, units.data(), TABLE_ORIGIN_FILE);
       *x = xs.Release();
       *y = ys.Release();
     }
@@ -291,6 +317,15 @@ int rtablend_(const char *name, int *dim, int **points, double **axes, double **
         qorfprintf(stderr, "Unable to detect the dimension of the table in file '%s'.\n", name);
         return 0;
       }
+      if (declared && !IsGridFormat(header->format)) {
+        char word[QOR_TABLE_FORMAT_NAME_SIZE];
+        TableFormatName(word, header->format);
+        qorfprintf(stderr,
+                   "\nThe file '%s' seems to be a '%s' table whereas a grid of 1 to 8 axes is "
+                   "expected.\n",
+                   name, word);
+        return 0;
+      }
       if (*dim <= 0) *dim = declaredDim;
       CArray<int> counts;
       if (!counts.Resize(static_cast<size_t>(*dim))) {
@@ -312,13 +347,20 @@ int rtablend_(const char *name, int *dim, int **points, double **axes, double **
       if (ReadGridData(f.get(), name, *dim, counts, axisValues, tableValues) == 0) return 0;
       f.reset();
       PrintGridSummary(name, *dim, counts.data);
-      rtablend_add2(name, *dim, counts.data, axisValues.data, tableValues.data, header->units,
+      StoreUnits units(header.get(), *dim + 1);
+      rtablend_add2(name, *dim, counts.data, axisValues.data, tableValues.data, units.data(),
                     TABLE_ORIGIN_FILE);
       *points = counts.Release();
       *axes = axisValues.Release();
       *values = tableValues.Release();
       stored = *dim;
     }
+  }
+  if (stored < 1) {
+    // A table given in memory without an axis is a list of values.
+    qorfprintf(stderr, "\nThe table '%s' has no axis: it is no grid of 1 to 8 axes.\n", name);
+    FreeGrid(points, axes, values);
+    return 0;
   }
   *dim = stored;
   ConvertGrid(header.get(), expectedUnits, *dim, *points, *axes, *values);

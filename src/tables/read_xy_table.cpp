@@ -121,6 +121,13 @@ bool TakeFromStore(const char *name, int origin, TableHeader *header, XYTable &t
   return true;
 }
 
+// The highest column an XY header gives a unit to (0 for none).
+int DeclaredColumns(const TableHeader *header) {
+  for (int c = header->unitCount; c > 0; --c)
+    if (header->units[c - 1] != nullptr) return c;
+  return 0;
+}
+
 // Reads the table from an opened file, caches it with one unit per column and
 // reports its size. false after a message.
 bool ReadFromFile(const char *name, FILE *f, const char *separators, TableHeader *header,
@@ -131,6 +138,13 @@ bool ReadFromFile(const char *name, FILE *f, const char *separators, TableHeader
   }
   if (CheckTableFormat(name, TABLE_FORMAT_XY, header->format) == 0) return false;
   table = ToColumnOrder(ReadRows(f, separators));
+  if (header->format == TABLE_FORMAT_XY && DeclaredColumns(header) > table.columns) {
+    qorfprintf(stderr, "\nTrying to set axis %d unit on table having only %d columns.\n",
+               DeclaredColumns(header), table.columns);
+    qorfprintf(stderr, "\nCheck header of file '%s'.\n", name);
+    table = XYTable{};
+    return false;
+  }
   qorprintf("\nNumber of points read from file %s :\n", name);
   qorprintf("%d points on %d rows and %d columns.\n", table.rows * table.columns, table.rows,
             table.columns);
@@ -138,6 +152,14 @@ bool ReadFromFile(const char *name, FILE *f, const char *separators, TableHeader
   rtablexy_add2(name, table.rows, table.columns, table.values.get(), header->units,
                 TABLE_ORIGIN_FILE);
   return true;
+}
+
+// The entries of the caller's expected units before its NULL end, looking at
+// no more than `columns` of them: a list of one unit per column needs no end.
+int ExpectedUnitCount(char **expectedUnits, int columns) {
+  int n = 0;
+  while (n < columns && expectedUnits[n] != nullptr) ++n;
+  return n;
 }
 
 // Converts column by column from the header's units to the expected ones.
@@ -181,6 +203,16 @@ extern "C" int rtablexy_(const char *name, int *rows, int *columns, double **val
   } catch (const TableTooLarge &) {
     qorfprintf(stderr, "Memory allocation failed when reading '%s'.\n", name);
     return 0;
+  }
+  // Each column is converted with its own expected unit: a list that ends
+  // before the last column cannot say what the others are.
+  if (expectedUnits != nullptr) {
+    const int given = ExpectedUnitCount(expectedUnits, table.columns);
+    if (given < table.columns) {
+      qorfprintf(stderr, "\nFile '%s' has %d columns whereas %d expected units are given.\n",
+                 name, table.columns, given);
+      return 0;
+    }
   }
   ConvertColumns(header.get(), expectedUnits, table);
   *rows = table.rows;

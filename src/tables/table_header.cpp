@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/number_reader.h"
 #include "runtime/strings.h"
+#include "tables/stream_capacity.h"
 #include "tables/table_format.h"
 
 namespace {
@@ -79,39 +82,68 @@ int AxisOfKey(const std::string &key) {
   return std::strcmp(end, "_unit") == 0 ? axis : 0;
 }
 
-struct HeaderState {
-  TableHeader *header;    // NULL when only the format is kept
-  bool formatSeen = false;
+// A unit declaration of the header, kept until the header is complete.
+struct UnitLine {
+  std::string key;
+  std::string unit;
 };
 
-// Applies a unit line: 1, or 0 after a message.
-int ApplyUnitLine(HeaderState &state, const std::string &line) {
+struct HeaderState {
+  explicit HeaderState(TableHeader *h) : header(h) {}
+  TableHeader *header;    // NULL when only the format is kept
+  bool formatSeen = false;
+  bool unitLineSeen = false;
+  std::vector<UnitLine> units;
+  long long mostColumns = 0;  // the columns the file can hold (XY units)
+};
+
+// Applies the unit declarations under the format the header ends with, so
+// that a format line after a unit line cannot leave the units array sized
+// for another format: 1, or 0 after a message.
+int ApplyUnitLines(HeaderState &state) {
   TableHeader *h = state.header;
+  const bool xy = h->format == TABLE_FORMAT_XY;
+  const int dim = TableFormatToDim_(h);
+  if (!xy && h->unitCount < dim + 2) ResizeTableHeaderUnits(h, dim + 2);
+  for (const UnitLine &line : state.units) {
+    if (line.key == "table_unit") {
+      if (!xy) ResetNewString(&h->units[0], line.unit.c_str());
+      continue;
+    }
+    const int axis = AxisOfKey(line.key);
+    if (axis < 1) continue;  // not an axis key, or an axis number that fits no axis
+    if (xy) {
+      // An XY axis is a column: one the file cannot hold sizes no array.
+      if (axis > state.mostColumns) {
+        qorfprintf(stderr,
+                   "\nTrying to set axis %d unit on a table that cannot have that many "
+                   "columns.\n",
+                   axis);
+        return 0;
+      }
+      if (axis > h->unitCount) ResizeTableHeaderUnits(h, axis);
+      ResetNewString(&h->units[axis - 1], line.unit.c_str());
+      continue;
+    }
+    if (axis > dim) {
+      qorfprintf(stderr, "\nTrying to set axis %d unit on table having only %d axes.\n", axis,
+                 dim);
+      return 0;
+    }
+    ResetNewString(&h->units[axis], line.unit.c_str());
+  }
+  return 1;
+}
+
+// Notes a unit line: 1, or 0 after a message when no format line came first.
+int NoteUnitLine(HeaderState &state, const std::string &line) {
   if (!state.formatSeen) {
     qorfprintf(stderr, "\nTrying to extract unit data with undefined table format.\n");
     return 0;
   }
-  const bool xy = h->format == TABLE_FORMAT_XY;
-  const int dim = TableFormatToDim_(h);
-  if (!xy && h->units == nullptr) ResizeTableHeaderUnits(h, dim + 2);
-  std::string key, unit;
-  if (!ScanUnit(line, key, unit)) return 1;
-  if (key == "table_unit") {
-    if (!xy) ResetNewString(&h->units[0], unit.c_str());
-    return 1;
-  }
-  const int axis = AxisOfKey(key);
-  if (axis < 1) return 1;  // not an axis key, or an axis number that fits no axis
-  if (xy) {
-    if (axis > h->unitCount) ResizeTableHeaderUnits(h, axis);
-    ResetNewString(&h->units[axis - 1], unit.c_str());
-    return 1;
-  }
-  if (axis > dim) {
-    qorfprintf(stderr, "\nTrying to set axis %d unit on table having only %d axes.\n", axis, dim);
-    return 0;
-  }
-  ResetNewString(&h->units[axis], unit.c_str());
+  state.unitLineSeen = true;
+  UnitLine unit;
+  if (ScanUnit(line, unit.key, unit.unit)) state.units.push_back(std::move(unit));
   return 1;
 }
 
@@ -127,12 +159,13 @@ int ReadHeaderLines(FILE *f, HeaderState &state, int *format) {
     if (state.header != nullptr) {
       if (line.find("rows") != std::string::npos) state.header->rows = ScanCount(line);
       if (line.find("columns") != std::string::npos) state.header->columns = ScanCount(line);
-      if (line.find("_unit") != std::string::npos && ApplyUnitLine(state, line) == 0) return 0;
+      if (line.find("_unit") != std::string::npos && NoteUnitLine(state, line) == 0) return 0;
     }
     do c = std::getc(f);
     while (c == '\n' || c == '\r');
   }
   if (c != EOF) std::ungetc(c, f);
+  if (state.header != nullptr && state.unitLineSeen) return ApplyUnitLines(state);
   return 1;
 }
 
@@ -182,12 +215,13 @@ int ResizeTableHeaderUnits(TableHeader *header, int n) {
 }
 
 int ReadTableHeader(FILE *stream, TableHeader *header) {
-  HeaderState state{header};
+  HeaderState state(header);
+  state.mostColumns = qor::tables::MostValuesInFile(stream);
   return ReadHeaderLines(stream, state, &header->format);
 }
 
 void SkipTableHeader(FILE *stream, int *format) {
-  HeaderState state{nullptr};
+  HeaderState state(nullptr);
   int found = TABLE_FORMAT_UNKNOWN;
   ReadHeaderLines(stream, state, &found);
   if (format != nullptr) *format = found;

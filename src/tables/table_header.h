@@ -31,7 +31,11 @@ void FreeTableHeader(TableHeader *header);
 int ResizeTableHeaderUnits(TableHeader *header, int n);
 
 /* Reads the header lines of stream into header and leaves the stream at the
- * first data character: 1, or 0 after a message on the error stream. */
+ * first data character: 1, or 0 after a message on the error stream. The
+ * unit lines are applied once the header is complete, under the format it
+ * ends with (a later format line overrides an earlier one); a unit line
+ * before any format line is refused, and so is an XY axis number above the
+ * columns the file can hold. */
 int ReadTableHeader(FILE *stream, TableHeader *header);
 /* Reads past the header lines the same way, keeping only the declared format
  * (written to *format when format is not NULL; -1 without a format line). */

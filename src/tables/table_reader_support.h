@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "runtime/file_handle.h"
 #include "tables/table_header.h"
@@ -28,6 +29,24 @@ inline const char *HeaderUnit(const TableHeader *header, int i) {
 inline bool HasUnits(const TableHeader *header) {
   return header != nullptr && header->units != nullptr && header->unitCount > 0;
 }
+
+// The header's units laid out as the n entries a store adder copies (NULL
+// past the header's own). A header read under one format may hold fewer
+// units than the kind of table read from it keeps, so an adder is never
+// handed the header's own array. data() is NULL for a header without units.
+class StoreUnits {
+ public:
+  StoreUnits(const TableHeader *header, int n) {
+    if (!HasUnits(header) || n < 1) return;
+    units_.resize(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i)
+      units_[static_cast<size_t>(i)] = const_cast<char *>(HeaderUnit(header, i));
+  }
+  char **data() { return units_.empty() ? nullptr : units_.data(); }
+
+ private:
+  std::vector<char *> units_;
+};
 
 // An array handed to the caller: malloc'ed, freed unless released.
 template <class T>

@@ -16,8 +16,12 @@ extern "C" {
  * gives the column count, and cells beyond a row's own numbers are 0.
  * *values: a new array of rows x columns doubles in column order (row r,
  * column c at r + c * rows), converted column by column into expectedUnits
- * (one per column) when given. Returns 1, or 0 with rows and columns -1 and
- * values NULL. */
+ * when given: one unit per column ("" leaves a column as read). The list is
+ * read up to its first NULL entry or the file's column count, whichever comes
+ * first, so a list that may be shorter than the file's rows must end with
+ * NULL; a file with more columns than the list has units is refused. A unit
+ * declared for a column the file does not have is refused too. Returns 1, or
+ * 0 with rows and columns -1 and values NULL. */
 int rtablexy_(const char *name, int *rows, int *columns, double **values, const char *separators,
               char **expectedUnits);
 
