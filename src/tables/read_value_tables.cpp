@@ -123,10 +123,9 @@ int ReadGridData(FILE *f, const char *name, int dim, CArray<int> &points, CArray
   return 1;
 }
 
-// Formats the n-D reader reads as they are; the lists of values (0D), the
-// sliced tables (T1D, T3D) and free rows (XY) have readers of their own.
-// Undeclared formats and text-line tables are left to the dimension checks
-// and the curve reader's own format check.
+// Whether a declared format is one the n-D reader takes: lists of values
+// (0D), sliced tables (T1D, T3D) and free rows (XY) have readers of their
+// own. Text-line tables are left to the curve reader's own format check.
 bool IsGridFormat(int format) {
   switch (format) {
     case TABLE_FORMAT_0D:

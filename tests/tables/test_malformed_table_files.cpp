@@ -29,14 +29,15 @@ std::string Named(const std::string &format, const std::string &name) {
   return text;
 }
 
-// Two parts at z = 0 and z = 1 of two slices each; u = (1 + z)(1 + y) x.
+// Two parts at z = 0 and z = 1 of two slices each, of 3 or 2 points;
+// u = (1 + z)(1 + y) x.
 const char *kT3dData =
     "0 2\n"
-    "0 2\n0 0\n1 1\n"
-    "1 2\n0 0\n1 2\n"
+    "0 3  0 0  1 1  2 2\n"
+    "1 2  0 0  1 2\n"
     "1 2\n"
-    "0 2\n0 0\n1 2\n"
-    "1 2\n0 0\n1 4\n";
+    "0 2  0 0  1 2\n"
+    "1 3  0 0  1 4  2 8\n";
 
 // ---- unit lines and format lines -------------------------------------------------
 
@@ -113,7 +114,7 @@ TEST_F(TableFilesTest, SlicedAndGridReadersKeepTheirUnitsWhateverTheHeader) {
     ASSERT_EQ(rtablem3d_(name.c_str(), &parts, &counts, &perPart, &x, &y, &z, &u, expected), 4)
         << err();
     EXPECT_EQ(Values(z, parts), c.z) << c.text;
-    EXPECT_NEAR(u[3], 2 + 273.15, 1e-9) << c.text;  // 2 degC: part 0, slice y = 1, x = 1
+    EXPECT_NEAR(u[4], 2 + 273.15, 1e-9) << c.text;  // 2 degC: part 0, slice y = 1, x = 1
     FreeAll(counts, perPart, x, y, z, u);
 
     TableHeader *h = NewTableHeader();
