@@ -86,7 +86,66 @@ double cpexp_helmholtz_s_(const double *rho, const double *T, const int *rank, c
 double cpexp_helmholtz_f_(double rho, double T, int rank, int slot); /* by value */
 double cpexp_helmholtz_g_(double rho, double T, int rank, int slot); /* by value */
 
+/* ---- Residual Helmholtz functional alpha_r(delta, tau) of a Helmholtz rank
+ * (0 to 31) and its nine partial derivatives, dimensionless. delta and tau must
+ * be positive: a non-positive value gives NaN or infinities (logarithms and
+ * fractional powers), and callers never pass one. ---- */
+double a0_h1_(const double *delta, const double *tau, const int *rank);
+double da0_drho0_h1_(const double *delta, const double *tau, const int *rank);
+double da0_dt0_h1_(const double *delta, const double *tau, const int *rank);
+double d2a0_drho02_h1_(const double *delta, const double *tau, const int *rank);
+double d2a0_dt02_h1_(const double *delta, const double *tau, const int *rank);
+double d2a0_dt0drho0_h1_(const double *delta, const double *tau, const int *rank);
+double d3a0_drho03_h1_(const double *delta, const double *tau, const int *rank);
+double d3a0_dt03_h1_(const double *delta, const double *tau, const int *rank);
+double d3a0_drho0dt02_h1_(const double *delta, const double *tau, const int *rank);
+double d3a0_dt0drho02_h1_(const double *delta, const double *tau, const int *rank);
+/* Stage functions of the functional's caches (by value): term values, the
+ * first to third delta factors, and the powers of the precomputed-power path
+ * (which do nothing for a rank outside 0 to 19). */
+void Hk_(double delta, double tau, int rank);
+void term1_(double delta, int rank);
+void term2_(double delta, int rank);
+void term3_(double delta, int rank);
+void puiss_Hk_t_(double tau, int rank);
+void puiss_Hk_d_(double delta, int rank);
+void puiss_term1_(double delta, int rank);
+void puiss_term2_(double delta, int rank);
+void puiss_term3_(double delta, int rank);
+
+/* ---- Corresponding-states base change of a Helmholtz rank (coefficient rows
+ * 0 to 28) for property slot `slot`: density first, then temperature, then the
+ * outputs, then rank and slot. Derivatives in rho at constant T (rho in kg/m3),
+ * in T at constant rho. Each operation caches its last state. ---- */
+void base_change_cs_(const double *rho, const double *T, double *delta, double *tau,
+                     double *dtau_dT, double *ddelta_drho, double *d2tau_dT2, double *d3tau_dT3,
+                     const int *rank, const int *slot);
+void base_change_ecs_(const double *rho, const double *T, double *delta, double *tau,
+                      double *dtau_dT, double *ddelta_dT, double *ddelta_drho, double *d2tau_dT2,
+                      double *d2delta_dT2, double *d2delta_dTdrho, double *d3tau_dT3,
+                      double *d3delta_dT3, double *d3delta_dT2drho, double *d3delta_dT2drho_again,
+                      const int *rank, const int *slot);
+void base_change_general_(const double *rho, const double *T, double *delta, double *tau,
+                          double *dtau_dT, double *ddelta_dT, double *dtau_drho,
+                          double *ddelta_drho, double *d2tau_dT2, double *d2delta_dT2,
+                          double *d2tau_dTdrho, double *d2delta_dTdrho, double *d3tau_dT3,
+                          double *d3delta_dT3, double *d3tau_dT2drho, double *d3delta_dT2drho,
+                          double *d3tau_dT2drho_again, double *d3delta_dT2drho_again,
+                          const int *rank, const int *slot);
+void base_ecs_(const double *rho, const double *T, double *delta, double *tau, const int *rank,
+               const int *slot);
+/* Shape factors of the extended corresponding-states method. */
+void FJ_(const double *rho, const double *T, double *f, double *df_dT, double *d2f_dT2,
+         double *df_dn, double *zero1, double *zero2, const int *rank, const int *slot);
+void HJ_(const double *rho, const double *T, double *h, double *dh_dT, double *d2h_dT2,
+         double *zero1, double *zero2, double *zero3, const int *rank, const int *slot);
+
 /* ---- Residual Helmholtz function A = T alpha_r (K) and its derivatives. ---- */
+/* By Helmholtz rank 0 to 31: {1, model code} (ranks 30 and 31: {0, 0}). Callers
+ * pass &F_MODEL[rank][1] as the code: 1 delta = rho and tau = T; 2 reduced by
+ * the slot's reducing point (columns 24 and 22); 3 ECS and 4 general base
+ * change. Any other code has no residual part: A and its derivatives are 0. */
+extern const int F_MODEL[32][2];
 double A_(const double *rho, const double *T, const int *code, const int *rank, const int *slot);
 double dA_dt_(const double *rho, const double *T, const int *code, const int *rank,
               const int *slot);

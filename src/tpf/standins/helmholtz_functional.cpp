@@ -1,10 +1,9 @@
-// Stand-in owned by X2, the residual Helmholtz functional and the base changes: the two module
-// records and the residual Helmholtz function, until that issue replaces this file.
+// Stand-in owned by X2, the base changes and the residual Helmholtz function: the base-change
+// module record and the residual Helmholtz function, until that issue replaces this file.
 // Every operation answers 0 or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
 
-TPF_STANDIN_MODULE(TPF_h1, "TPF_h1", InitGlobalTPFHelm1, FreeTPF_H1, start_h1_, TPF_h1 *)
 TPF_STANDIN_MODULE(TPF_ecs, "TPF_ecs", InitGlobalTPFEcs, FreeTPF_ECS, start_ecs_, TPF_ecs *)
 
 extern "C" {
