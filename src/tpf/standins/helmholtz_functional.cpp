@@ -1,10 +1,6 @@
-// Stand-in owned by X2, the base changes and the residual Helmholtz function: the base-change
-// module record and the residual Helmholtz function, until that issue replaces this file.
+// Stand-in owned by X2, the residual Helmholtz function, until that issue replaces this file.
 // Every operation answers 0 or does nothing.
-#include "standin_module.h"
 #include "tpf/tpf_eos.h"
-
-TPF_STANDIN_MODULE(TPF_ecs, "TPF_ecs", InitGlobalTPFEcs, FreeTPF_ECS, start_ecs_, TPF_ecs *)
 
 extern "C" {
 
