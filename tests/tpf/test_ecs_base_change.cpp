@@ -9,6 +9,7 @@
 #include "support/tpf_fixture.h"
 #include "tpf/eos/tpf_ecs.h"
 #include "tpf/eos/tpf_ecs_internal.h"
+#include "tpf/property_columns.h"
 #include "tpf/tpf_eos.h"
 
 namespace {
@@ -216,7 +217,8 @@ TEST_F(BaseChangeTest, ShapeFactors) {
   auto h = [&](double rho, double T, double *out) {
     HJ_(&rho, &T, out, out + 1, out + 2, out + 3, out + 4, out + 5, &rank, &slot);
   };
-  const double rho = 800.0, T = 330.0, dT = 1e-3, M = tpf.Column(5, slot);
+  const TpfPropertyTable &table = tpf.Table();
+  const double rho = 800.0, T = 330.0, dT = 1e-3, M = tpf::MolarMassEos(table, slot);
   double at[6], up[6], down[6];
   f(rho, T, at);
   f(rho, T + dT, up);
@@ -232,8 +234,9 @@ TEST_F(BaseChangeTest, ShapeFactors) {
   h(rho, T, at);
   h(rho, T + dT, up);
   h(rho, T - dT, down);
-  const double E = tpf.Column(21, 10) / tpf.Column(21, slot);
-  const double leftOut = E * tpf::ecs::hecs[rank][2] / tpf.Column(19, slot);
+  const tpf::StatePoint critical = tpf::CriticalPoint(table, slot);
+  const double E = tpf::CriticalPoint(table, 10).rho / critical.rho;  // reference R134a
+  const double leftOut = E * tpf::ecs::hecs[rank][2] / critical.T;
   EXPECT_NEAR((up[0] - down[0]) / (2 * dT) - at[1], leftOut, 1e-9);
   EXPECT_NEAR(at[2], (up[1] - down[1]) / (2 * dT), 1e-11);
   for (int i = 3; i < 6; ++i) EXPECT_EQ(at[i], 0.0);

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "runtime/qorutils.h"
-#include "tpf/property_table.h"
+#include "tpf/property_columns.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
 
@@ -46,7 +46,7 @@ ReducingPoint ReducingPointOf(int slot) {
                slot);
     QorExit(1);
   }
-  return ReducingPoint{tpf::Cell(*table, 24, slot), tpf::Cell(*table, 22, slot)};
+  return ReducingPoint{tpf::DensityReduction(*table, slot), tpf::ReducingTemperature(*table, slot)};
 }
 
 Reduced Reduce(double rho, double T, int code, int rank, int slot) {

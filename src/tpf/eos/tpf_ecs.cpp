@@ -13,7 +13,7 @@
 #include "tpf/eos/tpf_ecs.h"
 #include "tpf/eos/tpf_ecs_internal.h"
 #include "tpf/module_record.h"
-#include "tpf/property_table.h"
+#include "tpf/property_columns.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
 
@@ -212,18 +212,24 @@ SlotConstants ConstantsOf(int rank, int slot) {
     qorfprintf(stderr, "\nThe base change is used before the property table exists.\n");
     QorExit(1);
   }
-  if (!IsSlot(slot) || !IsSlot(table->constituants[slot][0])) {
+  if (!IsSlot(slot) || !IsSlot(tpf::Constituent(*table, slot, 0))) {
     qorfprintf(stderr, "\nThe base change of rank %d has no valid property slot (%d).\n", rank,
                slot);
     QorExit(1);
   }
-  const int reference = table->constituants[slot][0];
   const TpfPropertyTable &t = *table;
-  return SlotConstants{tpf::Cell(t, 5, slot),       tpf::Cell(t, 22, slot),
-                       tpf::Cell(t, 23, slot),      tpf::Cell(t, 19, slot),
-                       tpf::Cell(t, 21, slot),      tpf::Cell(t, 22, reference),
-                       tpf::Cell(t, 23, reference), tpf::Cell(t, 19, reference),
-                       tpf::Cell(t, 21, reference)};
+  const int reference = tpf::Constituent(t, slot, 0);
+  const tpf::StatePoint critical = tpf::CriticalPoint(t, slot);
+  const tpf::StatePoint referenceCritical = tpf::CriticalPoint(t, reference);
+  return SlotConstants{tpf::MolarMassEos(t, slot),
+                       tpf::ReducingTemperature(t, slot),
+                       tpf::ReducingDensity(t, slot),
+                       critical.T,
+                       critical.rho,
+                       tpf::ReducingTemperature(t, reference),
+                       tpf::ReducingDensity(t, reference),
+                       referenceCritical.T,
+                       referenceCritical.rho};
 }
 
 Reference ReferenceOf(const SlotConstants &constants) {
@@ -243,7 +249,8 @@ using tpf::ecs::Record;
 extern "C" {
 
 TPF_ecs *InitGlobalTPFEcs(void) {
-  TPF_ecs *record = tpf::CreateModuleRecord<TPF_ecs, tpf::ecs::TPFEcsIdx, &FreeTPF_ECS>("InitGlobalTPFEcs");
+  TPF_ecs *record =
+      tpf::CreateModuleRecord<TPF_ecs, tpf::ecs::TPFEcsIdx, &FreeTPF_ECS>("InitGlobalTPFEcs");
   tpf::ecs::Reset(*record);
   return record;
 }
