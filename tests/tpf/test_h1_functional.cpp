@@ -7,9 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "../support/capture.h"
-#include "../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
+#include "support/tpf_fixture.h"
 #include "tpf/eos/tpf_h1.h"
 #include "tpf/eos/tpf_h1_internal.h"
 #include "tpf/tpf_eos.h"
@@ -29,7 +28,7 @@ constexpr int kPlainWater = 20;
 double Eval(Functional f, double delta, double tau, int rank) { return f(&delta, &tau, &rank); }
 
 struct H1Test : ::testing::Test {
-  qortest::DiscontinuityHarness run;
+  qortest::TpfRun tpf;  // the functional's record alone, without the whole library
   TPF_h1 *record = nullptr;
   void SetUp() override { record = start_h1_(); }
   void UsePlainWater() { tpf::h1::SetTermSourceForTesting(kPlainWater, 0); }
@@ -204,24 +203,26 @@ TEST_F(H1Test, AlternatingRanksKeepTheirOwnValues) {
 }
 
 TEST_F(H1Test, RankWithoutCoefficientsEndsTheRun) {
-  qortest::CaptureMessages capture;
+  tpf.messages.clear();
   const int status = qor::GuardStatus("a0_h1_", [] {
     (void)Eval(a0_h1_, 1.0, 1.0, 1);
     return 0;
   });
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(capture.err(), "\nNo Helmholtz coefficients for rank 1 in this library build.\n");
+  EXPECT_EQ(tpf.messages.err(),
+            "\nNo Helmholtz coefficients for rank 1 in this library build.\n");
 }
 
 TEST_F(H1Test, RankOutsideTheTablesEndsTheRun) {
   for (int rank : {-1, 32}) {
-    qortest::CaptureMessages capture;
+    tpf.messages.clear();
     const int status = qor::GuardStatus("da0_dt0_h1_", [rank] {
       (void)Eval(da0_dt0_h1_, 1.0, 1.0, rank);
       return 0;
     });
     EXPECT_EQ(status, 1) << rank;
-    EXPECT_NE(capture.err().find(std::to_string(rank)), std::string::npos) << capture.err();
+    EXPECT_NE(tpf.messages.err().find("rank " + std::to_string(rank)), std::string::npos)
+        << tpf.messages.err();
   }
 }
 
