@@ -160,7 +160,7 @@ double d2A_dtdrho_(const double *rho, const double *T, const int *code, const in
 double d3A_drho3_(const double *rho, const double *T, const int *code, const int *rank,
                   const int *slot);
 
-/* ---- Compiled saturation tables and the ";"-separated table reader. ---- */
+/* ---- Compiled saturation tables and the readers of user fluid data files. ---- */
 /* One row: T (K), bubble p (Pa), dew p (Pa), liquid v (m3/kg), vapour v (m3/kg). */
 typedef double HelmholtzSatData[5];
 /* Ranks 0 to 19: row count and table; any other rank: count 0, table untouched. */
@@ -168,10 +168,14 @@ void helmholtz_sat_data_(const int *rank, int *rows, const HelmholtzSatData **ta
 /* Ranks 0 to 13: row count, temperature grid (K) and rows {p (Pa), v_l, v_v};
  * any other rank: count 0, pointers untouched. */
 void mbwr_sat_data_(const int *rank, int *rows, const double **temperatures, const double **table);
-/* Reads a table of any number of columns; the columns one after another in one
- * newly allocated array the caller frees. Returns 1 read, 0 failed (negative
- * row count). */
+/* Reads a table of any number of columns, its values separated by blanks, tabs
+ * or semicolons; the columns one after another in one newly allocated array
+ * the caller frees. Returns 1 read, 0 failed after a message (row count -1). */
 int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
+/* The first line of a text file into buffer: at most *size - 1 characters, the
+ * newline kept when it fits. 0, or -1 after a message when the file cannot be
+ * opened or holds no line. */
+int tpf_readsingleline(const char *path, char *buffer, const int *size);
 
 /* ---- Peng-Robinson engine. ---- */
 void peng_robinson_init_(const int *rank, const int *slot);

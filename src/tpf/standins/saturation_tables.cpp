@@ -1,5 +1,5 @@
 // Stand-in owned by X3, the compiled saturation tables and the fluid data file readers: the
-// saturation-table hand-outs and the table reader, until that issue replaces this file.
+// saturation-table hand-outs, until that issue replaces this file.
 // Every operation answers 0 or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
@@ -9,11 +9,5 @@ extern "C" {
 // No compiled table yet: every rank has no rows.
 void helmholtz_sat_data_(const int *, int *rows, const HelmholtzSatData **) { *rows = 0; }
 void mbwr_sat_data_(const int *, int *rows, const double **, const double **) { *rows = 0; }
-int tpf_rtablexy_(const char *, int *rows, int *columns, double **data) {
-  *rows = -1;
-  *columns = 0;
-  *data = nullptr;
-  return 0;
-}
 
 }  // extern "C"
