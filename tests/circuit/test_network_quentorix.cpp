@@ -19,9 +19,14 @@ const nettest::Numbered &Steam() {
   return *steam;
 }
 
+const qornet::EvalList &SteamEval() {
+  static const qornet::EvalList eval = qornet::BuildEvalList(Steam().built);
+  return eval;
+}
+
 TEST(SteamNetwork, PilotRegionPassesTheValidator) {
   std::ostringstream out;
-  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, nettest::SteamFacts(), 60, out);
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), 60, out);
   EXPECT_EQ(s.failed, 0) << out.str();
   EXPECT_EQ(s.outOfRange, 0) << out.str();
   EXPECT_GT(s.passed, 100);
@@ -29,11 +34,15 @@ TEST(SteamNetwork, PilotRegionPassesTheValidator) {
 
 TEST(SteamNetwork, WithoutALimitLinkFactsBeyondThePilotAreOutOfRangeNeverPassed) {
   std::ostringstream out;
-  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, nettest::SteamFacts(), -1, out);
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, out);
   EXPECT_EQ(s.failed, 0) << out.str();  // every instance-level fact holds
   EXPECT_GT(s.outOfRange, 100);
   EXPECT_NE(out.str().find("out of range StateMap 26 "), std::string::npos);
   EXPECT_NE(out.str().find("out of range size variables "), std::string::npos);
+  // The evaluation list and the columns depend on the whole wiring.
+  EXPECT_NE(out.str().find("out of range size equations "), std::string::npos);
+  EXPECT_NE(out.str().find("out of range order of evaluation"), std::string::npos);
+  EXPECT_NE(out.str().find("out of range column 142 "), std::string::npos);
   EXPECT_EQ(nettest::RunNetgen({"--check", nettest::SteamFacts(), nettest::TypesFile(),
                                 nettest::SteamFile()}).status,
             1);

@@ -57,6 +57,53 @@ typedef struct QorNetCall {
   int numArgs;               /* the arguments after the instance number */
 } QorNetCall;
 
+/* A macro piece: its call, and the slot that receives its returned value. */
+typedef struct QorNetMacro {
+  int instance;              /* global number */
+  int macro;                 /* k of <name>_macro<k>_ */
+  int firstArg;              /* into macroArgs */
+  int numArgs;
+  int result;                /* slot */
+} QorNetMacro;
+
+/* Forms of the inline equations. */
+typedef enum QorNetEquationForm {
+  QOR_NET_EQ_COPY = 0,       /* t := a */
+  QOR_NET_EQ_NEG,            /* t := -a */
+  QOR_NET_EQ_SUM,            /* t := a + b, or (a + b) + c */
+  QOR_NET_EQ_DIFF,           /* t := a - b */
+  QOR_NET_EQ_CONST,          /* t := p1 */
+  QOR_NET_EQ_GAIN,           /* t := p1 * a */
+  QOR_NET_EQ_OFFSET_GAIN,    /* t := (a - p1) * p2 */
+  QOR_NET_EQ_VOLUME_SUM,     /* t := (a*k + b*k [+ c*k]) / k, k = 1e-06 */
+  QOR_NET_EQ_RATE_SUM        /* the same with k = 1.66666666666667e-05 */
+} QorNetEquationForm;
+
+typedef struct QorNetEquation {
+  int form;
+  int target;                /* slot */
+  int numSources;
+  int sources[3];            /* slots, in operand order */
+  int instance;              /* owner: its real parameters for the parameter forms */
+  int params[2];             /* real-parameter positions from 1, 0 unused */
+} QorNetEquation;
+
+/* One step of the residual's evaluation list or of a column list. */
+typedef enum QorNetStepKind {
+  QOR_NET_STEP_RUN = 0,      /* index: run call */
+  QOR_NET_STEP_MACRO,        /* index: macro piece, its result stored after it */
+  QOR_NET_STEP_EQUATION,     /* index: inline equation */
+  QOR_NET_STEP_IMPLICIT_ROW, /* index: the implicit unknown; row := slot - y */
+  QOR_NET_STEP_IMPLICIT_RESET, /* index: the implicit unknown; slot := y */
+  QOR_NET_STEP_STATE_STORE,  /* index: the column's unknown; slot := y */
+  QOR_NET_STEP_ROW           /* index: the unknown whose derivative row is formed */
+} QorNetStepKind;
+
+typedef struct QorNetStep {
+  int kind;
+  int index;
+} QorNetStep;
+
 typedef struct QorNetworkTables {
   const char *name;
   int numExplicit;
@@ -83,6 +130,15 @@ typedef struct QorNetworkTables {
   const QorNetArg *runArgs;
   int firstCall;                /* index into runCalls of the call every
                                    Jacobian column takes first, -1 none */
+  const QorNetMacro *macros;
+  int numMacros;
+  const QorNetArg *macroArgs;
+  const QorNetEquation *equations;
+  int numEquations;
+  const QorNetStep *evalSteps;  /* the residual after the scatter */
+  int numEvalSteps;
+  const QorNetStep *columnSteps;  /* column c: columnStart[c] .. columnStart[c+1] */
+  const int *columnStart;       /* numUnknowns + 1 entries */
 } QorNetworkTables;
 
 #ifdef __cplusplus

@@ -115,7 +115,7 @@ int SlotOwner(const BuiltNetwork &b, int slot) {
 }
 
 
-void CheckSizes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+void CheckSizes(const BuiltNetwork &b, const EvalList &e, Checker &c, const std::vector<FactLine> &lines) {
   int owners = 0, realStores = 0, intStores = 0;
   for (size_t g = 0; g < b.net->instances.size(); ++g) {
     const Slices &s = b.slices[g];
@@ -131,13 +131,14 @@ void CheckSizes(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &
       {"instances", int(b.net->instances.size())}, {"types", int(b.net->types.size())},
       {"realstores", realStores},        {"intstores", intStores},
       {"owners", owners},                {"initcalls", int(b.initCalls.size())},
-      {"runcalls", int(b.runCalls.size())}};
+      {"runcalls", int(b.runCalls.size())}, {"macros", int(e.macros.size())},
+      {"steps", int(b.runCalls.size() + e.macros.size())}, {"equations", int(e.equations.size())}};
   for (const FactLine &line : lines) {
     std::vector<std::string> w = Words(line.text);
     if (w.size() != 2 || !generated.count(w[0]))
       throw NetDataError(line.pos, "expected \"KEY VALUE\" with a known size key");
     // The variable count depends on every link; the others on the instances alone.
-    int owner = w[0] == "variables" ? int(b.net->instances.size()) - 1 : -1;
+    int owner = w[0] == "variables" || w[0] == "equations" ? int(b.net->instances.size()) - 1 : -1;
     c.fact("size " + w[0], owner, w[1], std::to_string(generated.at(w[0])));
   }
 }
@@ -175,9 +176,9 @@ void CheckOwners(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> 
   }
 }
 
-// The order of initialisation as the Part writes it: "TYPE K" or "TYPE A-B"
-// items separated by commas, over any number of lines.
-void CheckInitOrder(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+// An order as the Part writes it: "TYPE K" or "TYPE A-B" items (TYPE may be
+// "TYPE(macroM)") separated by commas, over any number of lines.
+std::vector<std::string> ExpandOrder(const std::vector<FactLine> &lines) {
   std::vector<std::string> expected;
   for (const FactLine &line : lines) {
     std::stringstream items(line.text);
@@ -188,20 +189,56 @@ void CheckInitOrder(const BuiltNetwork &b, Checker &c, const std::vector<FactLin
       size_t dash = w[1].find('-');
       int first = ToInt(line, w[1].substr(0, dash));
       int last = dash == std::string::npos ? first : ToInt(line, w[1].substr(dash + 1));
+      if (last - first > 100000) throw NetDataError(line.pos, "range too long");
       for (int k = first; k <= last; ++k) expected.push_back(w[0] + " " + std::to_string(k));
     }
   }
+  return expected;
+}
+
+// One fact for a whole order: passing, or its first diverging step.
+void CompareOrder(Checker &c, const std::string &what, int owner, const std::vector<std::string> &expected,
+                  const std::vector<std::string> &generated) {
   if (expected.empty()) return;
-  std::vector<std::string> generated;
-  for (int g : b.initOrder) generated.push_back(b.instanceName(g));
   size_t i = 0;
   while (i < expected.size() && i < generated.size() && expected[i] == generated[i]) ++i;
   if (i == expected.size() && i == generated.size()) {
-    c.fact("order of initialisation", -1, "", "");
+    c.fact(what, owner, "", "");
     return;
   }
-  c.fact("order of initialisation, step " + std::to_string(i), -1,
-         i < expected.size() ? expected[i] : "the end", i < generated.size() ? generated[i] : "the end");
+  c.fact(what + ", step " + std::to_string(i), owner, i < expected.size() ? expected[i] : "the end",
+         i < generated.size() ? generated[i] : "the end");
+}
+
+void CheckInitOrder(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  std::vector<std::string> generated;
+  for (int g : b.initOrder) generated.push_back(b.instanceName(g));
+  CompareOrder(c, "order of initialisation", -1, ExpandOrder(lines), generated);
+}
+
+// The submodel steps of the residual in order; they depend on the links.
+void CheckEvalOrder(const BuiltNetwork &b, const EvalList &e, Checker &c, const std::vector<FactLine> &lines) {
+  std::vector<std::string> generated;
+  for (const Step &s : e.steps) {
+    if (s.kind == Step::Run) generated.push_back(b.instanceName(b.runCalls[s.index].instance));
+    if (s.kind != Step::Macro) continue;
+    const Call &m = e.macros[s.index];
+    const Instance &inst = b.net->instances[m.instance];
+    generated.push_back(inst.type + "(macro" + std::to_string(m.macro) + ") " + std::to_string(inst.number));
+  }
+  CompareOrder(c, "order of evaluation", int(b.net->instances.size()) - 1, ExpandOrder(lines), generated);
+}
+
+// "c: list" lines in the step notation, compared whole.
+void CheckColumns(const BuiltNetwork &b, const EvalList &e, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    size_t colon = line.text.find(':');
+    if (colon == std::string::npos) throw NetDataError(line.pos, "expected \"COLUMN: STEPS\"");
+    int col = ToInt(line, Trim(line.text.substr(0, colon)));
+    std::string generated = col < int(e.columns.size()) ? ColumnText(b, e, col) : "no such column";
+    c.fact("column " + std::to_string(col), int(b.net->instances.size()) - 1,
+           Trim(line.text.substr(colon + 1)), generated);
+  }
 }
 
 void CheckStateMap(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
@@ -306,11 +343,12 @@ void CheckFixedMakeup(const BuiltNetwork &b, Checker &c, const std::vector<FactL
 
 }  // namespace
 
-CheckSummary CheckFacts(const BuiltNetwork &b, const std::string &dir, int upto, std::ostream &out) {
+CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::string &dir, int upto,
+                        std::ostream &out) {
   if (!std::filesystem::is_directory(dir)) throw NetDataError(dir + ":0: no such fact directory");
   Checker c(b, upto, out);
   std::filesystem::path d(dir);
-  CheckSizes(b, c, ReadFacts(d / "sizes.txt"));
+  CheckSizes(b, e, c, ReadFacts(d / "sizes.txt"));
   CheckTypes(b, c, ReadFacts(d / "types.txt"));
   CheckOwners(b, c, ReadFacts(d / "owners.txt"));
   CheckInitOrder(b, c, ReadFacts(d / "init_order.txt"));
@@ -321,6 +359,8 @@ CheckSummary CheckFacts(const BuiltNetwork &b, const std::string &dir, int upto,
   CheckQueries(b, c, ReadFacts(d / "calls.txt"), "call", CallQuery);
   CheckQueries(b, c, ReadFacts(d / "inits.txt"), "init", InitQuery);
   CheckEntries(b, c, ReadFacts(d / "entries.txt"));
+  CheckEvalOrder(b, e, c, ReadFacts(d / "eval_order.txt"));
+  CheckColumns(b, e, c, ReadFacts(d / "columns.txt"));
   CheckSummary s = c.summary();
   out << "check: " << s.passed << " passed, " << s.failed << " failed, " << s.waived << " waived, "
       << s.outOfRange << " out of range\n";

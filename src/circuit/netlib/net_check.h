@@ -10,6 +10,7 @@
 #include <string>
 
 #include "circuit/netlib/net_build.h"
+#include "circuit/netlib/net_eval.h"
 
 namespace qornet {
 
@@ -20,7 +21,8 @@ struct CheckSummary {
 // upto: the largest global number whose facts are checked, -1 for all.
 // Prints every failing, waived and out-of-range fact and a summary line.
 // Bad fact files throw NetDataError.
-CheckSummary CheckFacts(const BuiltNetwork &b, const std::string &dir, int upto, std::ostream &out);
+CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::string &dir, int upto,
+                        std::ostream &out);
 
 }  // namespace qornet
 

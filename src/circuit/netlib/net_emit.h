@@ -7,15 +7,16 @@
 #include <string>
 
 #include "circuit/netlib/net_build.h"
+#include "circuit/netlib/net_eval.h"
 
 namespace qornet {
 
-std::string TablesSource(const BuiltNetwork &b);
+std::string TablesSource(const BuiltNetwork &b, const EvalList &e);
 std::string TablesHeader(const BuiltNetwork &b);
 // Writes both files into dir (created when missing); a file whose content
 // is unchanged is left alone, so builds do not recompile it. Throws
 // std::runtime_error when a file cannot be written.
-void EmitTables(const BuiltNetwork &b, const std::string &dir);
+void EmitTables(const BuiltNetwork &b, const EvalList &e, const std::string &dir);
 
 }  // namespace qornet
 

@@ -150,6 +150,16 @@ struct InitRange {
   SourcePos pos;
 };
 
+// "place TYPE K VAR first | before TYPE K | after TYPE K": the data places the
+// inline equation that sets VAR of the instance next to a run call.
+struct Placement {
+  enum Mode { First, Before, After } mode = First;
+  int instance = -1;  // owner of the equation
+  std::string var;
+  int anchor = -1;    // the run call's instance
+  SourcePos pos;
+};
+
 struct Network {
   std::string name;  // the circuit name, "quentorix_"
   std::vector<TypeDef> types;
@@ -158,6 +168,7 @@ struct Network {
   std::vector<InitRange> initRanges;
   std::vector<InstanceRef> initOrder;  // expanded from initRanges
   std::vector<Link> links;
+  std::vector<Placement> placements;
   std::optional<InstanceRef> implicitOwner;
   std::string implicitVar;
   SourcePos implicitPos;

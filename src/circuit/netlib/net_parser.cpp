@@ -391,7 +391,14 @@ void ParseInitRun(Network &net, const Line &line) {
   net.initRanges.push_back({line.words[1], first, last, line.pos});
 }
 
-void ParseNetworkLine(Network &net, const Line &line, const std::string &file) {
+struct PendingPlacement {
+  InstanceRef owner, anchor;
+  std::string var;
+  Placement::Mode mode = Placement::First;
+};
+
+void ParseNetworkLine(Network &net, const Line &line, const std::string &file,
+                      std::vector<PendingPlacement> &pending) {
   const std::string &key = line.words[0];
   if (key == "network") {
     NeedWords(line, 2, "network NAME");
@@ -430,6 +437,23 @@ void ParseNetworkLine(Network &net, const Line &line, const std::string &file) {
       NoMoreWords(line, 3, "first TYPE NUMBER");
       net.firstCall = ParseRef(line, 1);
     }
+  } else if (key == "place") {
+    NeedWords(line, 5, "place TYPE NUMBER VARIABLE first|before TYPE NUMBER|after TYPE NUMBER");
+    PendingPlacement p;
+    p.owner = ParseRef(line, 1);
+    p.var = line.words[3];
+    const std::string &mode = line.words[4];
+    if (mode == "first") {
+      NoMoreWords(line, 5, "place TYPE NUMBER VARIABLE first");
+    } else if (mode == "before" || mode == "after") {
+      NeedWords(line, 7, "place TYPE NUMBER VARIABLE before|after TYPE NUMBER");
+      NoMoreWords(line, 7, "place TYPE NUMBER VARIABLE before|after TYPE NUMBER");
+      p.anchor = ParseRef(line, 5);
+    } else {
+      throw NetDataError(line.pos, "expected first, before or after, found \"" + mode + "\"");
+    }
+    p.mode = mode == "first" ? Placement::First : mode == "before" ? Placement::Before : Placement::After;
+    pending.push_back(p);
   } else if (key == "wired") {
     NeedWords(line, 2, "wired GLOBAL");
     NoMoreWords(line, 2, "wired GLOBAL");
@@ -457,7 +481,7 @@ const Instance &Resolve(const Network &net, std::map<std::pair<std::string, int>
   return net.instances[it->second];
 }
 
-void ResolveAll(Network &net) {
+void ResolveAll(Network &net, const std::vector<PendingPlacement> &pending) {
   std::map<std::pair<std::string, int>, int> byName;
   std::map<std::string, int> lastNumber;
   for (Instance &inst : net.instances) {
@@ -530,6 +554,18 @@ void ResolveAll(Network &net) {
     if (type.findVar(net.implicitVar) < 0)
       throw NetDataError(ref.pos, type.name + " has no variable \"" + net.implicitVar + "\"");
   }
+  for (const PendingPlacement &p : pending) {
+    Placement placement;
+    placement.pos = p.owner.pos;
+    placement.mode = p.mode;
+    placement.var = p.var;
+    placement.instance = Resolve(net, byName, p.owner.type, p.owner.number, p.owner.pos).global;
+    if (net.types[net.instances[placement.instance].typeIndex].findVar(p.var) < 0)
+      throw NetDataError(p.owner.pos, p.owner.type + " has no variable \"" + p.var + "\"");
+    if (p.mode != Placement::First)
+      placement.anchor = Resolve(net, byName, p.anchor.type, p.anchor.number, p.anchor.pos).global;
+    net.placements.push_back(placement);
+  }
   if (net.firstCall) {
     InstanceRef &ref = *net.firstCall;
     ref.instance = Resolve(net, byName, ref.type, ref.number, ref.pos).global;
@@ -542,11 +578,12 @@ void ResolveAll(Network &net) {
 
 Network ReadNetwork(const std::vector<std::string> &files) {
   Network net;
+  std::vector<PendingPlacement> pending;
   for (const std::string &file : files) {
     std::vector<Line> lines = ReadLines(file);
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].words[0] == "type") i = ParseType(net, lines, i);
-      else ParseNetworkLine(net, lines[i], file);
+      else ParseNetworkLine(net, lines[i], file, pending);
     }
   }
   if (net.instances.empty()) {
@@ -554,7 +591,7 @@ Network ReadNetwork(const std::vector<std::string> &files) {
   }
   if (net.name.empty() && !net.instances.empty())
     throw NetDataError(net.instances.front().pos.file + ":0: the network has no \"network NAME\" record");
-  ResolveAll(net);
+  ResolveAll(net, pending);
   return net;
 }
 

@@ -1,0 +1,360 @@
+#include "circuit/netlib/net_eval.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "circuit/netlib/net_error.h"
+
+namespace qornet {
+namespace {
+
+bool IsInputRole(Role r) {
+  return r == Role::In || r == Role::InConverted || r == Role::InFirst || r == Role::InUnread;
+}
+bool IsOutputRole(Role r) { return r == Role::Out || r == Role::OptOut; }
+
+bool Writes(const std::vector<int> &slots, int slot) {
+  return std::find(slots.begin(), slots.end(), slot) != slots.end();
+}
+
+std::vector<int> CallReads(const Call &call) {
+  std::vector<int> slots;
+  for (const Arg &a : call.args)
+    if (a.kind == Arg::Variable && (call.macro >= 0 || IsInputRole(a.role))) slots.push_back(a.value);
+  return slots;
+}
+
+std::vector<int> CallWrites(const Call &call) {
+  std::vector<int> slots;
+  if (call.macro >= 0) return {call.result};
+  for (const Arg &a : call.args)
+    if (a.kind == Arg::Variable && IsOutputRole(a.role)) slots.push_back(a.value);
+  return slots;
+}
+
+class EvalBuilder {
+ public:
+  explicit EvalBuilder(const BuiltNetwork &b) : b_(b) {
+    implicitSlot_ = b.numUnknowns > b.numExplicit ? b.stateMap.back() : -1;
+    implicitOwner_ = b.numUnknowns > b.numExplicit ? b.unknownOwner.back() : -1;
+  }
+
+  EvalList run() {
+    collect();
+    findProducers();
+    placeSteps();
+    validate();
+    for (int c = 0; c < b_.numUnknowns; ++c) out_.columns.push_back(column(c));
+    return std::move(out_);
+  }
+
+ private:
+  struct StepRef {
+    Step::Kind kind;
+    int index;
+    bool operator<(const StepRef &o) const { return kind != o.kind ? kind < o.kind : index < o.index; }
+  };
+
+  void collect() {
+    const Network &net = *b_.net;
+    for (size_t g = 0; g < net.instances.size(); ++g) {
+      const TypeDef &t = b_.typeOf(int(g));
+      for (size_t k = 0; k < t.macros.size(); ++k) out_.macros.push_back(b_.macroCall(int(g), int(k)));
+      for (const EquationDef &def : t.equations) {
+        Equation eq;
+        eq.form = def.form;
+        eq.target = b_.slots[g][def.target];
+        eq.params = def.params;
+        eq.instance = int(g);
+        eq.pos = def.pos;
+        bool complete = eq.target >= 0;
+        for (int v : def.sources) {
+          eq.sources.push_back(b_.slots[g][v]);
+          complete = complete && eq.sources.back() >= 0;
+        }
+        // An equation over a variable the instance lacks does not exist here.
+        if (complete) out_.equations.push_back(std::move(eq));
+      }
+    }
+  }
+
+  bool producesImplicit(const Call &call) const {
+    return call.macro < 0 && call.instance == implicitOwner_ && Writes(CallWrites(call), implicitSlot_);
+  }
+
+  std::string describe(const StepRef &s) const { return StepText(b_, out_, {s.kind, s.index}); }
+
+  void setProducer(int slot, StepRef who, const SourcePos &pos) {
+    auto [it, fresh] = producer_.insert({slot, who});
+    if (!fresh)
+      throw NetDataError(pos, "slot " + std::to_string(slot) + " (" + b_.slotName[slot] +
+                                  ") is written by two steps: " + describe(it->second) + " and " +
+                                  describe(who));
+  }
+
+  SourcePos callPos(const Call &c) const { return b_.net->instances[c.instance].pos; }
+
+  void findProducers() {
+    for (size_t i = 0; i < b_.runCalls.size(); ++i)
+      for (int s : CallWrites(b_.runCalls[i])) setProducer(s, {Step::Run, int(i)}, callPos(b_.runCalls[i]));
+    for (size_t i = 0; i < out_.macros.size(); ++i)
+      setProducer(out_.macros[i].result, {Step::Macro, int(i)}, callPos(out_.macros[i]));
+    for (size_t i = 0; i < out_.equations.size(); ++i)
+      setProducer(out_.equations[i].target, {Step::Eq, int(i)}, out_.equations[i].pos);
+  }
+
+  bool ready(int slot) const {
+    auto it = producer_.find(slot);
+    return slot == implicitSlot_ || it == producer_.end() || emitted_.count(it->second);
+  }
+
+  // A slot whose producer is a macro piece not yet placed, with its inputs
+  // ready: the piece is placed now, right before its first reader.
+  bool pullable(int slot) const {
+    auto it = producer_.find(slot);
+    if (it == producer_.end() || it->second.kind != Step::Macro) return false;
+    for (int s : CallReads(out_.macros[it->second.index]))
+      if (!ready(s)) return false;
+    return true;
+  }
+
+  void emit(StepRef s) {
+    emitted_.insert(s);
+    out_.steps.push_back({s.kind, s.index});
+    if (s.kind == Step::Run && producesImplicit(b_.runCalls[s.index])) {
+      out_.steps.push_back({Step::ImplicitRow, b_.numUnknowns - 1});
+      out_.steps.push_back({Step::ImplicitReset, b_.numUnknowns - 1});
+    }
+  }
+
+  void pullFor(const std::vector<int> &slots) {
+    for (int s : slots)
+      if (!ready(s) && pullable(s)) emit(producer_.at(s));
+  }
+
+  void placeReadyEquations() {
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (size_t i = 0; i < out_.equations.size(); ++i) {
+        StepRef ref{Step::Eq, int(i)};
+        if (emitted_.count(ref) || placed_.count(int(i))) continue;
+        const Equation &eq = out_.equations[i];
+        bool ok = std::all_of(eq.sources.begin(), eq.sources.end(),
+                              [&](int s) { return ready(s) || pullable(s); });
+        if (!ok) continue;
+        pullFor(eq.sources);
+        emit(ref);
+        progress = true;
+      }
+    }
+  }
+
+  // Equations the data places itself, keyed by the run call they stand next to.
+  void readPlacements() {
+    for (const Placement &p : b_.net->placements) {
+      int eq = -1;
+      for (size_t i = 0; i < out_.equations.size(); ++i) {
+        const Equation &e = out_.equations[i];
+        const TypeDef &t = b_.typeOf(e.instance);
+        if (e.instance == p.instance && e.target == b_.slots[e.instance][t.findVar(p.var)]) eq = int(i);
+      }
+      if (eq < 0)
+        throw NetDataError(p.pos, "no inline equation sets " + p.var + " of " + b_.instanceName(p.instance));
+      int call = -1;
+      for (size_t i = 0; i < b_.runCalls.size(); ++i)
+        if (b_.runCalls[i].instance == p.anchor) call = int(i);
+      if (p.mode != Placement::First && call < 0)
+        throw NetDataError(p.pos, b_.instanceName(p.anchor) + " has no run call to place an equation next to");
+      placed_[eq] = {p.mode, call, p.pos};
+    }
+  }
+
+  void emitPlaced(Placement::Mode mode, int call) {
+    for (const auto &[eq, where] : placed_)
+      if (where.mode == mode && where.call == call) emit({Step::Eq, eq});
+  }
+
+  void placeSteps() {
+    readPlacements();
+    emitPlaced(Placement::First, -1);
+    size_t next = 0;
+    // The call every column takes first opens the residual too.
+    if (b_.firstCall >= 0 && !b_.runCalls.empty() && b_.runCalls[0].instance == b_.firstCall) {
+      emitPlaced(Placement::Before, 0);
+      emit({Step::Run, 0});
+      emitPlaced(Placement::After, 0);
+      next = 1;
+    }
+    placeReadyEquations();
+    for (size_t i = next; i < b_.runCalls.size(); ++i) {
+      emitPlaced(Placement::Before, int(i));
+      pullFor(CallReads(b_.runCalls[i]));
+      emit({Step::Run, int(i)});
+      emitPlaced(Placement::After, int(i));
+      placeReadyEquations();
+    }
+    for (size_t i = 0; i < out_.macros.size(); ++i)
+      if (!emitted_.count({Step::Macro, int(i)})) emit({Step::Macro, int(i)});
+    placeReadyEquations();
+    for (size_t i = 0; i < out_.equations.size(); ++i)
+      if (!emitted_.count({Step::Eq, int(i)})) {
+        const Equation &eq = out_.equations[i];
+        for (int s : eq.sources)
+          if (!ready(s))
+            throw NetDataError(eq.pos, "equation " + describe({Step::Eq, int(i)}) + " of " +
+                                           b_.instanceName(eq.instance) + " reads slot " +
+                                           std::to_string(s) + ", which no step writes before it");
+      }
+  }
+
+  std::vector<int> reads(const Step &s) const {
+    switch (s.kind) {
+      case Step::Run: return CallReads(b_.runCalls[s.index]);
+      case Step::Macro: return CallReads(out_.macros[s.index]);
+      case Step::Eq: return out_.equations[s.index].sources;
+      default: return {};
+    }
+  }
+
+  // Every variable is written before any step reads it, the implicit slot
+  // excepted (its copies see the integrator's value from the scatter).
+  void validate() {
+    std::set<StepRef> done;
+    for (const Step &s : out_.steps) {
+      for (int slot : reads(s)) {
+        auto it = producer_.find(slot);
+        if (slot == implicitSlot_ || it == producer_.end() || done.count(it->second)) continue;
+        SourcePos pos = s.kind == Step::Eq    ? out_.equations[s.index].pos
+                        : s.kind == Step::Run ? callPos(b_.runCalls[s.index])
+                                              : callPos(out_.macros[s.index]);
+        if (s.kind == Step::Eq && placed_.count(s.index)) pos = placed_.at(s.index).pos;
+        std::string who = describe({s.kind, s.index});
+        if (s.kind == Step::Eq) who = "equation " + who + " of " + b_.instanceName(out_.equations[s.index].instance);
+        throw NetDataError(pos, who + " reads slot " + std::to_string(slot) + " before its producer " +
+                                    describe(it->second));
+      }
+      if (s.kind == Step::Run || s.kind == Step::Macro || s.kind == Step::Eq) done.insert({s.kind, s.index});
+    }
+  }
+
+  // The column rule: the state store, the first call, then every step of
+  // the residual that one of its inputs in the changed set makes necessary.
+  std::vector<Step> column(int c) const {
+    std::vector<Step> list{{Step::StateStore, c}};
+    std::set<int> changed{b_.stateMap[c]};
+    auto takeCall = [&](const Call &call, Step step) {
+      list.push_back(step);
+      for (int s : CallWrites(call)) changed.insert(s);
+      if (producesImplicit(call)) {
+        list.push_back({Step::ImplicitRow, b_.numUnknowns - 1});
+        list.push_back({Step::ImplicitReset, b_.numUnknowns - 1});
+        if (c != b_.numUnknowns - 1) changed.erase(implicitSlot_);
+      }
+      for (const Arg &a : call.args)
+        if (a.kind == Arg::Derivative) list.push_back({Step::Row, a.value});
+    };
+    int first = -1;
+    for (size_t i = 0; i < b_.runCalls.size(); ++i)
+      if (b_.runCalls[i].instance == b_.firstCall) first = int(i);
+    if (first >= 0) takeCall(b_.runCalls[first], {Step::Run, first});
+    for (const Step &s : out_.steps) {
+      if (s.kind == Step::Eq) {
+        const Equation &eq = out_.equations[s.index];
+        if (std::any_of(eq.sources.begin(), eq.sources.end(), [&](int v) { return changed.count(v); })) {
+          list.push_back(s);
+          changed.insert(eq.target);
+        }
+      } else if ((s.kind == Step::Run && s.index != first) || s.kind == Step::Macro) {
+        const Call &call = s.kind == Step::Run ? b_.runCalls[s.index] : out_.macros[s.index];
+        std::vector<int> in = CallReads(call);
+        if (std::any_of(in.begin(), in.end(), [&](int v) { return changed.count(v); })) takeCall(call, s);
+      }
+    }
+    return list;
+  }
+
+  struct Where {
+    Placement::Mode mode;
+    int call;
+    SourcePos pos;
+  };
+
+  const BuiltNetwork &b_;
+  EvalList out_;
+  int implicitSlot_ = -1, implicitOwner_ = -1;
+  std::map<int, StepRef> producer_;
+  std::set<StepRef> emitted_;
+  std::map<int, Where> placed_;
+};
+
+std::string V(int slot) { return "V" + std::to_string(slot); }
+
+std::string UnitSum(const Equation &eq, const char *k) {
+  std::string sum = "(" + V(eq.sources[0]) + "*" + k + "+" + V(eq.sources[1]) + "*" + k + ")";
+  if (eq.sources.size() == 3) sum = "(" + sum + "+" + V(eq.sources[2]) + "*" + k + ")";
+  return sum + "/" + k;
+}
+
+std::string EquationText(const Equation &eq) {
+  const std::vector<int> &s = eq.sources;
+  std::string rhs;
+  if (eq.form == "copy") rhs = V(s[0]);
+  else if (eq.form == "neg") rhs = "-" + V(s[0]);
+  else if (eq.form == "sum" && s.size() == 2) rhs = V(s[0]) + "+" + V(s[1]);
+  else if (eq.form == "sum") rhs = "(" + V(s[0]) + "+" + V(s[1]) + ")+" + V(s[2]);
+  else if (eq.form == "diff") rhs = V(s[0]) + "-" + V(s[1]);
+  else if (eq.form == "const") rhs = "p" + std::to_string(eq.params[0]);
+  else if (eq.form == "gain") rhs = "p" + std::to_string(eq.params[0]) + "*" + V(s[0]);
+  else if (eq.form == "offsetgain")
+    rhs = "(" + V(s[0]) + "-p" + std::to_string(eq.params[0]) + ")*p" + std::to_string(eq.params[1]);
+  else if (eq.form == "vsum") rhs = UnitSum(eq, "1e-06");
+  else if (eq.form == "rsum") rhs = UnitSum(eq, "1.66666666666667e-05");
+  return V(eq.target) + ":=" + rhs;
+}
+
+std::string CallStepText(const BuiltNetwork &b, const Call &call) {
+  const TypeDef &t = b.typeOf(call.instance);
+  int number = b.net->instances[call.instance].number;
+  if (call.macro < 0) return t.runFunction() + " " + std::to_string(number);
+  return t.macroFunction(call.macro) + " " + std::to_string(number) + " -> " + V(call.result);
+}
+
+}  // namespace
+
+EvalList BuildEvalList(const BuiltNetwork &b) { return EvalBuilder(b).run(); }
+
+std::string StepText(const BuiltNetwork &b, const EvalList &e, const Step &step) {
+  switch (step.kind) {
+    case Step::Run: return CallStepText(b, b.runCalls[step.index]);
+    case Step::Macro: return CallStepText(b, e.macros[step.index]);
+    case Step::Eq: return EquationText(e.equations[step.index]);
+    case Step::ImplicitRow:
+    case Step::Row: return "row " + std::to_string(step.index);
+    case Step::ImplicitReset:
+    case Step::StateStore: return V(b.stateMap[step.index]) + ":=y" + std::to_string(step.index);
+  }
+  return "?";
+}
+
+std::string EvalOrderText(const BuiltNetwork &b, const EvalList &e) {
+  std::string out;
+  for (const Step &s : e.steps) out += StepText(b, e, s) + "\n";
+  return out;
+}
+
+std::string ColumnText(const BuiltNetwork &b, const EvalList &e, int c) {
+  std::string out;
+  for (const Step &s : e.columns.at(c)) out += (out.empty() ? "" : "; ") + StepText(b, e, s);
+  return out;
+}
+
+std::string ColumnsText(const BuiltNetwork &b, const EvalList &e) {
+  std::string out;
+  for (size_t c = 0; c < e.columns.size(); ++c)
+    out += std::to_string(c) + ": " + ColumnText(b, e, int(c)) + "\n";
+  return out;
+}
+
+}  // namespace qornet
