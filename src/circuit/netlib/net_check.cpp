@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "circuit/netlib/net_error.h"
@@ -116,6 +117,14 @@ int SlotOwner(const BuiltNetwork &b, int slot) {
 
 
 void CheckSizes(const BuiltNetwork &b, const EvalList &e, Checker &c, const std::vector<FactLine> &lines) {
+  int columnCalls = 0, columnEquations = 0, columnResets = 0, columnRows = 0;
+  for (const std::vector<Step> &column : e.columns)
+    for (const Step &step : column) {
+      columnCalls += step.kind == Step::Run || step.kind == Step::Macro;
+      columnEquations += step.kind == Step::Eq;
+      columnResets += step.kind == Step::ImplicitReset;
+      columnRows += step.kind == Step::Row || step.kind == Step::ImplicitRow;
+    }
   int owners = 0, realStores = 0, intStores = 0;
   for (size_t g = 0; g < b.net->instances.size(); ++g) {
     const Slices &s = b.slices[g];
@@ -132,13 +141,18 @@ void CheckSizes(const BuiltNetwork &b, const EvalList &e, Checker &c, const std:
       {"realstores", realStores},        {"intstores", intStores},
       {"owners", owners},                {"initcalls", int(b.initCalls.size())},
       {"runcalls", int(b.runCalls.size())}, {"macros", int(e.macros.size())},
-      {"steps", int(b.runCalls.size() + e.macros.size())}, {"equations", int(e.equations.size())}};
+      {"steps", int(b.runCalls.size() + e.macros.size())}, {"equations", int(e.equations.size())},
+      {"columncalls", columnCalls}, {"columnequations", columnEquations},
+      {"columnresets", columnResets}, {"columnrows", columnRows}};
+  // Everything derived from the evaluation list depends on the whole wiring.
+  const std::set<std::string> wholeWiring = {"variables", "equations", "columncalls",
+                                             "columnequations", "columnresets", "columnrows"};
   for (const FactLine &line : lines) {
     std::vector<std::string> w = Words(line.text);
     if (w.size() != 2 || !generated.count(w[0]))
       throw NetDataError(line.pos, "expected \"KEY VALUE\" with a known size key");
     // The variable count depends on every link; the others on the instances alone.
-    int owner = w[0] == "variables" || w[0] == "equations" ? int(b.net->instances.size()) - 1 : -1;
+    int owner = wholeWiring.count(w[0]) ? int(b.net->instances.size()) - 1 : -1;
     c.fact("size " + w[0], owner, w[1], std::to_string(generated.at(w[0])));
   }
 }
@@ -227,6 +241,26 @@ void CheckEvalOrder(const BuiltNetwork &b, const EvalList &e, Checker &c, const 
     generated.push_back(inst.type + "(macro" + std::to_string(m.macro) + ") " + std::to_string(inst.number));
   }
   CompareOrder(c, "order of evaluation", int(b.net->instances.size()) - 1, ExpandOrder(lines), generated);
+}
+
+// Inline equations per form: "FORM COUNT", the sums split by their number of
+// terms (sum2, sum3, unitsum2, unitsum3, the last two counting the volume and
+// volume-rate sums together).
+void CheckEquationForms(const BuiltNetwork &b, const EvalList &e, Checker &c,
+                        const std::vector<FactLine> &lines) {
+  std::map<std::string, int> counts;
+  for (const Equation &q : e.equations) {
+    std::string form = q.form;
+    if (form == "sum") form += std::to_string(q.sources.size());
+    if (form == "vsum" || form == "rsum") form = "unitsum" + std::to_string(q.sources.size());
+    ++counts[form];
+  }
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 2) throw NetDataError(line.pos, "expected \"FORM COUNT\"");
+    c.fact("equations of form " + w[0], int(b.net->instances.size()) - 1, w[1],
+           std::to_string(counts[w[0]]));
+  }
 }
 
 // "c: list" lines in the step notation, compared whole.
@@ -360,6 +394,7 @@ CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::str
   CheckQueries(b, c, ReadFacts(d / "inits.txt"), "init", InitQuery);
   CheckEntries(b, c, ReadFacts(d / "entries.txt"));
   CheckEvalOrder(b, e, c, ReadFacts(d / "eval_order.txt"));
+  CheckEquationForms(b, e, c, ReadFacts(d / "equation_forms.txt"));
   CheckColumns(b, e, c, ReadFacts(d / "columns.txt"));
   CheckSummary s = c.summary();
   out << "check: " << s.passed << " passed, " << s.failed << " failed, " << s.waived << " waived, "
