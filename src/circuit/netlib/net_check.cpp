@@ -263,6 +263,39 @@ void CheckEquationForms(const BuiltNetwork &b, const EvalList &e, Checker &c,
   }
 }
 
+// "callspercolumn N:COLUMNS ..." and "calls FUNCTION COUNT" over all columns.
+void CheckColumnSignatures(const BuiltNetwork &b, const EvalList &e, Checker &c,
+                           const std::vector<FactLine> &lines) {
+  std::map<int, int> perColumn;
+  std::map<std::string, int> perFunction;
+  for (const std::vector<Step> &column : e.columns) {
+    int calls = 0;
+    for (const Step &step : column) {
+      if (step.kind != Step::Run && step.kind != Step::Macro) continue;
+      ++calls;
+      const Call &call = step.kind == Step::Run ? b.runCalls[step.index] : e.macros[step.index];
+      const TypeDef &t = b.typeOf(call.instance);
+      ++perFunction[call.macro < 0 ? t.runFunction() : t.macroFunction(call.macro)];
+    }
+    ++perColumn[calls];
+  }
+  int owner = int(b.net->instances.size()) - 1;
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() >= 2 && w[0] == "callspercolumn") {
+      std::string expected, generated;
+      for (size_t i = 1; i < w.size(); ++i) expected += (i > 1 ? " " : "") + w[i];
+      for (const auto &[calls, columns] : perColumn)
+        generated += (generated.empty() ? "" : " ") + std::to_string(calls) + ":" + std::to_string(columns);
+      c.fact("calls per column", owner, expected, generated);
+    } else if (w.size() == 3 && w[0] == "calls") {
+      c.fact("column calls of " + w[1], owner, w[2], std::to_string(perFunction[w[1]]));
+    } else {
+      throw NetDataError(line.pos, "expected \"callspercolumn N:COLUMNS...\" or \"calls FUNCTION COUNT\"");
+    }
+  }
+}
+
 // "c: list" lines in the step notation, compared whole.
 void CheckColumns(const BuiltNetwork &b, const EvalList &e, Checker &c, const std::vector<FactLine> &lines) {
   for (const FactLine &line : lines) {
@@ -396,6 +429,7 @@ CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::str
   CheckEvalOrder(b, e, c, ReadFacts(d / "eval_order.txt"));
   CheckEquationForms(b, e, c, ReadFacts(d / "equation_forms.txt"));
   CheckColumns(b, e, c, ReadFacts(d / "columns.txt"));
+  CheckColumnSignatures(b, e, c, ReadFacts(d / "column_signatures.txt"));
   CheckSummary s = c.summary();
   out << "check: " << s.passed << " passed, " << s.failed << " failed, " << s.waived << " waived, "
       << s.outOfRange << " out of range\n";
