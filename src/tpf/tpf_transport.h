@@ -51,6 +51,16 @@ int comp_lam_add_user_fluid_(void);
 int young_lam_add_user_fluid_(void);
 int sigma_add_user_fluid_(void);
 
+/* User surface-tension laws of a rank (0 to 27); 0, or -1 after a message.
+ * sigma0_user_init_ takes the power-law pair {a (N/m), n}. sigma1_user_init_
+ * takes, with a file, the expression in "T" (K) on the file's first line, and
+ * without one (NULL) the callback, which receives the address of its datum
+ * and the address of T and returns sigma (N/m). */
+typedef double (*TpfSigmaCallback)(int *datum, double *T);
+int sigma0_user_init_(const int *rank, const double *coefficients);
+int sigma1_user_init_(const int *rank, const char *file, TpfSigmaCallback callback,
+                      const int *datum);
+
 /* Viscosity. */
 double compo1_mu_(const double *T, const double *rho, const int *rank, const int *slot);
 double spec_mu_(const double *T, const double *rho, const int *rank);
