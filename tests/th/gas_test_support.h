@@ -1,29 +1,34 @@
 // Shared by the gas-library tests: a run with captured messages, the two
 // temperature-law gases of the moist-air library (dry air 201 and water
-// vapour 202, with their 18 reals as the moist-air set-up passes them), and
+// vapour 202, with the 18 reals the moist-air set-up passes), and
 // small helpers for run-ending calls and property evaluation.
 #ifndef QOR_TEST_TH_GAS_TEST_SUPPORT_H
 #define QOR_TEST_TH_GAS_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "../support/capture.h"
 #include "../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
 #include "th/gas.h"
+#include "th/moistair.h"
 
 namespace qortest {
 
-// sagrgp_ data: 0 unused, pref, T0, cp0, r, mu0, lam0, Tmin, Tmax, cp law
-// (3), viscosity law (3), conductivity law (3).
-inline constexpr std::array<double, 18> kAirData = {
-    3, 100000, 300, 1004.9, 287.01, 1.846e-5, 0.02624, 100, 2000, 0.989135, 0.000210493,
-    -1.09872e-8, 0.0207392, 0.000711673, -3.24848e-7, 1.01735, 0.00269761, -6.58964e-7};
-inline constexpr std::array<double, 18> kVapourData = {
-    3, 100000, 300, 1867.75, 451.543, 9.0416e-6, 0.0180575, 250, 1073, 0.995665, 0.000241424,
-    1.28466e-7, 0.0225137, 0.00139793, -7.85706e-7, 1.0, 0.00425439, 2.74407e-6};
+// sagrgp_ data of the moist-air library's two gases: 0 unused, pref, T0,
+// cp0, r, mu0, lam0, Tmin, Tmax, cp law (3), viscosity law (3), conductivity
+// law (3).
+inline std::array<double, 18> GasData(const double (&data)[18]) {
+  std::array<double, 18> copy{};
+  std::copy(std::begin(data), std::end(data), copy.begin());
+  return copy;
+}
+inline const std::array<double, 18> kAirData = GasData(MoistAirDryAirData);
+inline const std::array<double, 18> kVapourData = GasData(MoistAirVapourData);
 
 // A run in its first evaluation, with the library's messages captured.
 struct GasRun : ::testing::Test {
