@@ -40,7 +40,7 @@ enum class MixedProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivi
 // the gas carries one (liqflag, or hasliq for the conductivity, and the
 // component's liqcomp); otherwise the gas value unchanged.
 // The liquid-library value of the property for fluid f at p (Pa) and
-// T (degC): specific volume for the density, else the property itself.
+// T (degC): the specific volume for the density, else the property itself.
 double LiquidValue(MixedProperty property, double *p, double *T, int *f);
 
 double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const double *p,

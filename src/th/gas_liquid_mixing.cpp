@@ -5,6 +5,7 @@
 #include "runtime/qorutils.h"
 #include "th/gas.h"
 #include "th/gas_internal.h"
+#include "thh/thhprops.h"
 
 namespace qor::gas {
 namespace {
@@ -42,6 +43,18 @@ bool FindLiquidShare(MixedProperty property, const GasStruct &g, int gas, Liquid
 }
 
 }  // namespace
+
+double LiquidValue(MixedProperty property, double *p, double *T, int *f) {
+  switch (property) {
+    case MixedProperty::Density: return tfvspti_(p, T, f);
+    case MixedProperty::Cp: return tfcppti_(p, T, f);
+    case MixedProperty::Enthalpy: return tfhpti_(p, T, f);
+    case MixedProperty::Entropy: return tfspti_(p, T, f);
+    case MixedProperty::Viscosity: return tfmupti_(p, T, f);
+    case MixedProperty::Conductivity: return tflampti_(p, T, f);
+  }
+  return 0.0;
+}
 
 double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const double *p,
                      const double *T, double gasValue) {
