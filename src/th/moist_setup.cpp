@@ -234,40 +234,45 @@ extern "C" int moist_tempSatK_(const double *p, double *Tsat) {
   return 1;
 }
 
-// Where the pressure does not exceed the vapour pressure by more than 1e-9 Pa,
-// 1e-9 Pa stands for p - psat and the status says so.
+namespace {
+
+// p - psat at (p, T); where it does not exceed 1e-9 Pa, 1e-9 Pa takes its
+// place in the saturation humidity and its derivatives, and the status is 0.
+struct Margin {
+  double ps;
+  double dp;
+  bool floored;
+  int status() const { return floored ? 0 : 1; }
+};
+
+Margin MarginAt(double p, double T) {
+  const double ps = Psat(T);
+  const double dp = p - ps;
+  return {ps, dp, !(dp > EPS_PRESS)};
+}
+
+}  // namespace
+
 extern "C" int moist_ahsat_(const double *p, const double *T, double *xsat) {
   const Derived &d = Guarded();
-  const double ps = Psat(*T);
-  const double dp = *p - ps;
-  if (dp > EPS_PRESS) {
-    *xsat = d.cst_a * ps / dp;
-    return 1;
-  }
-  *xsat = d.cst_a * ps * INV_EPS_PRESS;
-  return 0;
+  const Margin m = MarginAt(*p, *T);
+  *xsat = m.floored ? d.cst_a * m.ps * INV_EPS_PRESS : d.cst_a * m.ps / m.dp;
+  return m.status();
 }
 
 extern "C" int moist_dahsatdt_(const double *p, const double *T, double *dxsat) {
   const Derived &d = Guarded();
-  const double dp = *p - Psat(*T);
+  const Margin m = MarginAt(*p, *T);
   const double dps = DPsat(*T);
-  if (dp > EPS_PRESS) {
-    *dxsat = d.cst_a * *p * dps / (dp * dp);
-    return 1;
-  }
-  *dxsat = d.cst_a * *p * dps * INV_EPS_PRESS * INV_EPS_PRESS;
-  return 0;
+  *dxsat = m.floored ? d.cst_a * *p * dps * INV_EPS_PRESS * INV_EPS_PRESS
+                     : d.cst_a * *p * dps / (m.dp * m.dp);
+  return m.status();
 }
 
 extern "C" int moist_dahsatdp_(const double *p, const double *T, double *dxsat) {
   const Derived &d = Guarded();
-  const double ps = Psat(*T);
-  const double dp = *p - ps;
-  if (dp > EPS_PRESS) {
-    *dxsat = -d.cst_a * ps / (dp * dp);
-    return 1;
-  }
-  *dxsat = -d.cst_a * ps * INV_EPS_PRESS * INV_EPS_PRESS;
-  return 0;
+  const Margin m = MarginAt(*p, *T);
+  *dxsat = m.floored ? -d.cst_a * m.ps * INV_EPS_PRESS * INV_EPS_PRESS
+                     : -d.cst_a * m.ps / (m.dp * m.dp);
+  return m.status();
 }
