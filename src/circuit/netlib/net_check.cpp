@@ -243,23 +243,28 @@ void CheckEvalOrder(const BuiltNetwork &b, const EvalList &e, Checker &c, const 
   CompareOrder(c, "order of evaluation", int(b.net->instances.size()) - 1, ExpandOrder(lines), generated);
 }
 
-// Inline equations per form: "FORM COUNT", the sums split by their number of
-// terms (sum2, sum3, unitsum2, unitsum3, the last two counting the volume and
-// volume-rate sums together).
-void CheckEquationForms(const BuiltNetwork &b, const EvalList &e, Checker &c,
-                        const std::vector<FactLine> &lines) {
+// The sums split by their number of terms (sum2, sum3, unitsum2, unitsum3,
+// the last two counting the volume and volume-rate sums together).
+std::string FormName(const Equation &q) {
+  if (q.form == "sum") return q.form + std::to_string(q.sources.size());
+  if (q.form == "vsum" || q.form == "rsum") return "unitsum" + std::to_string(q.sources.size());
+  return q.form;
+}
+
+// Inline equations per form, "FORM COUNT", or per owning type and form,
+// "TYPE FORM COUNT" (which submodel publishes which duplicates).
+void CheckEquationCounts(const BuiltNetwork &b, const EvalList &e, Checker &c,
+                         const std::vector<FactLine> &lines) {
   std::map<std::string, int> counts;
   for (const Equation &q : e.equations) {
-    std::string form = q.form;
-    if (form == "sum") form += std::to_string(q.sources.size());
-    if (form == "vsum" || form == "rsum") form = "unitsum" + std::to_string(q.sources.size());
-    ++counts[form];
+    ++counts[FormName(q)];
+    ++counts[b.net->instances[q.instance].type + " " + FormName(q)];
   }
   for (const FactLine &line : lines) {
     std::vector<std::string> w = Words(line.text);
-    if (w.size() != 2) throw NetDataError(line.pos, "expected \"FORM COUNT\"");
-    c.fact("equations of form " + w[0], int(b.net->instances.size()) - 1, w[1],
-           std::to_string(counts[w[0]]));
+    if (w.size() != 2 && w.size() != 3) throw NetDataError(line.pos, "expected \"[TYPE] FORM COUNT\"");
+    std::string key = w.size() == 2 ? w[0] : w[0] + " " + w[1];
+    c.fact("equations of " + key, int(b.net->instances.size()) - 1, w.back(), std::to_string(counts[key]));
   }
 }
 
@@ -427,7 +432,7 @@ CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::str
   CheckQueries(b, c, ReadFacts(d / "inits.txt"), "init", InitQuery);
   CheckEntries(b, c, ReadFacts(d / "entries.txt"));
   CheckEvalOrder(b, e, c, ReadFacts(d / "eval_order.txt"));
-  CheckEquationForms(b, e, c, ReadFacts(d / "equation_forms.txt"));
+  CheckEquationCounts(b, e, c, ReadFacts(d / "equation_forms.txt"));
   CheckColumns(b, e, c, ReadFacts(d / "columns.txt"));
   CheckColumnSignatures(b, e, c, ReadFacts(d / "column_signatures.txt"));
   CheckSummary s = c.summary();
