@@ -163,11 +163,18 @@ double d3A_drho3_(const double *rho, const double *T, const int *code, const int
 /* ---- Compiled saturation tables and the readers of user fluid data files. ---- */
 /* One row: T (K), bubble p (Pa), dew p (Pa), liquid v (m3/kg), vapour v (m3/kg). */
 typedef double HelmholtzSatData[5];
-/* Ranks 0 to 19: row count and table; any other rank: count 0, table untouched. */
+/* The hand-outs of the compiled tables, by rank; nothing is copied. A rank
+ * out of range gives a row count of 0 and leaves the other outputs untouched;
+ * a rank in range whose rows this build does not hold does the same after one
+ * line on the error stream. */
+/* Ranks 0 to 19: row count and table. */
 void helmholtz_sat_data_(const int *rank, int *rows, const HelmholtzSatData **table);
-/* Ranks 0 to 13: row count, temperature grid (K) and rows {p (Pa), v_l, v_v};
- * any other rank: count 0, pointers untouched. */
+/* Ranks 0 to 13: row count, temperature grid (K) and rows {p (Pa), v_l, v_v}. */
 void mbwr_sat_data_(const int *rank, int *rows, const double **temperatures, const double **table);
+/* Ranks 0 and 1: row count, first temperature and step of the uniform grid
+ * (K), and rows {p (Pa), v_l, v_v}. */
+void peng_robinson_sat_data_(const int *rank, int *rows, double *T0, double *dT,
+                             const double **table);
 /* Reads a table of any number of columns, its values separated by blanks, tabs
  * or semicolons; the columns one after another in one newly allocated array
  * the caller frees. Returns 1 read, 0 failed after a message (row count -1). */

@@ -1,0 +1,95 @@
+/* The compiled saturation tables of the Helmholtz, MBWR and Peng-Robinson
+ * engines, one home per built-in rank. A home records the temperature grid
+ * its table must cover and points at the rows once they have been generated
+ * (tools/satgen); until then its rows are null and the hand-out of the rank
+ * says so instead of handing out invented states.
+ *
+ * Units: temperature K, pressure Pa, specific volume m3/kg. */
+#ifndef QOR_TPF_EOS_TPF_SAT_TABLES_H
+#define QOR_TPF_EOS_TPF_SAT_TABLES_H
+
+#include "tpf/tpf_eos.h"
+
+namespace tpf::sat {
+
+/* A temperature grid: `step` from `first` up to `fineFrom`, then `fineStep`
+ * up to `last` (a uniform grid has fineFrom == last). */
+struct Grid {
+  int rows;
+  double first;
+  double step;
+  double fineFrom;
+  double fineStep;
+  double last;
+};
+
+constexpr Grid Uniform(int rows, double first, double step, double last) {
+  return {rows, first, step, last, step, last};
+}
+
+/* Rows on the coarse part of the grid, the row at fineFrom included. */
+constexpr int CoarseRows(const Grid &g) {
+  return 1 + static_cast<int>((g.fineFrom - g.first) / g.step + 0.5);
+}
+
+/* Temperature of row i (0 <= i < rows). */
+constexpr double GridTemperature(const Grid &g, int i) {
+  const int coarse = CoarseRows(g);
+  return i < coarse ? g.first + g.step * i : g.fineFrom + g.fineStep * (i - coarse + 1);
+}
+
+/* The grid's steps fill its temperature range with exactly its row count. */
+constexpr bool GridAddsUp(const Grid &g) {
+  const int fine = static_cast<int>((g.last - g.fineFrom) / g.fineStep + 0.5);
+  const double end = GridTemperature(g, g.rows - 1);
+  const double gap = end > g.last ? end - g.last : g.last - end;
+  return CoarseRows(g) + fine == g.rows && gap < 1e-9 * g.last;
+}
+
+/* Every home's grid adds up (checked at compile time where homes are defined). */
+template <class Home, int N>
+constexpr bool EveryGridAddsUp(const Home (&homes)[N]) {
+  for (const Home &home : homes)
+    if (!GridAddsUp(home.grid)) return false;
+  return true;
+}
+
+/* Rows {T, bubble p, dew p, v_l, v_v}; the temperatures are in the rows. */
+struct HelmholtzHome {
+  const char *table;
+  Grid grid;
+  const HelmholtzSatData *rows; /* null until generated */
+};
+
+/* A temperature array `temperatures` and rows {p, v_l, v_v}. */
+struct MbwrHome {
+  const char *gridName;
+  const char *table;
+  Grid grid;
+  const double *temperatures; /* null until generated */
+  const double *rows;         /* three doubles a row; null until generated */
+};
+
+/* Rows {p, v_l, v_v} on a uniform grid handed out as its first temperature
+ * and step. */
+struct PengRobinsonHome {
+  const char *table;
+  Grid grid;
+  const double *rows; /* three doubles a row; null until generated */
+};
+
+inline constexpr int kHelmholtzTableRanks = 20;
+inline constexpr int kMbwrTableRanks = 14;
+inline constexpr int kPengRobinsonTableRanks = 2;
+
+extern const HelmholtzHome kHelmholtzHomes[kHelmholtzTableRanks];
+extern const MbwrHome kMbwrHomes[kMbwrTableRanks];
+extern const PengRobinsonHome kPengRobinsonHomes[kPengRobinsonTableRanks];
+
+/* Generated tables. */
+inline constexpr int kWaterRows = 748;
+extern const HelmholtzSatData data_H2O[kWaterRows];
+
+}  // namespace tpf::sat
+
+#endif
