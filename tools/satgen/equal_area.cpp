@@ -1,0 +1,89 @@
+#include "equal_area.h"
+
+#include <cmath>
+
+namespace satgen {
+
+Refinement RefineEqualArea(const EquationOfState &eos, double T, PhaseVolumes start) {
+  double vl = start.liquid;
+  double vv = start.vapour;
+  int pass = 0;
+  bool converged = false;
+  for (;;) {
+    const double rhol = 1 / vl;
+    const double rhov = 1 / vv;
+    const double pl = eos.Pressure(rhol, T);
+    const double pv = eos.Pressure(rhov, T);
+    const double dpl = eos.DpDv(rhol, T);
+    const double dpv = eos.DpDv(rhov, T);
+    const double integral = eos.IntegralPdv(rhov, rhol, T);  // from v_v to v_l
+    const double dvl = (-integral - (vv - vl) * pl) / ((vv - vl) * dpl - (pv - pl));
+    const double dvv = ((pl - pv) + dpl * dvl) / dpv;
+    vl += dvl;
+    vv += dvv;
+    converged = std::fabs(dvv / vv) < 1e-14 && std::fabs(dvl / vl) < 1e-14;
+    if (converged || pass > kMaxPasses - 2) break;
+    ++pass;
+  }
+  return {{vl, vv}, pass + 1, converged};
+}
+
+EqualAreaError EqualAreaErrorOf(const EquationOfState &eos, double T, PhaseVolumes v) {
+  const double pl = eos.Pressure(1 / v.liquid, T);
+  const double pv = eos.Pressure(1 / v.vapour, T);
+  const double rectangle = pv * (v.vapour - v.liquid);
+  const double loop = -eos.IntegralPdv(1 / v.vapour, 1 / v.liquid, T);  // from v_l to v_v
+  return {std::fabs(pl / pv - 1), std::fabs(loop / rectangle - 1)};
+}
+
+namespace {
+
+// The root of p(rho) = p by Newton in rho from a start on the wanted branch;
+// empty when the iteration leaves the branch (dp/drho <= 0) or stalls.
+std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, double p,
+                                        double rho) {
+  for (int pass = 0; pass < 200; ++pass) {
+    const double dpdrho = -eos.DpDv(rho, T) / (rho * rho);
+    if (!(dpdrho > 0)) return std::nullopt;
+    const double step = (eos.Pressure(rho, T) - p) / dpdrho;
+    // Never more than halve the density in one step: the vapour branch starts
+    // far from its root at very low pressures.
+    const double next = step < rho / 2 ? rho - step : rho / 2;
+    if (std::fabs(next - rho) < 1e-15 * rho) return next;
+    rho = next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PhaseVolumes> SaturationFromEquation(const EquationOfState &eos, double T,
+                                                   double liquidDensityGuess) {
+  // Near-ideal vapour: rho R T from the pressure at a very low density.
+  const double tiny = 1e-9;
+  const double RT = eos.Pressure(tiny, T) / tiny;
+  // A trial pressure far below saturation, where the vapour root is near-ideal.
+  double p = 1e-6 * RT * liquidDensityGuess;
+  double rhol = liquidDensityGuess;
+  for (int pass = 0; pass < 100; ++pass) {
+    const std::optional<double> liquid = DensityAtPressure(eos, T, p, rhol);
+    const std::optional<double> vapour = DensityAtPressure(eos, T, p, p / RT);
+    if (!liquid || !vapour || !(*vapour < *liquid)) return std::nullopt;
+    rhol = *liquid;
+    const double vl = 1 / *liquid;
+    const double vv = 1 / *vapour;
+    // g_v - g_l at the common pressure; d(g_v - g_l)/dp = v_v - v_l, so the
+    // correction is Newton in ln p with the vapour taken as near-ideal.
+    const double dg = eos.IntegralPdv(*vapour, *liquid, T) + p * (vv - vl);
+    const double lnStep = std::fmax(-10.0, std::fmin(10.0, -dg / (p * (vv - vl))));
+    p *= std::exp(lnStep);
+    if (std::fabs(lnStep) < 1e-12) {
+      const Refinement r = RefineEqualArea(eos, T, {vl, vv});
+      if (!r.converged) return std::nullopt;
+      return r.v;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace satgen

@@ -1,0 +1,51 @@
+// Saturation states of a pure fluid from its equation of state alone: the
+// equal-area refinement of a near state (the same Newton iteration the
+// Helmholtz engine applies to every table row at start-up), and a first state
+// found without any table.
+#ifndef QOR_TOOLS_SATGEN_EQUAL_AREA_H
+#define QOR_TOOLS_SATGEN_EQUAL_AREA_H
+
+#include <optional>
+
+#include "equation_of_state.h"
+
+namespace satgen {
+
+// Specific volumes (m3/kg) of the two saturated phases at one temperature.
+struct PhaseVolumes {
+  double liquid;
+  double vapour;
+};
+
+struct Refinement {
+  PhaseVolumes v;
+  int passes;      // Newton passes run (at most kMaxPasses)
+  bool converged;  // both volume steps fell below 1e-14 relative
+};
+
+inline constexpr int kMaxPasses = 10001;
+
+// Newton on p(v_v) = p(v_l) and (v_v - v_l) p(v_l) = integral of p dv from
+// v_l to v_v, liquid step first, from the start volumes.
+Refinement RefineEqualArea(const EquationOfState &eos, double T, PhaseVolumes start);
+
+// How far a state is from saturation: the relative difference of the two
+// phases' pressures, and of the loop integral from the rectangle under the
+// vapour pressure (p_v (v_v - v_l)).
+struct EqualAreaError {
+  double pressure;
+  double area;
+};
+EqualAreaError EqualAreaErrorOf(const EquationOfState &eos, double T, PhaseVolumes v);
+
+// A saturation state at T well below the critical point, from a liquid
+// density guess (kg/m3) on the liquid branch: the liquid and vapour roots of
+// p(rho) = p are found at a trial pressure, which is corrected until both
+// phases have the same Gibbs energy; the result is then refined by
+// RefineEqualArea. Empty when a root or the pressure cannot be found.
+std::optional<PhaseVolumes> SaturationFromEquation(const EquationOfState &eos, double T,
+                                                   double liquidDensityGuess);
+
+}  // namespace satgen
+
+#endif

@@ -1,0 +1,44 @@
+// What the saturation-table generator needs of an equation of state, at one
+// density and temperature: the pressure, its volume derivative and the
+// integral of p dv between two densities. An engine joins the generator by one
+// adapter of these three operations.
+#ifndef QOR_TOOLS_SATGEN_EQUATION_OF_STATE_H
+#define QOR_TOOLS_SATGEN_EQUATION_OF_STATE_H
+
+namespace satgen {
+
+class EquationOfState {
+ public:
+  virtual ~EquationOfState() = default;
+  // Pressure (Pa) at density rho (kg/m3) and temperature T (K).
+  virtual double Pressure(double rho, double T) const = 0;
+  // (dp/dv) at constant T, Pa kg/m3.
+  virtual double DpDv(double rho, double T) const = 0;
+  // The integral of p dv at constant T from the volume 1 / rho1 to 1 / rho2, J/kg.
+  virtual double IntegralPdv(double rho1, double rho2, double T) const = 0;
+};
+
+// One rank of the Helmholtz engine, through the library's residual function
+// A(rho, T) (K) and the gas constant of the property slot that uses the rank.
+// The two-phase library must be started (its property table filled).
+class HelmholtzRank final : public EquationOfState {
+ public:
+  HelmholtzRank(int rank, int slot);
+  double Pressure(double rho, double T) const override;
+  double DpDv(double rho, double T) const override;
+  double IntegralPdv(double rho1, double rho2, double T) const override;
+
+ private:
+  double A(double rho, double T) const;
+  double ARho(double rho, double T) const;
+  double ARhoRho(double rho, double T) const;
+
+  int rank_;
+  int slot_;
+  const int *code_;  // the rank's functional model code
+  double R_;         // J/(kg K)
+};
+
+}  // namespace satgen
+
+#endif

@@ -1,0 +1,29 @@
+// The source file of one generated table: a C++ array of rows in the
+// library's table namespace, each value in the shortest form that reads back
+// as the same double.
+#ifndef QOR_TOOLS_SATGEN_TABLE_SOURCE_H
+#define QOR_TOOLS_SATGEN_TABLE_SOURCE_H
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace satgen {
+
+using HelmholtzRow = std::array<double, 5>;  // T, bubble p, dew p, v_l, v_v
+
+struct TableDescription {
+  std::string name;     // the array's name, e.g. "data_H2O"
+  std::string fluid;    // what the rows are, for the file's header (lines split at '\n')
+  std::string command;  // how the file is regenerated
+};
+
+// The shortest decimal text of x that reads back as x.
+std::string ShortestText(double x);
+
+std::string HelmholtzTableSource(const TableDescription &table,
+                                 std::span<const HelmholtzRow> rows);
+
+}  // namespace satgen
+
+#endif
