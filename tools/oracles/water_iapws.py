@@ -19,5 +19,14 @@ def ideal_gas_cp0():
         print(f"{T:8.2f} {state.cp0 * 1000.0:.4f}")
 
 
+def saturation_pressure():
+    """Saturation pressure (Pa): tests/tpf/test_sat_tables.cpp."""
+    print("# IAPWS-95 saturation pressure, Pa")
+    for T in (300.0, 373.0, 450.0, 600.0):
+        state = IAPWS95(T=T, x=0.0)
+        print(f"{T:8.2f} {state.P * 1e6:.10g}")
+
+
 if __name__ == "__main__":
     ideal_gas_cp0()
+    saturation_pressure()
