@@ -82,14 +82,22 @@ int GenerateHelmholtz(int rank, const std::string &output) {
   std::vector<satgen::HelmholtzRow> rows;
   satgen::GenerationReport report;
   int slot = -1;
+  std::string refusal;  // why the rank cannot be generated, when it cannot
   const int status = qor::GuardStatus("satgen", [&] {
     int unused = 0;
     tpf_props_init_(&unused);
     const TpfPropertyTable &table = *tpf_get_first_props_();
     const std::optional<int> found = SlotOfHelmholtzRank(table, rank);
-    if (!found) return 2;
+    if (!found) {
+      refusal = "no built-in slot uses Helmholtz rank " + std::to_string(rank);
+      return 0;
+    }
     slot = *found;
-    if (tpf::ComponentCount(table, slot) > 1) return 3;
+    if (tpf::ComponentCount(table, slot) > 1) {
+      refusal = "Helmholtz rank " + std::to_string(rank) +
+                " is a blend: its rows hold bubble and dew pressures, not equal-area states";
+      return 0;
+    }
     // The catalogue's triple-point liquid density starts the liquid branch.
     const double liquidGuess =
         tpf::TriplePoint(table, slot).rho * tpf::MolarMassEos(table, slot);
@@ -98,11 +106,8 @@ int GenerateHelmholtz(int rank, const std::string &output) {
     rows = satgen::PureFluidRows(eos, home.grid, quoted, liquidGuess, report);
     return 0;
   });
-  if (status == 2) return Fail("no built-in slot uses Helmholtz rank " + std::to_string(rank));
-  if (status == 3)
-    return Fail("Helmholtz rank " + std::to_string(rank) +
-                " is a blend: its rows hold bubble and dew pressures, not equal-area states");
   if (status != 0) return Fail("the library stopped with status " + std::to_string(status));
+  if (!refusal.empty()) return Fail(refusal);
   if (rows.empty()) return Fail("no first saturation state found from the equation");
 
   const satgen::TableDescription description{
