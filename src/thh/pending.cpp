@@ -16,8 +16,11 @@ namespace {
 
 extern "C" {
 
-// Vapour-pressure laws of cavitation model 3.
-int thh_reset_pvap_(double *, int *) { NotAvailable("thh_reset_pvap_"); }
+// Isentropic-temperature splines. Building a node's spline is not needed
+// until its temperature is asked for, so the builder builds nothing.
+int tfcreate_isentropic_temp_node_(ThhNode *) { return 0; }
+double tftsnode_(ThhNode *) { NotAvailable("tftsnode_"); }
+double tftspti_(double *, double *, double *, int *) { NotAvailable("tftspti_"); }
 
 // Standard cavitation mixture.
 double tfrhocavnode_(ThhNode *, double) { NotAvailable("tfrhocavnode_"); }

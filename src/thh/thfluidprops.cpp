@@ -243,6 +243,10 @@ ThFluidProp *thCreateFluidProp(int n) {
   f.muLawId = -1;
   f.lambdaLawId = -1;
   f.isentropicSplineId = -1;
+  // No vapour-pressure laws until they are installed; 0 would name another
+  // string object.
+  f.pvaphLawId = -1;
+  f.pvaplLawId = -1;
   if (n < registry.firstActive || registry.firstActive == 0) registry.firstActive = n;
   setThFluidPtr(registry.items);
   return registry.items;

@@ -28,6 +28,14 @@ ThFluidProp *FindFluid(int n);
 // thcheckfluid_ (n = -1 names the first active fluid).
 ThFluidProp &FluidOrExit(int n);
 
+// The node of a table index, and of an index held as a real (truncated
+// towards zero); an index outside the table ends the run.
+ThhNode &NodeOrExit(int index);
+ThhNode &NodeOrExit(double id);
+// The state-change test of the attach operations: a cache key that differs
+// from the node's current value, by the fluid's gas option.
+bool NodeStateChanged(const ThhNode &node);
+
 // A nodeHooks slot that holds another hook type (slots 1, 18, 25).
 template <class Hook>
 Hook HookAs(ThNodeHook hook) {

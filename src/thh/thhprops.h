@@ -193,6 +193,13 @@ struct ThhNode {
   double thetaCached;
 };
 
+/* The node table, in the "THH_Nodes" property slot. A node's index is its
+ * position in items; callers hold it as a real. */
+typedef struct THH_Nodes {
+  ThhNode *items;
+  int count;
+} THH_Nodes;
+
 /* The "THH_ZW_Props" property set: the current fluid record array. */
 typedef struct THH_ZW_Props {
   ThFluidProp *fluids;
@@ -256,6 +263,115 @@ ThhNode *tfnodepti_(ThhNode *node, double *p, double *T, int *n);
 ThhNode *tfnodeptix_(ThhNode *node, double *p, double *T, int *n, double *xg, double *xu);
 double tfxueq_(ThhNode *node);
 
+/* ---- Node table ----
+ * Registered nodes live in the table for the run and are named by their
+ * index held as a real (truncated towards zero). An index outside the table
+ * ends the run. Nodes that read their own xgLocal/xuLocal are re-pointed
+ * whenever the table grows, so those addresses stay valid; the caller's
+ * variables a node points at must outlive the node's use. */
+THH_Nodes *InitGlobalThhNodesIfNecessary(void);
+void tfcreatethhnode_(ThhNode **node, int *index);
+ThhNode *GetThhNode(int index);
+ThhNode *tfgetnode_(double *id);
+void tffreethhnodes(int status, void *slot);
+
+/* A table node set up as a temporary one on the first call of the run;
+ * nullptr on later calls. */
+ThhNode *tfregisternode_(double *p, double *T, int *n);
+/* Registers a submodel's node (kind 0: its variables are states; 1: they are
+ * not). expected: the gas option the submodel was built for, -1 for any.
+ * xuInit: 1 undissolved fraction from equilibrium, 2 as given. status is
+ * raised to 1 on a warning and 2 on an error that stops the registration;
+ * fatal inconsistencies end the run. Writes the node index into *id. */
+void tfregisternode2_(double *p, double *T, double *xg, double *xu, int *n, int kind, double *id,
+                      int *expected, int *xuInit, int *status, const char *owner, int instance);
+void tfregisternode2f_(double *p, double *T, double *xg, double *xu, int *n, int *kind, double *id,
+                       int *expected, int *xuInit, int *status);
+/* A node for a caller without registration. With *idIn -1 the node is
+ * created on the first call of the run (its index goes to *idOut) and reused
+ * from *idOut afterwards. With another *idIn only the pressure is re-attached:
+ * the node keeps the temperature address it had, so that variable must
+ * outlive every later use of the node. */
+void tfnodeupdate_(double *p, double *T, int *n, double *idIn, double *idOut);
+/* Re-attach a registered node to its owner's variables at each evaluation;
+ * the cache is refilled when the state changed. */
+double tfexportnode_(double *p, double *T, double *xg, double *xu, double *id);
+void tfsetnodeadd_(double *id, double *p, double *T, double *xg, double *xu, double *dp,
+                   double *dT, double *dxg, double *dxu);
+/* Fills the node cache: density, released-gas fraction, enthalpy, viscosity. */
+void tfcompfp_(ThhNode *node);
+
+/* Gas fractions and fluid of a node, by node or by id. */
+double tfxunode_(ThhNode *node);
+double tfxgnode_(ThhNode *node);
+double tfxueqid_(double *id);
+double tfxuid_(double *id);
+double tfxgid_(double *id);
+int tffinodeid_(double *id);
+double tfthetaid_(double *id);
+double tfdthetadpid_(double *id);
+
+/* Getters and setters on a node. */
+double tfnode_get_p_(ThhNode *node);
+double tfnode_get_t_(ThhNode *node);
+double tfnode_get_xg_(ThhNode *node);
+double tfnode_get_xu_(ThhNode *node);
+ThFluidProp *tfnode_get_fluid_(ThhNode *node);
+int tfnode_get_fi_(ThhNode *node);
+char *tfnode_get_name_(ThhNode *node);
+int tfnode_get_instance_(ThhNode *node);
+double tfnode_get_pinit_(ThhNode *node);
+double tfnode_get_tinit_(ThhNode *node);
+void tfnode_set_dp_(ThhNode *node, double value);
+void tfnode_set_dt_(ThhNode *node, double value);
+void tfnode_set_dxg_(ThhNode *node, double value);
+void tfnode_set_dxu_(ThhNode *node, double value);
+void *tfnode_get_userptr_(ThhNode *node);
+void tfnode_set_userptr_(ThhNode *node, void *userptr);
+
+/* Fluid settings read by the node operations; a missing record prints a
+ * message and gives -1, -1 and 20.0. */
+int tfgetmode_(int *n);
+int tfgetinittemp_(int *n);
+double tfgetambt_(int *n);
+/* Enable or disable the state stored at the address. */
+int tfenableState_(double *state);
+int tfdisableState_(double *state);
+
+/* ---- Node temperature by the fluid's temperature mode ----
+ * 1 a state (left alone), 2 isentropic, 3 and 5 the base temperature, 4 the
+ * base temperature with a pressure correction. The base temperature is the
+ * fluid's ambient temperature when its initTempOption is 1, else the node's
+ * (or the given) start temperature. */
+void tftnode_(ThhNode *node);
+void tfmanagetemp_(double *p, double *T, double *pStart, double *TStart, int *n);
+/* tfmanagetemp_ at the node's pressure (Pa) from (pinit, tinit). */
+void UpdateNodeTemp(ThhNode *node);
+int tfmanagetemps_(int *n);
+void tfmanagetemps2_(void);
+
+/* ---- Vapour-pressure laws and cavitation data ----
+ * Laws of cavitation model 3: texts giving pvaph and pvapl in barA from T in
+ * degC, each an expression in T or a 1-D table file. 0 when both are
+ * installed (the pressures then hold their values at 0 degC), 2 when one
+ * cannot be built. */
+int thh_set_pvap_laws_(const char *pvaphLaw, const char *pvaplLaw, int *fluid);
+/* Re-evaluates pvaph and pvapl at T (degC); inconsistent laws end the run.
+ * The pressures are one value per fluid, valid until the next reset. */
+int thh_reset_pvap_(double *T, int *fluid);
+void thh_reset_psat_(double *psat, int *fluid);
+/* The quantities a user's property callback needs for the mixture laws. */
+void cavitationparam_(ThhNode *node, double *rhoLiquid, double *theta, double *dthetadp,
+                      double *phi, double *dphidp, double *rhoL0, double *rhoV0, double *vL,
+                      double *vG, double *vV, double *rhoRef);
+/* Completes the cavitation data of a fluid registered with thhpuserd_. Its
+ * reference density (cavitation models other than 1) is the density the
+ * fluid gives at 101300 Pa and 0 degC, so the density callback should return
+ * the liquid density there. */
+void thhpusercav_(int fluid, int model, double Tamb, double pvaph, double pvapl,
+                  double vapourMolarMass, double gasViscosity, double vapourViscosity,
+                  double gasPercent, double polytropicIndex, double gasDensity);
+
 /* ---- Liquid-only volume and density ---- */
 double tfvspurenode_(ThhNode *node);
 double tfrholiqonlynode_(ThhNode *node);
@@ -285,6 +401,22 @@ THH_PROPERTY_FORMS(alpha2) /* thermal diffusivity, m2/s */
 THH_PROPERTY_FORMS(h)      /* specific enthalpy, J/kg */
 THH_PROPERTY_FORMS(s)      /* specific entropy, J/(kg K) */
 #undef THH_PROPERTY_FORMS
+/* The same members at the registered node whose index is *id. */
+double tfvsid_(double *id);
+double tfrhoid_(double *id);
+double tfmuid_(double *id);
+double tfnuid_(double *id);
+double tfcpid_(double *id);
+double tflamid_(double *id);
+double tfbmid_(double *id);
+double tfbm2id_(double *id);
+double tfbmsid_(double *id);
+double tfbms2id_(double *id);
+double tfgammaid_(double *id);
+double tfalphaid_(double *id);
+double tfalpha2id_(double *id);
+double tfhid_(double *id);
+double tfsid_(double *id);
 
 /* The same p,T forms under the names the gas library uses. */
 double cppti_(double *p, double *T, int *n);
@@ -309,7 +441,10 @@ double tfbm0_(int *n);
 double tfcompgamma_(ThhNode *node, double *K);
 
 /* ---- Functions of later parts of the library (see pending.cpp) ---- */
-int thh_reset_pvap_(double *T, int *fluid);
+/* Isentropic-temperature splines. */
+int tfcreate_isentropic_temp_node_(ThhNode *node);
+double tftsnode_(ThhNode *node);
+double tftspti_(double *p1, double *p2, double *T, int *n);
 /* Standard cavitation mixture (liquid values by value). */
 double tfrhocavnode_(ThhNode *node, double rhoL);
 double tfmucavnode_(ThhNode *node, double rhoL, double muL);
