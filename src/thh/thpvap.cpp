@@ -46,7 +46,7 @@ double EvaluateLaw(int id, double T, const char *which, int fluid) {
   int law = id;
   double input = T;
   double value = 0.0;
-  if (streval_(&law, &input, &value) != 1) {
+  if (id < 0 || streval_(&law, &input, &value) != 1) {
     qorfprintf(stderr, "\nNo %s law is installed for thermal hydraulic fluid %d.\n", which, fluid);
     qorfprintf(stderr, "Terminating the program.\n");
     QorExit(1);

@@ -358,6 +358,7 @@ TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
     int tait, cavModel, lambdaLawKind, userMode, gammaSpline;
     PtForm form;
     const char *reached;
+    const char *message = nullptr;  // what ends the run, when not a missing part
   };
   const Case cases[] = {
       {"Tait density", 1, 0, 0, 0, -1, tfrhopti_, "tfbdrhonode_"},
@@ -369,7 +370,9 @@ TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
       {"standard mixture", 0, 2, 0, 0, -1, tfrhopti_, "tfrhocavnode_"},
       {"standard mixture of the enthalpy", 0, 2, 0, 0, -1, tfhpti_, "tfhcavnode_"},
       {"diesel mixture", 0, 1, 0, 0, -1, tfcppti_, "zwtfcpcavnode_"},
-      {"vapour pressures first", 0, 3, 0, 0, -1, tfmupti_, "thh_reset_pvap_"},
+      {"vapour pressures first: no laws installed", 0, 3, 0, 0, -1, tfmupti_, "thh_reset_pvap_",
+       "\nNo pvaph2T law is installed for thermal hydraulic fluid 7.\nTerminating the "
+       "program.\n"},
       {"gas transfer of a cavitating fluid", 0, 2, 0, 0, -1, tfbmpti_, "tfbmcavnode_"},
       {"specific-heat-ratio spline", 0, 0, 0, 0, 4, tfbmspti_, "tfgammasplnode_"},
   };
@@ -382,8 +385,9 @@ TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
     w.userMode = k.userMode;
     w.gammaSplineId = k.gammaSpline;
     EXPECT_EQ(ThhRun::Status([&] { (void)At(k.form, 1e5, 20.0, 7); }), 1) << k.why;
-    EXPECT_EQ(run.capture.err(),
-              std::string("\n") + k.reached + " is not available in this build.\n")
+    EXPECT_EQ(run.capture.err(), k.message != nullptr ? std::string(k.message)
+                                                      : std::string("\n") + k.reached +
+                                                            " is not available in this build.\n")
         << k.why;
   }
 }
