@@ -22,13 +22,28 @@ double CompressionTemperature(const ThFluidProp &f, double base, double p) {
   return base + 1.41e-7 * dp - 1.98e-16 * dp * dp;
 }
 
-void PrintNoRecord(const char *caller, int n) {
-  qorfprintf(stderr, "Error in %s.\n", caller);
-  qorfprintf(stderr, "Impossible to retrieve thermal-hydraulic fluid # %d\n", n);
-  qorfprintf(stderr, "Please check your input value.\n");
-}
-
 int SetStateEnabled(double *state, int enabled) { return enableState_(state, &enabled); }
+
+// The temperature of modes 2 to 5 at pressure p from a base temperature,
+// written into T; mode 1 and unknown modes leave T alone.
+template <class Isentropic>
+void WriteModeTemperature(const ThFluidProp &f, double base, double p, double *T,
+                          Isentropic isentropic) {
+  switch (f.tempMode) {
+    case 2:
+      *T = isentropic();
+      break;
+    case 3:
+    case 5:
+      *T = base;
+      break;
+    case 4:
+      *T = CompressionTemperature(f, base, p);
+      break;
+    default:
+      break;  // 1: temperature is a state
+  }
+}
 
 }  // namespace
 
@@ -36,45 +51,20 @@ extern "C" {
 
 void tftnode_(ThhNode *node) {
   const ThFluidProp &f = *node->fluid;
-  const double base = BaseTemperature(f, node->tinit);
-  switch (f.tempMode) {
-    case 2:
-      *node->T = tftsnode_(node);
-      break;
-    case 3:
-    case 5:
-      *node->T = base;
-      break;
-    case 4:
-      *node->T = CompressionTemperature(f, base, *node->p);
-      break;
-    default:
-      break;  // 1: temperature is a state
-  }
+  WriteModeTemperature(f, BaseTemperature(f, node->tinit), *node->p, node->T,
+                       [&] { return tftsnode_(node); });
 }
 
 void tfmanagetemp_(double *p, double *T, double *pStart, double *TStart, int *n) {
   const ThFluidProp &f = FluidOrExit(*n);
   const double base = BaseTemperature(f, *TStart);
-  switch (f.tempMode) {
-    case 2: {
-      double p1 = *p;
-      double p2 = f.initTempOption == 1 ? f.p0 : *pStart;
-      double T2 = base;
-      int fluid = *n;
-      *T = tftspti_(&p1, &p2, &T2, &fluid);
-      break;
-    }
-    case 3:
-    case 5:
-      *T = base;
-      break;
-    case 4:
-      *T = CompressionTemperature(f, base, *p);
-      break;
-    default:
-      break;
-  }
+  WriteModeTemperature(f, base, *p, T, [&] {
+    double p1 = *p;
+    double p2 = f.initTempOption == 1 ? f.p0 : *pStart;
+    double T2 = base;
+    int fluid = *n;
+    return tftspti_(&p1, &p2, &T2, &fluid);
+  });
 }
 
 // The node's pressure is in Pa, as everywhere in the node operations.

@@ -48,12 +48,6 @@ THH_Fluid *ExistingRegistry() {
   qor::RaiseExit(1);
 }
 
-void PrintNoRecord(const char *caller, int n) {
-  qorfprintf(stderr, "Error in %s.\n", caller);
-  qorfprintf(stderr, "Impossible to retrieve thermal-hydraulic fluid # %d\n", n);
-  qorfprintf(stderr, "Please check your input value.\n");
-}
-
 void CheckNumber(int n) {
   if (n >= 1) return;
   qorfprintf(stderr, "\nInvalid thermal-hydraulic fluid number %d: fluid numbers start at 1.\n", n);
@@ -186,6 +180,12 @@ void **PropertySlot(int index) {
 }
 
 THH_Fluid &Registry() { return *InitGlobalThhPropsIfNecessary(); }
+
+void PrintNoRecord(const char *caller, int n) {
+  qorfprintf(stderr, "Error in %s.\n", caller);
+  qorfprintf(stderr, "Impossible to retrieve thermal-hydraulic fluid # %d\n", n);
+  qorfprintf(stderr, "Please check your input value.\n");
+}
 
 ThFluidProp *FindFluid(int n) {
   THH_Fluid *registry = ExistingRegistry();

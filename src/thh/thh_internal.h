@@ -22,6 +22,8 @@ inline constexpr int kMoistAirWater = 203;
 void **PropertySlot(int index);
 // The registry of the running model, created when missing.
 THH_Fluid &Registry();
+// The three lines of a query for a fluid number without a record.
+void PrintNoRecord(const char *caller, int n);
 // Record n when it is defined, else nullptr; never ends the run.
 ThFluidProp *FindFluid(int n);
 // Record n; an undefined number ends the run with the messages of

@@ -28,6 +28,17 @@ struct Nodes : ::testing::Test, ThhRun {
     return exit != 0 ? 100 + exit : status;
   }
   static THH_Nodes &Table() { return *InitGlobalThhNodesIfNecessary(); }
+  // Water with 2 % gas as fluids 1, 2 and 3 of gas options 1, 2 and 3.
+  static void RegisterFluidsOfEveryGasOption() {
+    auto c = qortest::WaterCharacteristic();
+    c[59] = 2.0;
+    double tau = 1.0;
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_EQ(Register(c, n), 0);
+      int option = n;
+      ASSERT_EQ(tfsetaerdyn_(&option, &tau, &tau, &n), 0);
+    }
+  }
 };
 
 double RhoAt(double p, double T, int n) { return tfrhopti_(&p, &T, &n); }
@@ -99,15 +110,7 @@ TEST_F(Nodes, NodeOfACallerWithoutRegistrationIsCreatedOnTheFirstCallOnly) {
 }
 
 TEST_F(Nodes, GrowingTheTableKeepsEveryNodeOnItsOwnOrItsOwnersFractions) {
-  auto c = qortest::WaterCharacteristic();
-  c[59] = 2.0;
-  ASSERT_EQ(Register(c, 1), 0);  // gas option 1
-  ASSERT_EQ(Register(c, 2), 0);
-  ASSERT_EQ(Register(c, 3), 0);
-  int option2 = 2, option3 = 3, two = 2, three = 3;
-  double tau = 1.0;
-  ASSERT_EQ(tfsetaerdyn_(&option2, &tau, &tau, &two), 0);
-  ASSERT_EQ(tfsetaerdyn_(&option3, &tau, &tau, &three), 0);
+  RegisterFluidsOfEveryGasOption();
   const int count = 1000;
   // The owners' variables never move.
   std::vector<double> p(count, 1e5), T(count, 20.0), xg(count), xu(count);
@@ -152,15 +155,7 @@ TEST_F(Nodes, GrowingTheTableKeepsEveryNodeOnItsOwnOrItsOwnersFractions) {
 }
 
 TEST_F(Nodes, RegistrationChecksTheGasSettings) {
-  auto c = qortest::WaterCharacteristic();
-  c[59] = 2.0;
-  ASSERT_EQ(Register(c, 1), 0);  // gas option 1
-  ASSERT_EQ(Register(c, 2), 0);
-  ASSERT_EQ(Register(c, 3), 0);
-  int option2 = 2, option3 = 3, two = 2, three = 3;
-  double tau = 1.0;
-  ASSERT_EQ(tfsetaerdyn_(&option2, &tau, &tau, &two), 0);
-  ASSERT_EQ(tfsetaerdyn_(&option3, &tau, &tau, &three), 0);
+  RegisterFluidsOfEveryGasOption();
   // Gas volume fraction at the reference state: xg rhoRef / (xg rhoRef +
   // (1 - xg) 1.2) is 0.077 at xg 1e-4 and 0.143 at 2e-4.
   struct Case {
