@@ -188,6 +188,48 @@ void v_pti_(double *vout, const double *p, const double *T, int *gas);
 double Cpres_(const double *v, const double *p, const double *T, int *gas);
 double hres_(const double *v, const double *p, const double *T, int *gas);
 double sres_(const double *v, const double *p, const double *T, int *gas);
+double ures_(const double *v, const double *p, const double *T, int *gas);
+/* Compressibility factor p v/(r T) and speed of sound, m/s. */
+double rgZfactor_(const double *v, const double *p, const double *T, int *gas);
+double asound_(const double *v, const double *p, const double *T, int *gas);
+/* (dv/dp) at constant T, (dp/dT) at constant v, (dv/dT) at constant p. */
+double dvdp_t_(const double *v, const double *p, const double *T, int *gas);
+double dpdt_v_(const double *v, const double *p, const double *T, int *gas);
+double dvdt_p_(const double *v, const double *p, const double *T, int *gas);
+
+/* Sensitivities of a cubic gas to its coefficients a, b and r: of the
+ * volume at constant p and T, of the residual enthalpy at constant v and T. */
+double dvda_(const double *v, const double *p, const double *T, int *gas);
+double dvdb_(const double *v, const double *p, const double *T, int *gas);
+double dvdr_(const double *v, const double *p, const double *T, int *gas);
+double dhresda_(const double *v, const double *p, const double *T, int *gas);
+double dhresdb_(const double *v, const double *p, const double *T, int *gas);
+double dhresdr_(const double *v, const double *p, const double *T, int *gas);
+
+/* ---- Derived quantities and partial derivatives (Pa, K) ------------------ */
+
+double sagvc_(const double *p, const double *T, int *gas);  /* cv */
+double sagg_(const double *p, const double *T, int *gas);   /* cp/cv */
+/* Reciprocal isentropic exponent at (p, T), and averaged over an expansion
+ * to the pressure ratio *x. */
+double sagsammag_(const double *p, const double *T, int *gas);
+double saggs_(const double *x, const double *p, const double *T, int *gas);
+double sagcp_(const double *p, const double *T, int *gas); /* critical pressure ratio */
+/* Flow parameter of a restriction at the pressure ratio *x. */
+double sagmc_(const double *x, const double *p, const double *T, int *gas);
+double sagZ_(const double *p, const double *T, int *gas);
+double sagnosc_(const double *p, const double *T, int *gas); /* speed of sound */
+double sagahpla_(const double *p, const double *T, int *gas); /* (dv/dT)_p / v */
+double sagun_(const double *p, const double *T, int *gas);    /* kinematic viscosity */
+double sagdvdt_p_(const double *p, const double *T, int *gas);
+double sagdvdp_t_(const double *p, const double *T, int *gas);
+double sagdhdp_t_(const double *p, const double *T, int *gas);
+double sagdpdt_v_(const double *p, const double *T, int *gas);
+
+/* Derivative hooks of a user-defined gas. */
+double tpuserddrhodt_p_(const double *p, const double *T, const int *gas);
+double tpuserddrhodp_t_(const double *p, const double *T, const int *gas);
+double tpuserddhdp_t_(const double *p, const double *T, const int *gas);
 
 #ifdef __cplusplus
 }

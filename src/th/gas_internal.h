@@ -27,11 +27,23 @@ GasStruct &CheckedGas(int *gas);
 GasStruct &CreatedGas(int *gas);
 
 // Properties a gas of a two-phase-library fluid takes from that library.
-enum class TwoPhaseProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivity };
+enum class TwoPhaseProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivity, Cv };
 
 // The value of a property of a code-101 gas at (p, T).
 double TwoPhaseGasProperty(TwoPhaseProperty property, const double *p, const double *T,
                            GasStruct &gas);
+
+// Quantities of a code-101 gas the two-phase library gives at a known
+// specific volume v (m3/kg) and temperature T (K).
+enum class TwoPhaseAtVolume { DpDv, DpDt, SoundSpeed };
+double TwoPhaseGasAtVolume(TwoPhaseAtVolume quantity, double v, double T, const GasStruct &gas);
+
+// The specific volume of the gas alone (a carried liquid set aside for the
+// call), from the density function.
+double GasOnlyVolume(const double *p, const double *T, int *gas, GasStruct &g);
+
+// The real-gas record of the run (it exists once a gas exists), or nullptr.
+PN_Real_Gas_Props *RealGasRecord();
 
 // Gas properties a carried liquid is mixed into, by mass weights.
 enum class MixedProperty { Density, Cp, Enthalpy, Entropy, Viscosity, Conductivity };
@@ -45,6 +57,19 @@ double LiquidValue(MixedProperty property, double *p, double *T, int *f);
 
 double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const double *p,
                      const double *T, double gasValue);
+
+// True when the gas carries a liquid that its properties are mixed with
+// (liqflag and the component's liqcomp).
+bool CarriesLiquid(const GasStruct &g, int gas);
+
+// Partial derivatives a carried liquid is mixed into: (dv/dT)_p, (dv/dp)_T
+// and (dh/dp)_T.
+enum class MixedDerivative { DvDt, DvDp, DhDp };
+
+// The gas-alone derivative mixed with the liquid's when the gas carries one,
+// else unchanged.
+double MixDerivativeWithLiquid(MixedDerivative derivative, const GasStruct &g, int gas,
+                               const double *p, const double *T, double gasValue);
 
 }  // namespace qor::gas
 #endif

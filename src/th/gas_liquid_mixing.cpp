@@ -77,4 +77,34 @@ double MixWithLiquid(MixedProperty property, const GasStruct &g, int gas, const 
   }
 }
 
+bool CarriesLiquid(const GasStruct &g, int gas) {
+  LiquidShare s{};
+  return FindLiquidShare(MixedProperty::Density, g, gas, s);
+}
+
+// The liquid's share of a derivative: its specific volume times its
+// expansion coefficient, over its bulk modulus, or times (1 - T alpha) with
+// T in K for the enthalpy.
+double MixDerivativeWithLiquid(MixedDerivative derivative, const GasStruct &g, int gas,
+                               const double *p, const double *T, double gasValue) {
+  LiquidShare s{};
+  if (!FindLiquidShare(MixedProperty::Density, g, gas, s)) return gasValue;
+  double pl = *p;
+  double tl = *T - kCelsiusZero;
+  int f = s.fluid;
+  const double vl = LiquidValue(MixedProperty::Density, &pl, &tl, &f);
+  switch (derivative) {
+    case MixedDerivative::DvDt:
+      return s.wgas * gasValue +
+             s.wliq * vl * tfalphapti_(&pl, &tl, &f);
+    case MixedDerivative::DvDp:
+      return s.wgas * gasValue -
+             s.wliq * vl / tfbmpti_(&pl, &tl, &f);
+    default: {
+      const double alpha = tfalphapti_(&pl, &tl, &f);
+      return s.wgas * gasValue + s.wliq * (1.0 - *T * alpha) * vl;
+    }
+  }
+}
+
 }  // namespace qor::gas

@@ -26,16 +26,6 @@ double Bounded(double value, int gas, const char *what) {
   return kLowerBound;
 }
 
-// The specific volume of the gas alone (any carried liquid left out), for
-// the residual parts of a cubic equation of state.
-double GasOnlyVolume(const double *p, const double *T, int *gas, GasStruct &g) {
-  const int carried = g.liqflag;
-  if (carried == 1) g.liqflag = 0;
-  const double v = 1.0 / sagohr_(p, T, gas);
-  if (carried == 1) g.liqflag = 1;
-  return v;
-}
-
 // Where the specific heat, the enthalpy and the entropy come from.
 struct Caloric {
   double (*hook)(const double *, const double *, const int *);
@@ -66,6 +56,16 @@ double CaloricProperty(const Caloric &c, const double *p, const double *T, int *
 }
 
 }  // namespace
+
+// The residual parts of a cubic equation of state and the derivatives of a
+// gas are those of the gas alone.
+double qor::gas::GasOnlyVolume(const double *p, const double *T, int *gas, GasStruct &g) {
+  const int carried = g.liqflag;
+  if (carried == 1) g.liqflag = 0;
+  const double v = 1.0 / sagohr_(p, T, gas);
+  if (carried == 1) g.liqflag = 1;
+  return v;
+}
 
 extern "C" double sagr_(int *gas) {
   const GasStruct &g = CheckedGas(gas);

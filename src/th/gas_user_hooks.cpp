@@ -12,5 +12,8 @@ double tpuserdlam_(const double *, const double *, const int *) { return 1.0; }
 double tpuserdh_(const double *, const double *, const int *) { return 1.0; }
 double tpuserds_(const double *, const double *, const int *) { return 1.0; }
 double tpuserdr_(const int *) { return 1.0; }
+double tpuserddrhodt_p_(const double *, const double *, const int *) { return 1.0; }
+double tpuserddrhodp_t_(const double *, const double *, const int *) { return 1.0; }
+double tpuserddhdp_t_(const double *, const double *, const int *) { return 1.0; }
 
 }  // extern "C"

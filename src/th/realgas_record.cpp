@@ -6,6 +6,7 @@
 
 #include "runtime/qorutils.h"
 #include "th/gas.h"
+#include "th/gas_internal.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ PN_Real_Gas_Props *InitGlobalPropsIfNecessary() {
 }
 
 }  // namespace
+
+// The property functions never create the record: it exists once a gas does.
+PN_Real_Gas_Props *qor::gas::RealGasRecord() {
+  if (globalPropsIdx <= 0) return nullptr;
+  GlobalSystem *system = GetGlobalSystem();
+  if (system == nullptr || system->propertySlots == nullptr) return nullptr;
+  return static_cast<PN_Real_Gas_Props *>(system->propertySlots[globalPropsIdx]);
+}
 
 extern "C" GasStruct *rg2comp_struct_(GasStruct *gases) {
   InitGlobalPropsIfNecessary()->gases = gases;

@@ -1,9 +1,8 @@
 // Stand-ins for the parts of the gas library that are not built yet: the
-// cubic equations of state (volume solve and residual parts) and the
-// properties of a gas defined on a two-phase-library fluid. Gases with
-// temperature laws or constant properties (code 0) reach none of them.
+// properties and derivatives of a gas defined on a two-phase-library fluid.
+// Gases with temperature laws, constant properties or a cubic equation of
+// state reach none of them.
 #include "runtime/qorutils.h"
-#include "th/gas.h"
 #include "th/gas_internal.h"
 
 namespace {
@@ -15,21 +14,15 @@ namespace {
 
 }  // namespace
 
-extern "C" void v_pti_(double *, const double *, const double *, int *) { NotAvailable("v_pti_"); }
-extern "C" double Cpres_(const double *, const double *, const double *, int *) {
-  NotAvailable("Cpres_");
-}
-extern "C" double hres_(const double *, const double *, const double *, int *) {
-  NotAvailable("hres_");
-}
-extern "C" double sres_(const double *, const double *, const double *, int *) {
-  NotAvailable("sres_");
-}
-
 namespace qor::gas {
 
 double TwoPhaseGasProperty(TwoPhaseProperty, const double *, const double *, GasStruct &) {
   NotAvailable("TwoPhaseGasProperty");
+}
+
+double TwoPhaseGasAtVolume(TwoPhaseAtVolume quantity, double, double, const GasStruct &) {
+  static const char *const kNames[] = {"tpf_dpdv_", "tpf_dpdt_", "tpf_sound_"};
+  NotAvailable(kNames[static_cast<int>(quantity)]);
 }
 
 }  // namespace qor::gas
