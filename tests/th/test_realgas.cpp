@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,18 @@ TEST_F(RealGas, TheLastSolveIsServedFromTheCacheUntilTheStateChanges) {
   v_pti_(&out, &p, &T, &gas);
   const double b = Coefficients(kGas)[1];
   EXPECT_NEAR(out, b + qortest::N2R() * T / p, 1e-12) << "another p: solved again";
+}
+
+// A pressure that is not a number gives a discriminant that is not one:
+// nothing is solved and the caller's volume stays.
+TEST_F(RealGas, ANonNumericStateLeavesTheVolumeAsItWas) {
+  qortest::DefineNitrogen(kGas, 3);
+  double p = std::nan(""), T = 300, out = 0.125;
+  int gas = kGas;
+  v_pti_(&out, &p, &T, &gas);
+  EXPECT_EQ(out, 0.125);
+  v_pti_(&out, &p, &T, &gas);
+  EXPECT_EQ(out, 0.125) << "a NaN never matches the cache";
 }
 
 // A gas whose coefficients come from the component table neither reads nor
