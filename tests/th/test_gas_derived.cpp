@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "../thh/support/water203.h"
 #include "realgas_test_support.h"
+#include "thh/thhprops.h"
 
 namespace {
 
@@ -106,21 +109,63 @@ TEST_F(GasDerived, TheAveragedExponentOfARealGasMeansTwoStates) {
   EXPECT_NEAR(At(sagZ_, p, T, 4), p * v / (qortest::N2R() * T), 1e-12);
 }
 
+// Side tables of gas 201 (mixture entry 200) and component entry 0: one
+// component (k = 0) of weight 0.1 in liquid fluid 203, gas weight 0.9.
+struct SideTables {
+  double wliq[1] = {0.1};
+  int liqcomp[1] = {1};
+  int thhfluid[1] = {203};
+  double ref[1] = {0.0};
+  GasCnumEntry cnum{0.9, wliq, liqcomp, nullptr};
+  std::vector<GasMixtEntry> mixt = std::vector<GasMixtEntry>(201, GasMixtEntry{});
+
+  SideTables() {
+    mixt[200] = GasMixtEntry{0, thhfluid, 0, ref, ref};
+    sag2compcnum_struct_(&cnum);
+    sag2compmixt_struct_(mixt.data());
+  }
+};
+
+// Air carrying liquid water: the derivatives of the gas alone weighted by
+// 0.9, plus 0.1 of the liquid's v alpha, -v/bm and (1 - T alpha) v, with the
+// liquid's values from the liquid library at (1e5 Pa, 20 degC).
+TEST_F(GasDerived, ACarriedLiquidMixesItsExpansionAndCompressibility) {
+  DefineAir();
+  const auto water = qortest::WaterCharacteristic();
+  RegisterThFluidProp_(water.data(), "water", 203, 0);
+  SideTables tables;
+  Gas(201).liqflag = 1;
+  double p = 1e5, Tl = 20.0;
+  int f = 203;
+  const double vl = tfvspti_(&p, &Tl, &f);
+  const double al = tfalphapti_(&p, &Tl, &f);
+  const double bml = tfbmpti_(&p, &Tl, &f);
+  const double T = 293.15, v = 287.01 * T / p;
+  const struct {
+    const char *name;
+    qortest::GasProperty f;
+    double expected;
+  } cases[] = {
+      {"sagdvdp_t_", sagdvdp_t_, 0.9 * (-v / p) - 0.1 * vl / bml},
+      {"sagdvdt_p_", sagdvdt_p_, 0.9 * (v / T) + 0.1 * vl * al},
+      {"sagdhdp_t_", sagdhdp_t_, 0.1 * (1 - T * al) * vl},
+      {"sagdpdt_v_", sagdpdt_v_,
+       -(0.9 * (v / T) + 0.1 * vl * al) / (0.9 * (-v / p) - 0.1 * vl / bml)},
+  };
+  for (const auto &c : cases) {
+    EXPECT_NEAR(At(c.f, p, T, 201), c.expected, 1e-9 * std::fabs(c.expected)) << c.name;
+    EXPECT_EQ(Gas(201).liqflag, 1) << c.name;
+  }
+}
+
 // A gas whose liquid flag is set but whose component carries no liquid: the
 // derivatives are those of the gas, the flag is cleared for the volume only
 // and is 1 again after each call; (dp/dT)_v then comes from the two volume
 // derivatives.
 TEST_F(GasDerived, TheLiquidFlagIsSetAsideAndRestored) {
   DefineAir();
-  double wliq[1] = {0.1};
-  int liqcomp[1] = {0};
-  int thhfluid[1] = {203};
-  double ref[1] = {0.0};
-  GasCnumEntry cnum{0.9, wliq, liqcomp, nullptr};
-  std::vector<GasMixtEntry> mixt(201, GasMixtEntry{});
-  mixt[200] = GasMixtEntry{0, thhfluid, 0, ref, ref};
-  sag2compcnum_struct_(&cnum);
-  sag2compmixt_struct_(mixt.data());
+  SideTables tables;
+  tables.liqcomp[0] = 0;
   Gas(201).liqflag = 1;
   const double p = 1e5, T = 293.15, v = 287.01 * T / p;
   EXPECT_NEAR(At(sagdvdp_t_, p, T, 201), -v / p, 1e-12 * v / p);
