@@ -160,6 +160,34 @@ double d2A_dtdrho_(const double *rho, const double *T, const int *code, const in
 double d3A_drho3_(const double *rho, const double *T, const int *code, const int *rank,
                   const int *slot);
 
+/* ---- Helmholtz engine (equation-of-state code 3) at (rho, T) of engine rank
+ * 0 to 29 and property slot. Pressures, their derivatives, (du/dv) and the
+ * pressure integral are complete; u, f, h, s and cv are residual parts (h adds
+ * the whole p / rho). ---- */
+double helmholtz_pressure_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_dpdt_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_dpdv_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_d2pdv2_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_u_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_f_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_h_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_s_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_dudt_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_cv_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_dudv_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_g_(const double *rho, const double *T, const int *rank, const int *slot);
+double helmholtz_dAdrho_(const double *rho, const double *T, const int *rank, const int *slot);
+/* Integral of p dv at constant T from v = 1/rho1 to v = 1/rho2, J/kg. */
+double helmholtz_intpdv_(const double *rho1, const double *rho2, const double *T, const int *rank,
+                         const int *slot);
+/* Constants of a slot: pressure (Pa), specific volume (m3/kg), temperature (K)
+ * at the critical point, the triple point and the equation's validity maxima. */
+void helmholtz_critxy_(double *pc, double *vc, double *Tc, const int *slot);
+void helmholtz_tripxy_(double *pt, double *vt, double *Tt, const int *slot);
+void helmholtz_max_(double *pmax, double *vmin, double *Tmax, const int *slot);
+/* 1 once the saturation set-up of the rank has run, else 0. */
+void helmholtz_validity_error_(int *value, const int *rank);
+
 /* ---- Compiled saturation tables and the readers of user fluid data files. ---- */
 /* One row: T (K), bubble p (Pa), dew p (Pa), liquid v (m3/kg), vapour v (m3/kg). */
 typedef double HelmholtzSatData[5];

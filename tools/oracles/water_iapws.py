@@ -27,6 +27,17 @@ def saturation_pressure():
         print(f"{T:8.2f} {state.P * 1e6:.10g}")
 
 
+def single_phase_states():
+    """p (Pa), cv (J/(kg K)), w (m/s), s (J/(kg K)) at (T, rho):
+    tests/tpf/test_helmholtz_props.cpp."""
+    print("# IAPWS-95 T (K), rho (kg/m3), p, cv, w, s")
+    for T, rho in ((300, 996.556), (300, 1005.308), (500, 0.435), (500, 4.532),
+                   (500, 838.025), (900, 0.241), (900, 52.615)):
+        st = IAPWS95(T=T, rho=rho)
+        print(f"{T} {rho} {st.P * 1e6:.6f} {st.cv * 1e3:.8f} {st.w:.8f} {st.s * 1e3:.8f}")
+
+
 if __name__ == "__main__":
     ideal_gas_cp0()
     saturation_pressure()
+    single_phase_states()
