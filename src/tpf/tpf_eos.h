@@ -180,6 +180,18 @@ double helmholtz_dAdrho_(const double *rho, const double *T, const int *rank, co
 /* Integral of p dv at constant T from v = 1/rho1 to v = 1/rho2, J/kg. */
 double helmholtz_intpdv_(const double *rho1, const double *rho2, const double *T, const int *rank,
                          const int *slot);
+/* Saturation splines of a built-in rank (0 to 19) from its compiled table,
+ * made consistent with the rank's equation; ends the run when a spline cannot
+ * be built. Ranks above 19 are left untouched. */
+void helmholtz_init_(const int *rank, const int *slot);
+/* Equal-area refinement of one saturated row of a pure fluid (T, rank and
+ * slot by value); the refined pressure goes to *p. */
+void helmholtz_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p, int rank,
+                                int slot);
+/* The ten splines of a rank from n points (by value); 0, or -1 after a
+ * message per curve that could not be built. */
+int helmholtz_common_init_(int rank, int n, const double *T, const double *p_bub,
+                           const double *p_dew, const double *rho_l, const double *rho_v);
 /* Constants of a slot: pressure (Pa), specific volume (m3/kg), temperature (K)
  * at the critical point, the triple point and the equation's validity maxima. */
 void helmholtz_critxy_(double *pc, double *vc, double *Tc, const int *slot);
