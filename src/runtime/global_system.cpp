@@ -149,6 +149,7 @@ extern "C" void DeleteGlobalSystem(GlobalSystem *system) {
     if (explicitModel) FreeExplicitSolverMember(system);
     else if (implicitModel) FreeImplicitSolverMember(system);
   }
+  std::free(system->fixedStep);
   std::free(system->options);
   FreeRunStatsStruct(system->runStats);
   FreeRunFlags(system->runFlags);

@@ -1,5 +1,5 @@
-// The explicit-model and fixed-step integrators are never created by an
-// implicit model; the runtime only needs their release and stage query.
+// The explicit-model integrator is never created by an
+// implicit model; the runtime only needs the explicit record's release.
 #include <cstdlib>
 
 #include "later_subsystems.h"
@@ -9,11 +9,6 @@ extern "C" void FreeExplicitSolverMember(GlobalSystem *system) {
   if (system == nullptr || system->solver == nullptr) return;
   std::free(system->solver);
   system->solver = nullptr;
-}
-
-extern "C" int isintermstep_(void) {
-  // No fixed-step state exists in a model run by the variable-step integrator.
-  return 0;
 }
 
 // The explicit-model state matrix of the automatic linear analysis comes from

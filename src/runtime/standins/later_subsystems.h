@@ -6,6 +6,7 @@
 
 #include "../global_system.h"
 #include "../lifecycle.h" /* SASsetupsystem */
+#include "solvers/fixed_step.h" /* isintermstep_ */
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,7 +15,6 @@ extern "C" {
 /* Integrator state records. */
 void FreeImplicitSolverMember(GlobalSystem *system);
 void FreeExplicitSolverMember(GlobalSystem *system);
-int isintermstep_(void);
 
 /* Wall-clock synchronisation. */
 WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system);
