@@ -49,6 +49,13 @@ typedef struct QorCircuitDescriptor {
   void (*getPortNames)(int *inputCount, int *outputCount, char ***inputNames,
                        char ***outputNames);
   void (*reset_real_integer_stores)(void);
+
+  /* Optional, for an explicit model y' = f(t, y) run by the explicit or the
+   * fixed-step integrators: f, and its partial re-evaluation for one
+   * perturbed state. The set-up copies them into the system's slots; an
+   * implicit circuit leaves both empty. */
+  QorExplicitDerivFn explicitDerivatives;
+  QorExplicitColumnFn explicitColumn;
 } QorCircuitDescriptor;
 
 /* Registers the circuit (not copied: it must outlive its use) and binds its

@@ -96,6 +96,8 @@ extern "C" GlobalSystem *setupQorSystem(void) {
 
   system->slots.residual = circuit->res;
   system->slots.jacobianColumn = circuit->Jres;
+  system->slots.explicitDerivatives = circuit->explicitDerivatives;
+  system->slots.explicitColumn = circuit->explicitColumn;
   system->slots.exit = &ModelQorExit;
   qorExitStatus = 0;
 

@@ -61,6 +61,11 @@ FixedStepState *CurrentState() {
 }
 
 void Derivatives(GlobalSystem *sys, double *dy, const double *y, double t, int *flag) {
+  // An implicit model leaves the slot empty; it cannot be run here.
+  if (sys->slots.explicitDerivatives == nullptr) {
+    qorfprintf(stderr, "Fixed step integration: the model has no explicit derivatives.\n");
+    QorExit(1);
+  }
   sys->slots.explicitDerivatives(sys, dy, y, t, flag);
 }
 
@@ -235,15 +240,6 @@ extern "C" double GetNextPrintTime(double *tincout, double t, double tend, doubl
 extern "C" int FixedStepIntegrate(GlobalSystem *sys, int n, double t, double tend, double tinc,
                                   double *y, double *f, int method, int order, double h) {
   RequireValidOrder(order);
-  // A step or an interval that is not positive never reaches the next print
-  // time: the loop below would not end.
-  if (!(h > 0.0) || !(tinc > 0.0)) {
-    qorfprintf(stderr,
-               "Fixed step integration: step %g and communication interval %g must be "
-               "positive.\n",
-               h, tinc);
-    QorExit(1);
-  }
   ProcessTime(0);
 
   if (h > tinc) {
@@ -258,11 +254,24 @@ extern "C" int FixedStepIntegrate(GlobalSystem *sys, int n, double t, double ten
   sys->slots.output(sys, t, y, f, &integrateFlag);
 
   tinc = FindNewTinc(h, tinc);
+  // A zero interval (none recorded for the run) would never let the print
+  // time move past a step: the loop below would not end.
+  if (!(tinc > 0.0)) {
+    qorfprintf(stderr, "Fixed step integration: the communication interval %g is not positive.\n",
+               tinc);
+    QorExit(1);
+  }
   double tprint = std::min(t + tinc, tend);
 
   while (t <= tend && (tend - t) / tinc > 1e-10 && sys->stopRequest == 0) {
     const double hn = getfixedtimestep_();
     if (hn > 0.0) h = hn;
+    // Neither the caller nor the run gave a positive step: t would never
+    // reach the final time.
+    if (!(h > 0.0)) {
+      qorfprintf(stderr, "Fixed step integration: the step %g is not positive.\n", h);
+      QorExit(1);
+    }
     if (method == 1) DoAnABStep(sys, n, order, &t, h, y, f);
     else DoAnRKStep(sys, n, order, &t, h, y, f);
 

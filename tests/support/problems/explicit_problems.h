@@ -1,0 +1,137 @@
+// Explicit test models y' = f(t, y) with analytic solutions, as circuits for
+// the explicit and fixed-step integrators (register one, or build its run
+// with explicit_run.h):
+//
+//   Exponential   y' = lambda y, y(0) = 1: y = e^(lambda t)    (lambda settable)
+//   Riccati       y' = -2 t y^2, y(0) = 1: y = 1 / (1 + t^2)   (f depends on t)
+//   Square        y' = t^2, y(0) = 0: y = t^3 / 3              (f independent of y)
+//   Oscillator    x1' = x2, x2' = -w^2 x1 - 2 zeta w x2 from x = (1, 0):
+//                 x1 = e^(-a t) (cos wd t + (a / wd) sin wd t),
+//                 x2 = -e^(-a t) (w^2 / wd) sin wd t, a = zeta w,
+//                 wd = w sqrt(1 - zeta^2); harmonic (w = 1, zeta = 0) unless set.
+//
+// Every circuit has as many variables as states and copies its states into
+// them at each evaluation (so the results file holds them), and calls the
+// evaluation hook, through which a test watches or steers the evaluations.
+#ifndef QOR_TEST_PROBLEMS_EXPLICIT_PROBLEMS_H
+#define QOR_TEST_PROBLEMS_EXPLICIT_PROBLEMS_H
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "circuit/circuit_descriptor.h"
+
+namespace qortest::explicit_problems {
+
+// Called at the start of every evaluation of any circuit here with the
+// evaluation's system, time and states; empty unless a test sets it.
+using EvaluationHookFn = std::function<void(GlobalSystem *, double, const double *)>;
+inline EvaluationHookFn &EvaluationHook() {
+  static EvaluationHookFn hook;
+  return hook;
+}
+
+// Evaluations of the explicit-derivatives slot since last cleared.
+inline long &Evaluations() {
+  static long count = 0;
+  return count;
+}
+
+namespace detail {
+
+inline void EnterEvaluation(GlobalSystem *system, double t, const double *y, int n) {
+  ++Evaluations();
+  if (EvaluationHook()) EvaluationHook()(system, t, y);
+  for (int i = 0; i < n && i < system->numVariables; ++i) system->variables[i] = y[i];
+}
+
+// The descriptor of an explicit circuit: Circuit::kName, Circuit::kStates
+// states, no algebraic unknown, Circuit::Start for the initial states and
+// Circuit::Derivatives in the explicit-derivatives slot (Circuit::Column in
+// the column slot when it has one).
+template <class Circuit>
+struct ExplicitCircuit {
+  static void Initialize(GlobalSystem *system, double *y) {
+    Circuit::Start(y);
+    for (int i = 0; i < Circuit::kStates && i < system->numVariables; ++i)
+      system->variables[i] = y[i];
+  }
+  static void Slot(GlobalSystem *system, double *dy, const double *y, double t, int *) {
+    EnterEvaluation(system, t, y, Circuit::kStates);
+    Circuit::Derivatives(t, y, dy);
+  }
+  static const QorCircuitDescriptor *Descriptor() {
+    static const std::vector<int> noneAlgebraic(Circuit::kStates, 0);
+    QorExplicitColumnFn column = nullptr;
+    if constexpr (requires { &Circuit::Column; }) column = &Circuit::Column;
+    static const QorCircuitDescriptor d = {
+        Circuit::kName, Circuit::kStates, Circuit::kStates, Circuit::kStates, 0, 0, 0, nullptr,
+        0, nullptr, noneAlgebraic.data(), nullptr, nullptr, &Initialize, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, &Slot, column};
+    return &d;
+  }
+};
+
+}  // namespace detail
+
+struct Exponential : detail::ExplicitCircuit<Exponential> {
+  static constexpr char kName[] = "expo_";
+  static constexpr int kStates = 1;
+  static double &Lambda() {
+    static double lambda = -1.0;
+    return lambda;
+  }
+  static void Start(double *y) { y[0] = 1.0; }
+  static void Derivatives(double, const double *y, double *dy) { dy[0] = Lambda() * y[0]; }
+  static double Exact(double t, int) { return std::exp(Lambda() * t); }
+};
+
+struct Riccati : detail::ExplicitCircuit<Riccati> {
+  static constexpr char kName[] = "riccati_";
+  static constexpr int kStates = 1;
+  static void Start(double *y) { y[0] = 1.0; }
+  static void Derivatives(double t, const double *y, double *dy) { dy[0] = -2.0 * t * y[0] * y[0]; }
+  static double Exact(double t, int) { return 1.0 / (1.0 + t * t); }
+};
+
+struct Square : detail::ExplicitCircuit<Square> {
+  static constexpr char kName[] = "square_";
+  static constexpr int kStates = 1;
+  static void Start(double *y) { y[0] = 0.0; }
+  static void Derivatives(double t, const double *, double *dy) { dy[0] = t * t; }
+  static double Exact(double t, int) { return t * t * t / 3.0; }
+};
+
+struct Oscillator : detail::ExplicitCircuit<Oscillator> {
+  static constexpr char kName[] = "osc_";
+  static constexpr int kStates = 2;
+  struct Parameters {
+    double omega = 1.0;
+    double zeta = 0.0;
+  };
+  static Parameters &Set() {
+    static Parameters p;
+    return p;
+  }
+  static void Start(double *y) {
+    y[0] = 1.0;
+    y[1] = 0.0;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    const Parameters &p = Set();
+    dy[0] = y[1];
+    dy[1] = -p.omega * p.omega * y[0] - 2.0 * p.zeta * p.omega * y[1];
+  }
+  static double Exact(double t, int i) {
+    const Parameters &p = Set();
+    const double a = p.zeta * p.omega;
+    const double wd = p.omega * std::sqrt(1.0 - p.zeta * p.zeta);
+    const double decay = std::exp(-a * t);
+    if (i == 0) return decay * (std::cos(wd * t) + a / wd * std::sin(wd * t));
+    return -decay * p.omega * p.omega / wd * std::sin(wd * t);
+  }
+};
+
+}  // namespace qortest::explicit_problems
+#endif
