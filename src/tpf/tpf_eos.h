@@ -192,6 +192,54 @@ void helmholtz_refine_sat_init_(double T, double *rho_v, double *rho_l, double *
  * message per curve that could not be built. */
 int helmholtz_common_init_(int rank, int n, const double *T, const double *p_bub,
                            const double *p_dew, const double *rho_l, const double *rho_v);
+/* Saturated states from the splines: inputs, then rho_v, rho_l and p (by
+ * temperature) or T (by pressure), then rank and slot. Outside the two-phase
+ * range: pc or Tc, the critical density as rho_v and rho_l = -1. The full
+ * temperature variants correct a pure fluid's densities by one equal-area
+ * pass; the _opt twins use the splines alone. */
+void helmholtz_sat1_t_(const double *T, const double *rho, double *rho_v, double *rho_l, double *p,
+                       const int *rank, const int *slot);
+void helmholtz_sat1_t_opt_(const double *T, const double *rho, double *rho_v, double *rho_l,
+                           double *p, const int *rank, const int *slot);
+void helmholtz_sat2_t_(const double *T, const double *x, double *rho_v, double *rho_l, double *p,
+                       const int *rank, const int *slot);
+void helmholtz_sat2_t_opt_(const double *T, const double *x, double *rho_v, double *rho_l,
+                           double *p, const int *rank, const int *slot);
+void helmholtz_sat3_t_(const double *T, double *rho_v, double *rho_l, double *p, const int *rank,
+                       const int *slot);
+void helmholtz_sat3_t_opt_(const double *T, double *rho_v, double *rho_l, double *p,
+                           const int *rank, const int *slot);
+void helmholtz_sat1_p_opt_(const double *p, const double *rho, double *rho_v, double *rho_l,
+                           double *T, const int *rank, const int *slot);
+void helmholtz_sat2_p_opt_(const double *p, const double *x, double *rho_v, double *rho_l,
+                           double *T, const int *rank, const int *slot);
+void helmholtz_sat3_p_opt_(const double *p, double *rho_v, double *rho_l, double *T,
+                           const int *rank, const int *slot);
+/* h: ideal-gas internal energy plus helmholtz_h_ (no reference offset). */
+void helmholtz_sat4_p_opt_(const double *p, const double *h, double *rho_v, double *rho_l,
+                           double *T, const int *rank, const int *slot);
+/* Two-phase mixture of mean density rho at T: (dp/dv), (dp/dT), (dv/dT) along
+ * the two-phase law, residual (du/dT); 0 at or above Tc. */
+double helmholtz_sat1_t_dpdv_(const double *T, const double *rho, const int *rank, const int *slot);
+double helmholtz_sat1_t_dpdt_(const double *T, const double *rho, const int *rank, const int *slot);
+double helmholtz_sat1_t_dvdt_(const double *T, const double *rho, const int *rank, const int *slot);
+double helmholtz_sat1_t_dudt_(const double *T, const double *rho, const int *rank, const int *slot);
+/* Inversions. Pressure at (rho, T), the saturation pressure at T into *psat. */
+double helmholtz_trho_to_p_(const double *rho, const double *T, double *psat, const int *rank,
+                            const int *slot);
+/* Specific volume at (p, T). *phase (-1 off, 0 liquid side, 1 vapour side)
+ * tracks the side of the saturation curve; *warning is 1 after a crossing
+ * was adopted with a warning. */
+double helmholtz_pt_to_v2_(const double *p, const double *T, int *phase, int *warning,
+                           const int *rank, const int *slot);
+double helmholtz_pt_to_v_(const double *p, const double *T, const int *rank, int *count,
+                          const int *slot);
+/* Temperature at (p, rho): the saturation temperature inside the dome, else
+ * Newton from Tstart (useStart 1) or from the saturation temperature. */
+double helmholtz_prho_to_t_(const double *p, const double *rho, const double *Tstart,
+                            const int *useStart, int *count, const int *rank, const int *slot);
+double helmholtz_temp_(const double *p, const double *rho, const double *Tstart, int *count,
+                       const int *rank, const int *slot);
 /* Constants of a slot: pressure (Pa), specific volume (m3/kg), temperature (K)
  * at the critical point, the triple point and the equation's validity maxima. */
 void helmholtz_critxy_(double *pc, double *vc, double *Tc, const int *slot);

@@ -31,6 +31,8 @@ struct H1Test : ::testing::Test {
   qortest::TpfRun tpf;  // the functional's record alone, without the whole library
   TPF_h1 *record = nullptr;
   void SetUp() override { record = start_h1_(); }
+  // The term source is process-wide: give rank 20 back its own (empty) terms.
+  void TearDown() override { tpf::h1::SetTermSourceForTesting(kPlainWater, kPlainWater); }
   void UsePlainWater() { tpf::h1::SetTermSourceForTesting(kPlainWater, 0); }
 };
 

@@ -37,7 +37,30 @@ def single_phase_states():
         print(f"{T} {rho} {st.P * 1e6:.6f} {st.cv * 1e3:.8f} {st.w:.8f} {st.s * 1e3:.8f}")
 
 
+def saturated_states():
+    """Saturation pressure (Pa) and saturated-liquid and vapour densities
+    (kg/m3) at T, and saturation temperatures at p:
+    tests/tpf/test_helmholtz_sat.cpp."""
+    print("# IAPWS-95 T (K), psat (Pa), rho_l, rho_v (kg/m3)")
+    for T in (273.5, 300.0, 350.0, 373.15, 400.0, 450.0, 500.0, 550.0, 600.0, 640.0):
+        liq = IAPWS95(T=T, x=0.0)
+        vap = IAPWS95(T=T, x=1.0)
+        print(f"{T:8.2f} {liq.P * 1e6:.8g} {liq.rho:.8g} {vap.rho:.8g}")
+    print("# IAPWS-95 p (Pa), Tsat (K)")
+    for p in (1e5, 1e6, 1e7):
+        print(f"{p:g} {IAPWS95(P=p / 1e6, x=0.0).T:.6f}")
+
+
+def densities_at_pressure():
+    """rho (kg/m3) at (p, T): tests/tpf/test_helmholtz_inv.cpp."""
+    print("# IAPWS-95 p (Pa), T (K), rho (kg/m3)")
+    for p, T in ((1e7, 500.0), (1e6, 500.0), (1e5, 350.0), (1e5, 400.0), (3e7, 700.0)):
+        print(f"{p:g} {T} {IAPWS95(P=p / 1e6, T=T).rho:.8g}")
+
+
 if __name__ == "__main__":
     ideal_gas_cp0()
     saturation_pressure()
     single_phase_states()
+    saturated_states()
+    densities_at_pressure()

@@ -74,9 +74,11 @@ extern "C" {
 void helmholtz_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p, int rank,
                                 int slot) {
   double v_v = 1.0 / *rho_v, v_l = 1.0 / *rho_l;
+  // Converged at 1e-14 in both volumes, or 10001 passes (near the critical
+  // point the iterate stalls at about 1e-12 and keeps it).
   int pass = 0;
   bool converged = false;
-  while (!converged && pass++ <= 9999) {
+  do {
     const double p_v = helmholtz_pressure_(rho_v, &T, &rank, &slot);
     const double p_l = helmholtz_pressure_(rho_l, &T, &rank, &slot);
     const double dp_v = helmholtz_dpdv_(rho_v, &T, &rank, &slot);
@@ -90,7 +92,7 @@ void helmholtz_refine_sat_init_(double T, double *rho_v, double *rho_l, double *
     *rho_v = 1.0 / v_v;
     *rho_l = 1.0 / v_l;
     converged = std::fabs(dv_v / v_v) < 1e-14 && std::fabs(dv_l / v_l) < 1e-14;
-  }
+  } while (!converged && pass++ <= 9999);
   *p = helmholtz_pressure_(rho_l, &T, &rank, &slot);
 }
 
