@@ -34,9 +34,15 @@ Phases SplinePhases(const Saturation &s, double T) {
   return {s.At(&TPF_helmz::rho_T_vap, T), s.At(&TPF_helmz::rho_T_liq, T)};
 }
 
-// At the critical knot both spline densities are the critical density and the
-// equal-area pass would divide 0 by 0: no two-phase state exists there.
-bool NoTwoPhaseState(const Phases &ph) { return !(ph.rho_l > ph.rho_v); }
+// Start of the full temperature variants: the spline densities up to Tc
+// included. At a critical knot both spline densities are the critical
+// density and the equal-area pass would divide 0 by 0: no two-phase state
+// exists there either.
+bool SplineStart(const Saturation &s, double T, Phases &ph) {
+  if (T > s.Tc) return false;
+  ph = SplinePhases(s, T);
+  return ph.rho_l > ph.rho_v;
+}
 
 // Factor r that makes the second-order change of pressure along a volume step
 // equal to its linear change, b r + c r^2 / 2 = b; the step is kept when the
@@ -154,9 +160,8 @@ extern "C" {
 void helmholtz_sat1_t_(const double *T, const double *rho, double *rho_v, double *rho_l, double *p,
                        const int *rank, const int *slot) {
   const Saturation s(rank, slot);
-  if (*T > s.Tc) return CriticalByT(s, rho_v, rho_l, p);
-  Phases ph = SplinePhases(s, *T);
-  if (NoTwoPhaseState(ph)) return CriticalByT(s, rho_v, rho_l, p);
+  Phases ph{};
+  if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
   if (!s.blend) {
     EqualAreaPass(s, *T, ph);
     *p = MixturePressure(s, *T, ph, Quality(ph, *rho), s.At(&TPF_helmz::P_T_liq, *T));
@@ -185,9 +190,8 @@ void helmholtz_sat1_t_opt_(const double *T, const double *rho, double *rho_v, do
 void helmholtz_sat2_t_(const double *T, const double *x, double *rho_v, double *rho_l, double *p,
                        const int *rank, const int *slot) {
   const Saturation s(rank, slot);
-  if (*T > s.Tc) return CriticalByT(s, rho_v, rho_l, p);
-  Phases ph = SplinePhases(s, *T);
-  if (NoTwoPhaseState(ph)) return CriticalByT(s, rho_v, rho_l, p);
+  Phases ph{};
+  if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
   if (!s.blend) {
     EqualAreaPass(s, *T, ph);
     *p = MixturePressure(s, *T, ph, *x, s.At(&TPF_helmz::P_T_liq, *T));
@@ -209,9 +213,8 @@ void helmholtz_sat2_t_opt_(const double *T, const double *x, double *rho_v, doub
 void helmholtz_sat3_t_(const double *T, double *rho_v, double *rho_l, double *p, const int *rank,
                        const int *slot) {
   const Saturation s(rank, slot);
-  if (*T > s.Tc) return CriticalByT(s, rho_v, rho_l, p);
-  Phases ph = SplinePhases(s, *T);
-  if (NoTwoPhaseState(ph)) return CriticalByT(s, rho_v, rho_l, p);
+  Phases ph{};
+  if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
   if (!s.blend) EqualAreaPass(s, *T, ph);
   *p = std::min(MixturePressure(s, *T, ph, 0.5, MeanSplinePressure(s, *T)), s.pc);
   Write(ph, rho_v, rho_l);
