@@ -1,6 +1,7 @@
-// The linearisation behind one analysis of the implicit model: every unknown
+// The linearisations behind one analysis. The implicit model: every unknown
 // free, no controls and no observers, whatever the user's request says; the
 // descriptor system E x' = A x is reduced to the state matrix of x' = A x.
+// The explicit model: its state matrix A directly.
 #include <memory>
 
 #include "runtime/run_flags.h"
@@ -8,7 +9,9 @@
 #include "solvers/index_reduction.h"
 #include "solvers/index_reduction_sparse.h"
 #include "solvers/linearisation_flag.h"
+#include "solvers/la_request.h"
 #include "solvers/linearize.h"
+#include "solvers/linearize_explicit.h"
 
 namespace {
 
@@ -75,5 +78,24 @@ extern "C" SparseMatrix *ALA_DDoLinearAnalysis(GlobalSystem *system, int n, doub
   ALA_DFinishLinearization(E.release(), family.B1, family.B2, family.B3, family.D1, family.D2,
                            family.D3);
   if (status != nullptr) *status = result != 0 ? 1 : 0;
+  return A.release();
+}
+
+extern "C" SparseMatrix *ALA_LDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y,
+                                               int *status) {
+  if (status != nullptr) *status = 0;
+  // With a request, over its free unknowns; without one (no times read in
+  // this run) over every unknown, as for the implicit model.
+  const qor::LADetails &request = qor::LARequest();
+  const int all = request.num_LA_times > 0 ? 0 : 1;
+  const int s = all == 1 ? n : n - request.num_fixed;
+  if (s <= 0) return nullptr;
+  Matrix A(GetSparseMatrixPtr(s, s, s > kMaxDenseUnknowns ? 1 : 0));
+  {
+    qor::LinearisationFlag flag;
+    // A failed linearisation makes no job: the matrix goes.
+    if (LComputeA(system, n, s, t, y, all, A.get()) == 0) return nullptr;
+  }
+  if (status != nullptr) *status = 1;
   return A.release();
 }

@@ -120,8 +120,9 @@ void ALA_Finalize(void);
  * the reduction failed. The caller owns the matrix. */
 SparseMatrix *ALA_DDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y, double *yp,
                                     int *status);
-/* The state matrix of the explicit model; NULL with *status 0 on failure.
- * Provided by the explicit-model integrator. */
+/* The state matrix of the explicit model, over the request's free unknowns
+ * (every unknown when no request with times was read); NULL with *status 0
+ * when the linearisation failed. The caller owns the matrix. */
 SparseMatrix *ALA_LDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y,
                                     int *status);
 /* Releases E and any matrices a reduction created (NULL allowed). */

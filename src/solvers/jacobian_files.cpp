@@ -142,6 +142,11 @@ void WriteModel(FILE *file, int neq, double t, double *y, const Sizes &z, const 
   WriteFreeStateValues(file, neq, z.s, y);
 }
 
+}  // namespace
+
+namespace qor {
+int &JacobianFileIndex() { return file_index; }
+
 std::string JacobianFileName(int number) {
   const char *stem = GetJacFileName();
   const char *extension = GetFileNameExtension();
@@ -149,11 +154,6 @@ std::string JacobianFileName(int number) {
   if (extension != nullptr) name += std::string(".") + extension;
   return name;
 }
-
-}  // namespace
-
-namespace qor {
-int &JacobianFileIndex() { return file_index; }
 }  // namespace qor
 
 extern "C" void WriteMatrix(FILE *file, SparseMatrix *m) {
@@ -190,7 +190,7 @@ extern "C" void DDoLinearAnalysis(GlobalSystem *system, int neq, double t, doubl
   const Sizes z = RequestSizes(neq);
 
   // The number is used up even when the file cannot be opened.
-  const std::string path = JacobianFileName(file_index);
+  const std::string path = qor::JacobianFileName(file_index);
   ++file_index;
   FILE *file = GetJacFileName() != nullptr ? std::fopen(path.c_str(), "w") : nullptr;
   if (file == nullptr) {

@@ -37,6 +37,18 @@ void WriteMatrix(FILE *file, SparseMatrix *m);
 /* y[i] of every free unknown, one "%25.14e\n" line each; nothing for s <= 0. */
 void WriteFreeStateValues(FILE *file, int neq, int s, double *y);
 
+/* The explicit model's twins: the linearisation x' = A x + B u, w = C x + D u
+ * at (t, y), without reduction, written to the next file of their own
+ * numbering with each matrix right after its computation (a failing matrix
+ * leaves the file with what was written before it), or filled into the
+ * caller's matrices (1 on success, 0 on failure). */
+void LDoLinearAnalysis(GlobalSystem *system, int neq, double t, double *y);
+/* Releases the four matrices (any may be NULL) and closes the file. */
+void LFinishLinearization(FILE *file, SparseMatrix *A, SparseMatrix *B, SparseMatrix *C,
+                          SparseMatrix *D);
+int LDoLinearAnalysisOnDemand(GlobalSystem *system, int neq, double t, double *y, SparseMatrix *A,
+                              SparseMatrix *B, SparseMatrix *C, SparseMatrix *D);
+
 /* Serves every requested linear analysis due up to limit inside an accepted
  * step: each at its own y, y' interpolated from the step's history (phi, psi,
  * order kold, time x, n unknowns), in time order. y and y' are work vectors
@@ -56,9 +68,15 @@ int NewDDoLinearAnalysis(GlobalSystem *system, int n, double t, double *y, doubl
 #ifdef __cplusplus
 }
 
+#include <string>
+
 namespace qor {
-/* The number the next Jacobian file gets (0 at the start of every run). */
+/* The number the next Jacobian file gets (0 at the start of every run), for
+ * the implicit and for the explicit model. */
 int &JacobianFileIndex();
+int &ExplicitJacobianFileIndex();
+/* <stem><number>, and .<extension> when the run has a batch extension. */
+std::string JacobianFileName(int number);
 }  // namespace qor
 #endif
 #endif

@@ -9,106 +9,11 @@
 #include "runtime/run_flags.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"
+#include "solvers/linearize_columns.h"
 
 namespace {
 
-// Evaluation flags of the residual: locked, and perturbation for
-// linearisation (the residual then runs the control protocol).
-constexpr int kLockedEvaluation = 1;
-constexpr int kPerturbationEvaluation = 5;
-
-// A column that stays exactly zero is retried with a step this much larger,
-// at most this many trials in all; a residual that depends on the quantity
-// only weakly (or through a dead band) is then still seen.
-constexpr int kTrials = 3;
-constexpr double kRetryFactor = 1000.0;
-// The refinements grow the step by 4, so the h^2 error terms of neighbouring
-// estimates differ by 16, the ratio of the extrapolation.
-constexpr double kRefineFactor = 4.0;
-constexpr double kRichardsonRatio = 16.0;
-
-double InitialStep(double x) { return 1e-7 * std::fabs(x) + 1e-8; }
-
-// The perturbation-call flag brackets one column, also when a fatal error in
-// the residual ends the column early.
-class PerturbationCallScope {
- public:
-  PerturbationCallScope() { SetPerturbationCall(); }
-  ~PerturbationCallScope() { ClearPerturbationCall(); }
-  PerturbationCallScope(const PerturbationCallScope &) = delete;
-  PerturbationCallScope &operator=(const PerturbationCallScope &) = delete;
-};
-
-// Puts a perturbed unknown or derivative back to its exact value.
-class RestoreValue {
- public:
-  explicit RestoreValue(double *slot) : slot_(slot), value_(*slot) {}
-  ~RestoreValue() { *slot_ = value_; }
-  RestoreValue(const RestoreValue &) = delete;
-  RestoreValue &operator=(const RestoreValue &) = delete;
-  double value() const { return value_; }
-
- private:
-  double *slot_;
-  double value_;
-};
-
-// The scratch of one matrix routine, released however the routine ends.
-struct Scratch {
-  double *plus = nullptr;
-  double *minus = nullptr;
-  double **columns = nullptr;
-  double *work = nullptr;
-  Scratch() = default;
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-  ~Scratch() { FreeLAStorage(minus, plus, columns, work); }
-  // E, A and B keep both residuals; C, D and F read observers instead.
-  bool Create(bool withSaveVectors, int rows, int neq) {
-    const int ok = withSaveVectors ? CreateLAStorage(&minus, &plus, &columns, &work, 1, rows, neq)
-                                   : CreateLAStorage(nullptr, nullptr, &columns, &work, 0, rows, neq);
-    if (ok == 0) qorfprintf(stderr, "\n\nCan't malloc storage for linear analysis array\n\n");
-    return ok != 0;
-  }
-};
-
-// Trials, refinements and extrapolation of one column. pair(d, out) performs
-// the plus and the minus evaluation with step d, restores the perturbed
-// quantity and forms the difference quotient into out (rows values). The
-// column comes back in work.
-template <class Pair>
-void RefinedColumn(double x, int rows, double **columns, double *work, Pair &&pair) {
-  double d = InitialStep(x);
-  for (int trial = 1;; ++trial) {
-    pair(d, columns[0]);
-    if (!AllZeros(rows, columns[0])) break;
-    if (trial == kTrials) {
-      std::fill(work, work + std::max(rows, 0), 0.0);
-      return;
-    }
-    d *= kRetryFactor;
-  }
-  for (int k = 1; k < QOR_LA_ESTIMATES; ++k) {
-    d *= kRefineFactor;
-    pair(d, columns[k]);
-  }
-  ImproveAccuracy(columns, rows, QOR_LA_ESTIMATES, kRichardsonRatio, work);
-}
-
-// Quotient of one row: (first - second) / 2 / d, in this order.
-double CentralQuotient(double first, double second, double d) { return (first - second) / 2.0 / d; }
-
-// Packs the quotients of the selected rows into out.
-void FormStateQuotients(const double *first, const double *second, double d, int neq, int rows,
-                        int all, double *out) {
-  int r = 0;
-  for (int i = 0; i < neq && r < rows; ++i) {
-    if (all == 1 || GetLAState(i) == 1) {
-      out[r] = CentralQuotient(first[i], second[i], d);
-      ++r;
-    }
-  }
-}
+using namespace qor::linearise;
 
 void EvaluateResidual(GlobalSystem *system, double t, double *y, double *yp, double *out,
                       int flag) {
@@ -116,62 +21,13 @@ void EvaluateResidual(GlobalSystem *system, double t, double *y, double *yp, dou
   system->slots.residual(system, t, y, yp, out, &ires);
 }
 
-void ReadObservers(int no, double *out) {
-  for (int k = 0; k < no; ++k) out[k] = GetVar(GetLAObserver(k));
+// The model this file linearises: the residual slot.
+bool Ready(const char *name, GlobalSystem *system, SparseMatrix *matrix, int rowsAsked, int rows,
+           int columns, int controls, int observers) {
+  return qor::linearise::Ready(name, system != nullptr && system->slots.residual != nullptr,
+                               "model residual", matrix, rowsAsked, rows, columns, controls,
+                               observers);
 }
-
-// out := (out - w(minus)) / d / 2 with out holding w(plus).
-void FinishObserverQuotients(int no, double d, double *out) {
-  for (int k = 0; k < no; ++k) out[k] = (out[k] - GetVar(GetLAObserver(k))) / d / 2.0;
-}
-
-// The unknowns a matrix walks: every one with all, else the free ones.
-std::vector<int> WalkedUnknowns(int neq, int all) {
-  std::vector<int> walked;
-  for (int i = 0; i < neq; ++i) {
-    if (all == 1 || GetLAState(i) == 1) walked.push_back(i);
-  }
-  return walked;
-}
-
-// What every matrix routine needs before its first evaluation: a model with a
-// residual, a row count and a matrix of exactly the sizes the columns fill,
-// and request variables that exist in the model.
-bool Ready(const char *name, GlobalSystem *system, SparseMatrix *matrix, int rowsAsked,
-           int rows, int columns, int controls, int observers) {
-  if (system == nullptr || system->slots.residual == nullptr) {
-    qorfprintf(stderr, "\n\n%s: no model residual to linearise.\n\n", name);
-    return false;
-  }
-  if (rowsAsked != rows || matrix == nullptr || matrix->rows != rows ||
-      matrix->columns != columns) {
-    qorfprintf(stderr,
-               "\n\n%s: asked for %d rows into a %d x %d matrix; the linearisation needs "
-               "%d x %d.\n\n",
-               name, rowsAsked, matrix ? matrix->rows : 0, matrix ? matrix->columns : 0, rows,
-               columns);
-    return false;
-  }
-  const GlobalSystem *current = GetGlobalSystem();
-  const int variables = current != nullptr ? current->numVariables : 0;
-  for (int k = 0; k < controls; ++k) {
-    const int v = GetLAControl(k);
-    if (v < 0 || v >= variables) {
-      qorfprintf(stderr, "\n\n%s: control %d names no model variable.\n\n", name, k);
-      return false;
-    }
-  }
-  for (int k = 0; k < observers; ++k) {
-    const int v = GetLAObserver(k);
-    if (v < 0 || v >= variables) {
-      qorfprintf(stderr, "\n\n%s: observer %d names no model variable.\n\n", name, k);
-      return false;
-    }
-  }
-  return true;
-}
-
-int Count(const std::vector<int> &v) { return static_cast<int>(v.size()); }
 
 enum class Quantity { Unknown, Derivative };
 
@@ -182,7 +38,7 @@ int StateMatrix(const char *name, Quantity quantity, GlobalSystem *system, int n
   const std::vector<int> walked = WalkedUnknowns(neq, all);
   if (!Ready(name, system, matrix, rows, Count(walked), Count(walked), 0, 0)) return 0;
   Scratch scratch;
-  if (!scratch.Create(true, rows, neq)) return 0;
+  if (!scratch.Create(2, rows, neq)) return 0;
   for (size_t j = 0; j < walked.size(); ++j) {
     if (quantity == Quantity::Derivative) {
       DComputeEColumn(system, neq, rows, t, y, yp, walked[j], all, scratch.columns, scratch.plus,
@@ -203,7 +59,7 @@ int ObserverMatrix(const char *name, Quantity quantity, GlobalSystem *system, in
   const std::vector<int> walked = WalkedUnknowns(neq, 0);
   if (!Ready(name, system, matrix, no, no, Count(walked), 0, no)) return 0;
   Scratch scratch;
-  if (!scratch.Create(false, no, neq)) return 0;
+  if (!scratch.Create(0, no, neq)) return 0;
   for (size_t j = 0; j < walked.size(); ++j) {
     if (quantity == Quantity::Derivative) {
       DComputeFColumn(system, neq, no, t, y, yp, walked[j], scratch.columns, scratch.work);
@@ -402,7 +258,7 @@ extern "C" int DComputeB(GlobalSystem *system, int neq, int rows, int nc, double
   const int freeRows = Count(WalkedUnknowns(neq, 0));
   if (!Ready("DComputeB", system, matrix, rows, freeRows, nc, nc, 0)) return 0;
   Scratch scratch;
-  if (!scratch.Create(true, rows, neq)) return 0;
+  if (!scratch.Create(2, rows, neq)) return 0;
   for (int k = 0; k < nc; ++k) {
     DComputeBColumn(system, neq, rows, t, y, yp, k, scratch.columns, scratch.plus, scratch.minus,
                     scratch.work);
@@ -415,7 +271,7 @@ extern "C" int DComputeD(GlobalSystem *system, int neq, int no, int nc, double t
                          double *yp, SparseMatrix *matrix) {
   if (!Ready("DComputeD", system, matrix, no, no, nc, nc, no)) return 0;
   Scratch scratch;
-  if (!scratch.Create(false, no, neq)) return 0;
+  if (!scratch.Create(0, no, neq)) return 0;
   for (int k = 0; k < nc; ++k) {
     DComputeDColumn(system, neq, no, t, y, yp, k, scratch.columns, scratch.work);
     IncludeExpandedColumnToSparseMatrix(matrix, scratch.work, k);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct ExplicitRunOptions {
   int outputMode = 2;  // no "Time = " lines
   int runType = QOR_RUN_DYNAMIC;
   double fixedStep = 0.0;  // > 0: flagged as a fixed-step run with this step
+  // The performance log <circuit>.qorperf, opened as the start-up opens it
+  // (which prepares the automatic linear analysis) and closed by End (which
+  // writes its footer); laMode switches the analysis on with laPeriod.
+  bool performanceLog = false;
+  int laMode = 0;
+  double laPeriod = 0.1;
 };
 
 // One record of the recording slots: the output slot's time, states and flag,
@@ -82,6 +89,7 @@ class ExplicitRunTest : public ScratchDirectoryTest {
 
     // As the start-up: the model's own start, then the results file (a
     // continuation run may move the start time), then the run's clocks.
+    SetGlobalSystemFixed(system, circuit->num_fixed, circuit->FIXED);
     system->firstCall = 1;
     system->coldStart = 1;
     InitDiscontinuityHandling(system);
@@ -93,6 +101,8 @@ class ExplicitRunTest : public ScratchDirectoryTest {
                    &system->options->maxStep);
     if (system->slots.openResults != nullptr) system->slots.openResults(system, &t0_, system->y);
     if (circuit->SetInitValues != nullptr) circuit->SetInitValues(system);
+    if (options.laMode != 0) ALA_Setparam(options.laMode, 0, options.laPeriod);
+    if (options.performanceLog) PerfAnalyzer_Init(system, t0_, options.finalTime);
     setstarttime_(t0_);
     system->time = t0_;
     ended_ = false;
@@ -109,17 +119,23 @@ class ExplicitRunTest : public ScratchDirectoryTest {
   }
   const std::vector<OutputRecord> &records() const { return records_; }
 
-  // Closes the results file and runs the end-of-run registry, as the end of
-  // a run does.
+  // Closes the performance log and the results file and runs the end-of-run
+  // registry, as the end of a run does.
   void End(int status = 0) {
     ended_ = true;
     if (system == nullptr) return;
+    PerfAnalyzer_Close(system);
     if (system->slots.closeResults != nullptr) system->slots.closeResults(system);
     QorCallAtEnd(status);
   }
 
   double *y() const { return system->y; }
   int n() const { return system->numExplicit; }
+  // A run file of the circuit in the scratch directory, read whole.
+  static std::string ReadFile(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   double startTime() const { return t0_; }
 
   // The results file's records (time, then the saved variables), read after End.

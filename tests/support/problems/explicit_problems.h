@@ -9,6 +9,7 @@
 //                 x1 = e^(-a t) (cos wd t + (a / wd) sin wd t),
 //                 x2 = -e^(-a t) (w^2 / wd) sin wd t, a = zeta w,
 //                 wd = w sqrt(1 - zeta^2); harmonic (w = 1, zeta = 0) unless set.
+//   LinearisedPair, ComputedControl, LinearPair: for the linearisation (below).
 //
 // Every circuit has as many variables as states and copies its states into
 // them at each evaluation (so the results file holds them), and calls the
@@ -18,9 +19,12 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "circuit/circuit_descriptor.h"
+#include "runtime/qorutils.h"
+#include "solvers/linearize_explicit.h"
 
 namespace qortest::explicit_problems {
 
@@ -49,25 +53,41 @@ inline void EnterEvaluation(GlobalSystem *system, double t, const double *y, int
 // The descriptor of an explicit circuit: Circuit::kName, Circuit::kStates
 // states, no algebraic unknown, Circuit::Start for the initial states and
 // Circuit::Derivatives in the explicit-derivatives slot (Circuit::Column in
-// the column slot when it has one).
+// the column slot when it has one). A circuit with variables of its own
+// beyond the states gives Circuit::kVariables and may name fixed ones in
+// Circuit::kFixed; its Start and Derivatives then take the system (and the
+// evaluation flag) too.
 template <class Circuit>
 struct ExplicitCircuit {
+  static constexpr int Variables() {
+    if constexpr (requires { Circuit::kVariables; }) return Circuit::kVariables;
+    return Circuit::kStates;
+  }
   static void Initialize(GlobalSystem *system, double *y) {
-    Circuit::Start(y);
+    if constexpr (requires { Circuit::Start(system, y); }) Circuit::Start(system, y);
+    else Circuit::Start(y);
     for (int i = 0; i < Circuit::kStates && i < system->numVariables; ++i)
       system->variables[i] = y[i];
   }
-  static void Slot(GlobalSystem *system, double *dy, const double *y, double t, int *) {
+  static void Slot(GlobalSystem *system, double *dy, const double *y, double t, int *flag) {
     EnterEvaluation(system, t, y, Circuit::kStates);
-    Circuit::Derivatives(t, y, dy);
+    if constexpr (requires { Circuit::Derivatives(system, t, y, dy, flag); })
+      Circuit::Derivatives(system, t, y, dy, flag);
+    else Circuit::Derivatives(t, y, dy);
   }
   static const QorCircuitDescriptor *Descriptor() {
     static const std::vector<int> noneAlgebraic(Circuit::kStates, 0);
+    int numFixed = 0;
+    const int *fixed = nullptr;
+    if constexpr (requires { Circuit::kFixed; }) {
+      numFixed = static_cast<int>(std::size(Circuit::kFixed));
+      fixed = Circuit::kFixed;
+    }
     QorExplicitColumnFn column = nullptr;
     if constexpr (requires { &Circuit::Column; }) column = &Circuit::Column;
     static const QorCircuitDescriptor d = {
-        Circuit::kName, Circuit::kStates, Circuit::kStates, Circuit::kStates, 0, 0, 0, nullptr,
-        0, nullptr, noneAlgebraic.data(), nullptr, nullptr, &Initialize, nullptr, nullptr,
+        Circuit::kName, Circuit::kStates, Circuit::kStates, Variables(), 0, 0, 0, nullptr,
+        numFixed, fixed, noneAlgebraic.data(), nullptr, nullptr, &Initialize, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, &Slot, column};
     return &d;
   }
@@ -130,6 +150,87 @@ struct Oscillator : detail::ExplicitCircuit<Oscillator> {
     const double decay = std::exp(-a * t);
     if (i == 0) return decay * (std::cos(wd * t) + a / wd * std::sin(wd * t));
     return -decay * p.omega * p.omega / wd * std::sin(wd * t);
+  }
+};
+
+// Two states, a fixed control u and an observer w, for the linearisation:
+//   f1 = -2 x1 + x2 + 3 u,  f2 = x1 x2 - 5 x2 + u^2,  w = x1 + 2 u,
+// started at x = (1, 2) with u = 0.5. At that point
+//   A = ((-2, 1), (x2, x1 - 5)) = ((-2, 1), (2, -4)),  B = (3, 2u) = (3, 1),
+//   C = (1, 0),  D = (2).
+// Variables: 0, 1 the states, 2 u (fixed), 3 w.
+struct LinearisedPair : detail::ExplicitCircuit<LinearisedPair> {
+  static constexpr char kName[] = "linpair_";
+  static constexpr int kStates = 2;
+  static constexpr int kVariables = 4;
+  static constexpr int kControl = 2;
+  static constexpr int kObserver = 3;
+  static constexpr int kFixed[] = {kControl};
+  static void Start(GlobalSystem *system, double *y) {
+    y[0] = 1.0;
+    y[1] = 2.0;
+    system->variables[kControl] = 0.5;
+  }
+  static void Derivatives(GlobalSystem *, double, const double *y, double *dy, int *) {
+    const double u = GetVar(kControl);
+    dy[0] = -2.0 * y[0] + y[1] + 3.0 * u;
+    dy[1] = y[0] * y[1] - 5.0 * y[1] + u * u;
+    SetVar(kObserver, y[0] + 2.0 * u);
+  }
+};
+
+// A control v computed inside the model, between two equations:
+//   f1 = -x1;  v = 2 x1;  f2 = v - x2,
+// calling LPerturbIfNecessary after its state copy and after producing v
+// while its flag is 5, as a generated model does. B over v is (0, 1).
+// Every evaluation logs what f1 saw of v and what f2 used of it.
+// Variables: 0, 1 the states, 2 v. Started at x = (1.5, -1).
+struct ComputedControl : detail::ExplicitCircuit<ComputedControl> {
+  static constexpr char kName[] = "computed_";
+  static constexpr int kStates = 2;
+  static constexpr int kVariables = 3;
+  static constexpr int kControl = 2;
+  struct Seen {
+    int flag;         // the flag the evaluation started with
+    double vAtF1;     // v when f1 was formed
+    double vUsedByF2; // v when f2 was formed
+  };
+  static std::vector<Seen> &Log() {
+    static std::vector<Seen> log;
+    return log;
+  }
+  static void Start(double *y) {
+    y[0] = 1.5;
+    y[1] = -1.0;
+  }
+  static void Derivatives(GlobalSystem *, double, const double *y, double *dy, int *flag) {
+    Seen seen{*flag, 0.0, 0.0};
+    if (*flag == 5) LPerturbIfNecessary(flag);
+    seen.vAtF1 = GetVar(kControl);
+    dy[0] = -y[0];
+    SetVar(kControl, 2.0 * y[0]);
+    if (*flag == 5) LPerturbIfNecessary(flag);
+    seen.vUsedByF2 = GetVar(kControl);
+    dy[1] = seen.vUsedByF2 - y[1];
+    Log().push_back(seen);
+  }
+};
+
+// y' = M y for a settable 2 x 2 matrix M (row by row), from y = (1, 1).
+struct LinearPair : detail::ExplicitCircuit<LinearPair> {
+  static constexpr char kName[] = "linear2_";
+  static constexpr int kStates = 2;
+  static double (&M())[2][2] {
+    static double m[2][2] = {{-1.0, 0.0}, {0.0, -1.0}};
+    return m;
+  }
+  static void Start(double *y) {
+    y[0] = 1.0;
+    y[1] = 1.0;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    dy[0] = M()[0][0] * y[0] + M()[0][1] * y[1];
+    dy[1] = M()[1][0] * y[0] + M()[1][1] * y[1];
   }
 };
 
