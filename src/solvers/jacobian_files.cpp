@@ -57,24 +57,12 @@ extern "C" int NewDDoLinearAnalysis(GlobalSystem *system, int n, double t, doubl
 
 namespace {
 
-// Above this many free unknowns the matrices are column-compressed.
-constexpr int kMaxDenseUnknowns = 50;
+using qor::kMaxDenseUnknowns;
+using Sizes = qor::LinearisationSizes;
+using qor::RequestSizes;
 
 // The number of the next file; every run starts again from 0.
 int file_index = 0;
-
-struct Sizes {
-  int s;   // free unknowns
-  int nc;  // controls
-  int no;  // observers
-};
-
-Sizes RequestSizes(int neq) {
-  int numFixed = 0, nc = 0, no = 0, trueStates = 0;
-  double rtol = 0.0, atol = 0.0, runLength = 0.0;
-  GetNumbers(&numFixed, &nc, &no, &trueStates, &rtol, &atol, &runLength);
-  return {neq - numFixed, nc, no};
-}
 
 // The twelve matrices of one linearisation.
 struct Matrices {
@@ -146,6 +134,13 @@ void WriteModel(FILE *file, int neq, double t, double *y, const Sizes &z, const 
 
 namespace qor {
 int &JacobianFileIndex() { return file_index; }
+
+LinearisationSizes RequestSizes(int neq) {
+  int numFixed = 0, nc = 0, no = 0, trueStates = 0;
+  double rtol = 0.0, atol = 0.0, runLength = 0.0;
+  GetNumbers(&numFixed, &nc, &no, &trueStates, &rtol, &atol, &runLength);
+  return {neq - numFixed, nc, no};
+}
 
 std::string JacobianFileName(int number) {
   const char *stem = GetJacFileName();

@@ -77,6 +77,15 @@ int &JacobianFileIndex();
 int &ExplicitJacobianFileIndex();
 /* <stem><number>, and .<extension> when the run has a batch extension. */
 std::string JacobianFileName(int number);
+/* The sizes of a linearisation of neq unknowns under the request. */
+struct LinearisationSizes {
+  int s;   /* free unknowns */
+  int nc;  /* controls */
+  int no;  /* observers */
+};
+LinearisationSizes RequestSizes(int neq);
+/* Above this many free unknowns the matrices are column-compressed. */
+inline constexpr int kMaxDenseUnknowns = 50;
 }  // namespace qor
 #endif
 #endif

@@ -14,24 +14,12 @@
 
 namespace {
 
-// Above this many free unknowns the matrices are column-compressed.
-constexpr int kMaxDenseUnknowns = 50;
+using qor::kMaxDenseUnknowns;
+using Sizes = qor::LinearisationSizes;
+using qor::RequestSizes;
 
 // The number of the next file; every run starts again from 0.
 int explicitFileIndex = 0;
-
-struct Sizes {
-  int s;   // free unknowns
-  int nc;  // controls
-  int no;  // observers
-};
-
-Sizes RequestSizes(int neq) {
-  int numFixed = 0, nc = 0, no = 0, trueStates = 0;
-  double rtol = 0.0, atol = 0.0, runLength = 0.0;
-  GetNumbers(&numFixed, &nc, &no, &trueStates, &rtol, &atol, &runLength);
-  return {neq - numFixed, nc, no};
-}
 
 // Fills A, B, C, D as the sizes ask, in this order; after each one that is
 // filled, done(matrix) is called. false after the failing routine's message.

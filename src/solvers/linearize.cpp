@@ -111,48 +111,23 @@ void StateColumn(GlobalSystem *system, Quantity quantity, int neq, int rows, dou
   });
 }
 
-// Sets up the perturbation of control k around its current value and undoes it
-// when the column ends: the control holds exactly its value from before.
-class ControlColumn {
+// Control k of the implicit model: the sign goes with every evaluation.
+class ControlColumn : public ControlColumnBase {
  public:
   ControlColumn(GlobalSystem *system, double t, double *y, double *yp, int k, double *work)
-      : p_(qor::LinearisationPerturbation()) {
-    // Every variable, the control included, gets its value at the point of
-    // linearisation.
-    EvaluateResidual(system, t, y, yp, work, kLockedEvaluation);
-    p_.PINDEX = GetLAControl(k);
-    index_ = p_.PINDEX;
-    u_ = GetVar(index_);
-    fixed_ = IsFixed(index_) != 0;
-    if (fixed_) p_.PERTURB_SIGN = 0.0;
+      : ControlColumnBase(qor::LinearisationPerturbation(), k, [&] {
+          EvaluateResidual(system, t, y, yp, work, kLockedEvaluation);
+        }) {
+    if (fixed()) p_.PERTURB_SIGN = 0.0;
   }
-  ~ControlColumn() { SetVar(index_, u_); }
-  ControlColumn(const ControlColumn &) = delete;
-  ControlColumn &operator=(const ControlColumn &) = delete;
 
-  double value() const { return u_; }
-
-  // One evaluation with the control moved by sign x PERTURB: a fixed control
-  // directly, a computed one through the marker that the residual replaces
-  // right after the control's producer has run.
+  // One evaluation with the control moved by sign x PERTURB.
   void Evaluate(GlobalSystem *system, double t, double *y, double *yp, double sign, double *out) {
-    if (fixed_) {
-      SetVar(index_, sign > 0 ? u_ + p_.PERTURB : u_ - p_.PERTURB);
-    } else {
-      SetVar(index_, qor::kPerturbationMarker);
-      p_.PERTURB_SIGN = sign;
-    }
+    Move(sign);
+    if (!fixed()) p_.PERTURB_SIGN = sign;
     ComputeDerive(system, t, y, yp, nullptr, out);
-    // A fixed control goes back at once; so does a computed one that no
-    // producer replaced, instead of leaving the marker to later evaluations.
-    if (fixed_ || GetVar(index_) == qor::kPerturbationMarker) SetVar(index_, u_);
+    Settle();
   }
-
- private:
-  qor::ControlPerturbation &p_;
-  int index_ = -1;
-  double u_ = 0.0;
-  bool fixed_ = false;
 };
 
 }  // namespace

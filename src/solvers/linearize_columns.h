@@ -16,6 +16,7 @@
 #include "runtime/run_flags.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"
+#include "solvers/linearize.h"
 #include "solvers/sparse_matrix.h"
 
 namespace qor::linearise {
@@ -181,6 +182,49 @@ inline bool Ready(const char *name, bool hasModel, const char *missing, SparseMa
   }
   return true;
 }
+
+// The perturbation of control k around its value at the point of
+// linearisation, undone when the column ends: the control then holds exactly
+// that value. atPoint evaluates the model once at the unperturbed point, so
+// that every variable, the control included, has its value there.
+class ControlColumnBase {
+ public:
+  template <class AtPoint>
+  ControlColumnBase(qor::ControlPerturbation &p, int k, AtPoint &&atPoint) : p_(p) {
+    atPoint();
+    p_.PINDEX = GetLAControl(k);
+    index_ = p_.PINDEX;
+    u_ = GetVar(index_);
+    fixed_ = IsFixed(index_) != 0;
+  }
+  ~ControlColumnBase() { SetVar(index_, u_); }
+  ControlColumnBase(const ControlColumnBase &) = delete;
+  ControlColumnBase &operator=(const ControlColumnBase &) = delete;
+
+  double value() const { return u_; }
+  bool fixed() const { return fixed_; }
+
+ protected:
+  // Before an evaluation: a fixed control moves by sign x PERTURB directly, a
+  // computed one holds the marker that the model replaces right after the
+  // control's producer has run.
+  void Move(double sign) {
+    if (fixed_) SetVar(index_, sign > 0 ? u_ + p_.PERTURB : u_ - p_.PERTURB);
+    else SetVar(index_, qor::kPerturbationMarker);
+  }
+  // After it: a fixed control goes back at once; so does a computed one that
+  // no producer replaced, instead of leaving the marker to later evaluations.
+  void Settle() {
+    if (fixed_ || GetVar(index_) == qor::kPerturbationMarker) SetVar(index_, u_);
+  }
+
+  qor::ControlPerturbation &p_;
+
+ private:
+  int index_ = -1;
+  double u_ = 0.0;
+  bool fixed_ = false;
+};
 
 }  // namespace qor::linearise
 

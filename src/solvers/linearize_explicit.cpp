@@ -27,50 +27,25 @@ bool Ready(const char *name, GlobalSystem *system, SparseMatrix *matrix, int row
       "model derivatives", matrix, rowsAsked, rows, columns, controls, observers);
 }
 
-// Sets up the perturbation of control k around its current value and undoes it
-// when the column ends: the control holds exactly its value from before.
-class ControlColumn {
+// Control k of the explicit model: a fixed control is evaluated locked; a
+// computed one starts with the plus evaluation and the model's side flips
+// the sign after each application.
+class ControlColumn : public ControlColumnBase {
  public:
   ControlColumn(GlobalSystem *system, double t, double *y, int k, double *work)
-      : p_(qor::ExplicitLinearisationPerturbation()) {
-    // Every variable, the control included, gets its value at the point of
-    // linearisation.
-    EvaluateDerivatives(system, t, y, work, kLockedEvaluation);
-    p_.PINDEX = GetLAControl(k);
-    index_ = p_.PINDEX;
-    u_ = GetVar(index_);
-    fixed_ = IsFixed(index_) != 0;
-    // A computed control starts with the plus evaluation; the model's side
-    // flips the sign after each application.
-    p_.PERTURB_SIGN = fixed_ ? 0.0 : 1.0;
+      : ControlColumnBase(qor::ExplicitLinearisationPerturbation(), k, [&] {
+          EvaluateDerivatives(system, t, y, work, kLockedEvaluation);
+        }) {
+    p_.PERTURB_SIGN = fixed() ? 0.0 : 1.0;
   }
-  ~ControlColumn() { SetVar(index_, u_); }
-  ControlColumn(const ControlColumn &) = delete;
-  ControlColumn &operator=(const ControlColumn &) = delete;
 
-  double value() const { return u_; }
-
-  // One evaluation with the control moved by sign x PERTURB: a fixed control
-  // directly (a locked evaluation), a computed one through the marker that
-  // the model replaces right after the control's producer has run.
+  // One evaluation with the control moved by sign x PERTURB.
   void Evaluate(GlobalSystem *system, double t, double *y, double sign, double *out) {
-    if (fixed_) {
-      SetVar(index_, sign > 0 ? u_ + p_.PERTURB : u_ - p_.PERTURB);
-      EvaluateDerivatives(system, t, y, out, kLockedEvaluation);
-    } else {
-      SetVar(index_, qor::kPerturbationMarker);
-      EvaluateDerivatives(system, t, y, out, kPerturbationEvaluation);
-    }
-    // A fixed control goes back at once; so does a computed one that no
-    // producer replaced, instead of leaving the marker to later evaluations.
-    if (fixed_ || GetVar(index_) == qor::kPerturbationMarker) SetVar(index_, u_);
+    Move(sign);
+    EvaluateDerivatives(system, t, y, out,
+                        fixed() ? kLockedEvaluation : kPerturbationEvaluation);
+    Settle();
   }
-
- private:
-  qor::ControlPerturbation &p_;
-  int index_ = -1;
-  double u_ = 0.0;
-  bool fixed_ = false;
 };
 
 }  // namespace
