@@ -10,6 +10,9 @@
 #ifndef QOR_SOLVERS_LSODA_H
 #define QOR_SOLVERS_LSODA_H
 
+#include "runtime/global_system.h"
+#include "solvers/sparse_matrix.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,6 +35,15 @@ double vmnorm(int *n, double *v, double *w);
 double myvmnorm(int *n, double *v, double *w, int *biggest);
 /* Largest over rows i of w_i sum_j |a(i, j)| / w_j, a n x n column by column. */
 double fnorm(int *n, double *a, double *w);
+
+/* Forms and factorises P = I - h el0 J at (tn, y), J by differences of the
+ * model (whole evaluations, or per-column ones from 4 equations on unless
+ * switched off), dense or column-compressed as the matrix record is. savf
+ * holds f(tn, y); pdnorm receives the weighted norm of J; ierpj is 1 after a
+ * zero pivot, else 0. y is left exactly as it was. */
+void jaclu(GlobalSystem *sys, SparseMatrix *matrix, int *neq, double *y, double *savf,
+           double *ewt, double *tn, double *uround, double *srur, double *el0, double *h,
+           double *pdnorm, int *ierpj);
 
 #ifdef __cplusplus
 }

@@ -78,6 +78,10 @@ struct State {
   // The free evaluation's state copy and flag word.
   std::vector<double> ycopy;
   int zero = 0;
+  // The iteration matrix's column and its choice of whole evaluations (1)
+  // or per-column ones (0), made at its first call (-1 before).
+  std::vector<double> column;
+  int UseLongFEs = -1;
 };
 
 State &Lsoda();

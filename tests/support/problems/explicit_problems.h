@@ -234,5 +234,39 @@ struct LinearPair : detail::ExplicitCircuit<LinearPair> {
   }
 };
 
+// y' = A y with the fixed 4 x 4 matrix
+//   A = ((-1, 2, 0, 0), (0, -3, 1, 0), (0, 0, -2, 5), (1, 0, 0, -4)),
+// from y = (1, -2, 0.5, 3), with a column routine that recomputes the rows
+// depending on the perturbed state. ColumnCalls counts its calls.
+struct LinearFour : detail::ExplicitCircuit<LinearFour> {
+  static constexpr char kName[] = "linear4_";
+  static constexpr int kStates = 4;
+  static constexpr double kA[4][4] = {
+      {-1, 2, 0, 0}, {0, -3, 1, 0}, {0, 0, -2, 5}, {1, 0, 0, -4}};
+  static long &ColumnCalls() {
+    static long calls = 0;
+    return calls;
+  }
+  static void Start(double *y) {
+    y[0] = 1.0;
+    y[1] = -2.0;
+    y[2] = 0.5;
+    y[3] = 3.0;
+  }
+  static double Row(int i, const double *y) {
+    double sum = 0.0;
+    for (int k = 0; k < kStates; ++k) sum += kA[i][k] * y[k];
+    return sum;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    for (int i = 0; i < kStates; ++i) dy[i] = Row(i, y);
+  }
+  static void Column(GlobalSystem *, double *dy, double *y, double, int j) {
+    ++ColumnCalls();
+    for (int i = 0; i < kStates; ++i)
+      if (kA[i][j] != 0.0) dy[i] = Row(i, y);
+  }
+};
+
 }  // namespace qortest::explicit_problems
 #endif
