@@ -1,13 +1,17 @@
 # qor_add_network(<name> FILES <net files...> [SOURCES <extra sources...>])
 # Runs netgen --emit at build time into build/generated/<name>/ and builds the
 # static library build/lib<name>net.a from the generated tables and the extra
-# sources. The generated files are never committed.
+# sources. The wiring report (netgen --report: every instance with its role,
+# ports, partners and slots) is written beside the tables, for review. The
+# generated files are never committed.
 function(qor_add_network name)
   cmake_parse_arguments(NET "" "" "FILES;SOURCES" ${ARGN})
   set(out ${CMAKE_BINARY_DIR}/generated/${name})
   add_custom_command(
-    OUTPUT ${out}/${name}tables.cpp ${out}/${name}tables.h
+    OUTPUT ${out}/${name}tables.cpp ${out}/${name}tables.h ${out}/wiring_report.txt
     COMMAND $<TARGET_FILE:netgen> --emit ${out} ${NET_FILES}
+    COMMAND sh -c "ng=\"$1\"; shift; \"$ng\" --report \"$@\" > \"$0\"" ${out}/wiring_report.txt
+            $<TARGET_FILE:netgen> ${NET_FILES}
     DEPENDS netgen ${NET_FILES}
     COMMENT "netgen: start-up tables of ${name}"
     VERBATIM)

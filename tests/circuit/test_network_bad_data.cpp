@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "circuit/netlib/net_check.h"
 #include "circuit/netlib/net_error.h"
+#include "circuit/netlib/net_eval.h"
 #include "net_test_support.h"
 
 namespace {
@@ -136,6 +140,38 @@ TEST(BadData, NetgenExitsWithTwoAndWritesNoTable) {
   EXPECT_EQ(nettest::RunNetgen({"--call", "THC000 7", nettest::TypesFile(), good}).status, 2);
   EXPECT_EQ(nettest::RunNetgen({"--call", "THC000(macro) 1", nettest::TypesFile(), good}).status, 2);
   EXPECT_EQ(nettest::RunNetgen({"--call", "THC000 1", nettest::TypesFile(), good}).status, 0);
+}
+
+// A stated slot naming a variable or an instance the network lacks is a
+// fault of the fact file, named with its line; netgen exits with 2.
+TEST(BadData, StatedSlotOfAnUnknownVariableIsRefused) {
+  std::unique_ptr<nettest::Numbered> n = nettest::Number(nettest::FixtureFiles());
+  qornet::EvalList eval = qornet::BuildEvalList(n->built);
+  std::filesystem::path dir = nettest::ScratchDir() / "slotfacts";
+  std::filesystem::create_directories(dir);
+  const std::string facts = (dir / "slots.txt").string();
+  struct Row {
+    const char *line, *message;
+  };
+  const Row rows[] = {
+      {"GA00 1 in.T 5\n", ":1: GA00 has no variable in.T"},
+      {"GA00 9 in.x 5\n", ":1: no instance GA00 9"},
+      {"GA00 1 in.x\n", ":1: expected \"TYPE K VAR SLOT\""},
+      {"GA00 1 in.x x5\n", ":1: expected a number, found \"x5\""},
+  };
+  for (const Row &row : rows) {
+    std::ofstream(facts) << row.line;
+    std::ostringstream out;
+    try {
+      qornet::CheckFacts(n->built, eval, dir.string(), -1, out);
+      ADD_FAILURE() << "accepted " << row.line;
+    } catch (const qornet::NetDataError &e) {
+      EXPECT_EQ(std::string(e.what()), facts + row.message);
+    }
+    std::vector<std::string> args = {"--check", dir.string()};
+    for (const std::string &f : nettest::FixtureFiles()) args.push_back(f);
+    EXPECT_EQ(nettest::RunNetgen(args).status, 2);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The steam network's data against the stated facts: the pilot region passes
-// the validator, every instance-level fact holds on the whole instance list,
-// and a wrong declared order is caught and named.
+// The steam network's data against the stated facts: the pilot and the first
+// region pass the validator, every instance-level fact holds on the whole
+// instance list, and a wrong declared order or a re-attached link is caught
+// and named.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,12 +33,27 @@ TEST(SteamNetwork, PilotRegionPassesTheValidator) {
   EXPECT_GT(s.passed, 100);
 }
 
+TEST(SteamNetwork, FirstRegionPassesTheValidator) {
+  std::ostringstream out;
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), 273, out);
+  EXPECT_EQ(s.failed, 0) << out.str();
+  EXPECT_EQ(s.outOfRange, 0) << out.str();
+  EXPECT_GT(s.passed, 500);
+  // The region reaches the chamber cascades: their stated slots are checked.
+  EXPECT_EQ(out.str().find("slot TPFCH000 6 "), std::string::npos);
+  std::ostringstream all;
+  qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, all);
+  EXPECT_EQ(all.str().find("out of range slot TPFCH000 6 p1.P"), std::string::npos);
+  EXPECT_NE(all.str().find("out of range slot TPFCH000 7 p1.P"), std::string::npos);
+}
+
 TEST(SteamNetwork, WithoutALimitLinkFactsBeyondThePilotAreOutOfRangeNeverPassed) {
   std::ostringstream out;
   qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, out);
   EXPECT_EQ(s.failed, 0) << out.str();  // every instance-level fact holds
   EXPECT_GT(s.outOfRange, 100);
-  EXPECT_NE(out.str().find("out of range StateMap 26 "), std::string::npos);
+  EXPECT_NE(out.str().find("out of range StateMap 120 "), std::string::npos);
+  EXPECT_EQ(out.str().find("out of range StateMap 119 "), std::string::npos);
   EXPECT_NE(out.str().find("out of range size variables "), std::string::npos);
   // The evaluation list and the columns depend on the whole wiring.
   EXPECT_NE(out.str().find("out of range size equations "), std::string::npos);
@@ -67,6 +83,9 @@ TEST(SteamNetwork, StatedQueriesOfThePilot) {
     EXPECT_EQ(qornet::CallQuery(b, row.instance), row.run) << row.instance;
     EXPECT_EQ(qornet::InitQuery(b, row.instance), row.init) << row.instance;
   }
+  // Macro pieces: the level vessel's port pieces and a chamber sensor's piece.
+  EXPECT_EQ(qornet::CallQuery(b, "TPFFS00(macro1) 1"), "1245, 1248 -> 1188");
+  EXPECT_EQ(qornet::CallQuery(b, "TPFGS010(macro0) 3"), "1320, 1321, 1322 -> 1319");
   EXPECT_EQ(qornet::InitQuery(b, "THHF0 1"), "1");
   EXPECT_EQ(qornet::InitQuery(b, "THHF0 5"), "72");
   for (int s = 43; s <= 70; ++s) EXPECT_TRUE(b.slotOwner[s] == 8 || b.slotOwner[s] == 9) << s;
@@ -89,6 +108,43 @@ TEST(SteamNetwork, SwappedCapacityPortRecordIsNamedByTheFirstDivergingFact) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
             "FAIL StateMap 0: expected slot 5, generated slot 4 (THC000 1, n=2)");
+}
+
+// Two pipes' far ends exchanged between two nodes of the tree in front of
+// TPFFS00 3: with different numbers of fresh slots the first diverging
+// StateMap entry is named; between two branches of one node, the stated slot
+// of a far-end flow.
+TEST(SteamNetwork, ReattachedFarEndIsNamedByTheFirstDivergingFact) {
+  std::ifstream in(nettest::SteamFile());
+  std::stringstream text;
+  text << in.rdbuf();
+  struct Case {
+    const char *linkA, *linkB, *firstFailure;
+  };
+  const Case cases[] = {
+      {"link TPFPHE0001 16 p2  TPFND14 6 b2", "link TPFPHE0001 17 p2  TPFND14 4 b1",
+       "FAIL StateMap 64: expected slot 820, generated slot 813"},
+      {"link TPFPHE0001 8 p2  TPFND14 3 b3", "link TPFPHE0001 10 p2  TPFND14 3 b2",
+       "FAIL slot TPFPHE0001 10 p2.H: expected slot 372, generated slot 379"},
+  };
+  for (const Case &c : cases) {
+    std::string net = text.str();
+    size_t a = net.find(c.linkA), b = net.find(c.linkB);
+    ASSERT_NE(a, std::string::npos) << c.linkA;
+    ASSERT_NE(b, std::string::npos) << c.linkB;
+    // Exchange the partner ports (the last word of each record).
+    std::string partA = std::string(c.linkA).substr(std::string(c.linkA).rfind("  "));
+    std::string partB = std::string(c.linkB).substr(std::string(c.linkB).rfind("  "));
+    std::string headA = std::string(c.linkA).substr(0, std::string(c.linkA).rfind("  "));
+    std::string headB = std::string(c.linkB).substr(0, std::string(c.linkB).rfind("  "));
+    net.replace(b, std::string(c.linkB).size(), headB + partA);
+    net.replace(a, std::string(c.linkA).size(), headA + partB);
+    std::string changed = nettest::WriteScratch("reattached.net", net);
+    nettest::ProgramResult r = nettest::RunNetgen(
+        {"--check", nettest::SteamFacts(), "--upto", "273", nettest::TypesFile(), changed});
+    EXPECT_EQ(r.status, 1) << c.linkA;
+    EXPECT_EQ(r.out.substr(0, r.out.find(" (")), c.firstFailure) << r.out.substr(0, 300);
+  }
 }
 
 TEST(SteamNetwork, ReportFollowsPipeOneFromItsInletNodeToItsWall) {

@@ -375,6 +375,26 @@ void CheckNumbered(const BuiltNetwork &b, Checker &c, const std::vector<FactLine
   }
 }
 
+// "TYPE K VAR SLOT" lines: the slot of one variable of one instance (a port
+// variable as "p1.T", an internal one by its name). Such a fact depends on
+// the links up to the instance and up to the one that numbers the slot, so it
+// is owned by the later of the two.
+void CheckSlots(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
+  for (const FactLine &line : lines) {
+    std::vector<std::string> w = Words(line.text);
+    if (w.size() != 4) throw NetDataError(line.pos, "expected \"TYPE K VAR SLOT\"");
+    int g = b.findInstance(w[0], ToInt(line, w[1]));
+    if (g < 0) throw NetDataError(line.pos, "no instance " + w[0] + " " + w[1]);
+    int v = b.typeOf(g).findVar(w[2]);
+    if (v < 0) throw NetDataError(line.pos, w[0] + " has no variable " + w[2]);
+    int s = ToInt(line, w[3]);
+    int slot = b.slots[g][v];
+    std::string generated = slot < 0 ? "absent" : "slot " + std::to_string(slot);
+    c.fact("slot " + w[0] + " " + w[1] + " " + w[2], std::max(g, SlotOwner(b, s)),
+           "slot " + std::to_string(s), generated);
+  }
+}
+
 void CheckInstanceRows(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> &lines) {
   for (const FactLine &line : lines) {
     std::vector<std::string> w = Words(line.text);
@@ -428,6 +448,7 @@ CheckSummary CheckFacts(const BuiltNetwork &b, const EvalList &e, const std::str
   CheckFixedMakeup(b, c, ReadFacts(d / "fixed.txt"));
   CheckStateMap(b, c, ReadFacts(d / "statemap.txt"));
   CheckNumbered(b, c, ReadFacts(d / "numbered.txt"));
+  CheckSlots(b, c, ReadFacts(d / "slots.txt"));
   CheckQueries(b, c, ReadFacts(d / "calls.txt"), "call", CallQuery);
   CheckQueries(b, c, ReadFacts(d / "inits.txt"), "init", InitQuery);
   CheckEntries(b, c, ReadFacts(d / "entries.txt"));

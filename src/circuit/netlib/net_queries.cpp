@@ -24,7 +24,7 @@ CallSpec ParseSpec(const std::string &spec) {
   size_t open = head.find('(');
   if (open != std::string::npos) {
     const std::string tail = head.substr(open);
-    if (tail.size() < 9 || tail.rfind("(macro", 0) != 0 || tail.back() != ')')
+    if (tail.size() < 8 || tail.rfind("(macro", 0) != 0 || tail.back() != ')')
       throw NetQueryError("bad query \"" + spec + "\": expected \"TYPE(macroM) K\"");
     std::string m = tail.substr(6, tail.size() - 7);
     if (m.empty() || m.find_first_not_of("0123456789") != std::string::npos || m.size() > 3)
