@@ -51,13 +51,14 @@ TEST(Numbering, DirectLinkSharesFiveSlotsANodeLinkSeven) {
 TEST(Numbering, ScratchWhereTheResidualWritesThePair) {
   // Node 2's side is node 1's first branch: node 1's init pair there is
   // written by node 2's converted sums, so it gets scratch doubles; its
-  // second branch faces an element that writes no volume pair.
+  // second branch faces an element that writes no volume pair. TPFND01
+  // numbers its volume side first (slots 0 to 6), then its branches.
   auto net = NumberText(
       "network chain_\ninst 0 TPFND01 1\ninst 1 TPFND01 2\ninst 2 EL 1\ninst 3 EL 2\ninst 4 EL 3\n"
       "inst 5 VOL 1\n"
       "link TPFND01 1 b1 TPFND01 2 side\nlink TPFND01 1 b2 EL 1 p1\n"
       "link TPFND01 2 b1 EL 2 p1\nlink TPFND01 2 b2 EL 3 p1\nlink TPFND01 1 side VOL 1 p1\n");
-  EXPECT_EQ(qornet::InitQuery(net->built, "TPFND01 1"), "s, s, 9, 10");
+  EXPECT_EQ(qornet::InitQuery(net->built, "TPFND01 1"), "s, s, 16, 17");
   EXPECT_EQ(qornet::InitQuery(net->built, "TPFND01 2"), "23, 24, 30, 31");
 }
 
