@@ -19,6 +19,9 @@ constexpr double tmax = 647.13;
 constexpr double EPS_PRESS = 1e-9;   // Pa, smallest admitted p - psat
 constexpr double INV_EPS_PRESS = 1e9;
 constexpr double ln10 = 2.302585092994046;
+// The smooth maximum keeps this stored value of ln 2, not the full-precision
+// one: its results depend on it.
+constexpr double ln2 = 0.69314718056;
 // The liquid library takes degC: T - 273.15 with this literal.
 constexpr double kCelsiusZero = 273.15;
 
@@ -40,6 +43,17 @@ double Psat(double T);
 double DPsat(double T);
 // Saturation humidity at (p, T), whatever the floor status.
 double Xsat(double p, double T);
+// Start of a Newton search for the temperature at which the saturation
+// pressure is p: the inverse saturation spline at p.
+double SaturationStart(double p);
+
+// Saturation humidity with its temperature and pressure derivatives.
+struct Saturation {
+  double xs;
+  double dxsdT;
+  double dxsdp;
+};
+Saturation SaturationAt(double p, double T);
 
 // Parts of a state at (p, T), referred to the library's zeros: dry air,
 // vapour (without the latent heat), liquid water; specific heats; and the

@@ -146,6 +146,21 @@ double Xsat(double p, double T) {
   return xs;
 }
 
+Saturation SaturationAt(double p, double T) {
+  Saturation s{};
+  moist_ahsat_(&p, &T, &s.xs);
+  moist_dahsatdt_(&p, &T, &s.dxsdT);
+  moist_dahsatdp_(&p, &T, &s.dxsdp);
+  return s;
+}
+
+double SaturationStart(double p) {
+  const TH_Air *air = Guard();
+  double T = 0.0;
+  spleval_(&air->invSatSpline, &p, &T);
+  return T;
+}
+
 }  // namespace qor::moist
 
 extern "C" TH_Air *InitGlobalTHAir(void) {
@@ -222,9 +237,7 @@ extern "C" int moist_dpressWvSatA_(const double *T, double *dpsat) {
 // at ordinary pressures lies below the resolution of psat: as a rule all 12
 // passes run, and the last iterate is the answer.
 extern "C" int moist_tempSatK_(const double *p, double *Tsat) {
-  const TH_Air *air = Guard();
-  double T = 0.0;
-  spleval_(&air->invSatSpline, p, &T);
+  double T = SaturationStart(*p);
   for (int k = 0;; ++k) {
     const double ps = Psat(T);
     T += (*p - ps) / DPsat(T);

@@ -9,24 +9,6 @@
 
 using namespace qor::moist;
 
-namespace {
-
-struct Saturation {
-  double xs;  // saturation humidity
-  double dxsdT;
-  double dxsdp;
-};
-
-Saturation SaturationAt(double p, double T) {
-  Saturation s{};
-  moist_ahsat_(&p, &T, &s.xs);
-  moist_dahsatdt_(&p, &T, &s.dxsdT);
-  moist_dahsatdp_(&p, &T, &s.dxsdp);
-  return s;
-}
-
-}  // namespace
-
 extern "C" void moist_trans_(const double *p, const double *Tc, const double *x, double *mu,
                              double *lam) {
   const Derived &d = Guarded();

@@ -65,6 +65,26 @@ void moist_ah_to_rh_(const double *p, const double *T, const double *x, double *
 void moist_ah_to_rh2_(const double *p, const double *T, const double *x, double *rh, double *fog,
                       const int *capFlag);
 
+/* Temperature from specific enthalpy (per kg of moist air), on either side
+ * of the dew point; the liquid library's range-check setting is left as it
+ * was found. */
+void moist_hspe_to_temp_(const double *p, const double *h, const double *x, double *T);
+/* Wet-bulb (adiabatic saturation) temperature; the saturation temperature at
+ * p when the dry bulb is at or above it. */
+void moist_ah_to_tempBulb_(const double *p, const double *T, const double *x, double *Twb);
+/* Humidity from the wet-bulb temperature; a wet bulb above the boiling point
+ * is lowered to it, with a message once per caller flag msgDone. */
+void moist_tempBulb_to_ah_(const double *p, const double *T, double *Twb, double *x,
+                           int *msgDone);
+/* Supersaturated state to the fog-free saturated state of equal enthalpy H
+ * per kg of dry air; a state at or below saturation is returned as it is. */
+void moist_fog_to_sat_(const double *p, const double *T, const double *x, const double *H,
+                       double *Tout, double *xout);
+/* (T, x) moved to saturation at the heat exchanged by a flow m from (Tin,
+ * xin), its lost water leaving as liquid at Tw. */
+void moist_fog_to_sat_isodh_(const double *p, const double *m, const double *Tin,
+                             const double *xin, const double *Tw, double *T, double *x);
+
 /* ---- Transport, density and derivatives ------------------------------------ */
 
 /* Viscosity and conductivity; the temperature Tc in degC. */
@@ -82,6 +102,34 @@ void moist_dh_(const double *p, const double *T, const double *x, const double *
 void moist_drho_(const double *p, const double *T, const double *x, const double *rho,
                  double *drhodp, double *drhodT, double *drhodx);
 
+/* ---- Control volumes and wall convection ---------------------------------- */
+
+/* Derivatives of a volume at constant pressure whose outflow has its state:
+ * inflow (xin, hin, min), heat Q, volume V, water added as vapour mw. */
+void moist_cvol_(const double *p, const double *spare, const double *xin, const double *hin,
+                 const double *T, const double *x, const double *h, const double *min,
+                 const double *Q, const double *V, const double *mw, double *dxdt, double *dTdt);
+/* Derivatives of a closed rigid volume with n inflows (arrays mi, pi, Ti, xi),
+ * vapour injection mv and heat Q; water above saturation condenses: flow mc,
+ * enthalpy flow Hc. */
+void moist_cvol2_(const double *p, const double *T, const double *x, const double *mi,
+                  const double *pi, const double *Ti, const double *xi, const int *n,
+                  const double *mv, const double *Q, const double *V, double *mc, double *Hc,
+                  double *dpdt, double *dTdt, double *dxdt);
+/* Smooth maximum of x0 and x1 with relative width w (x0 must not be 0). */
+double th_smooth_(const double *x0, const double *x1, const double *w);
+/* A moist-air stream (T, p, x, mass flux G) on a wall at Tw: exchange area S,
+ * length L, flow section A, fin parameter kf (negative: no fins), fin share
+ * (%), coef = {Cc, a, b, Nu_min} of Nu = max~(Nu_min, Cc Re^a Pr^b); out: m,
+ * u, Re, Pr, hc, Qw (air to wall), Tout, xout, outlet rh (%), xsw, condensate
+ * mc and its enthalpy flow Hc, fin efficiency eta. */
+void moist_wall_conv_cond_(const double *T, const double *p, const double *x, const double *G,
+                           const double *Tw, const double *S, const double *L, const double *A,
+                           const double *kf, const double *finShare, const double *coef,
+                           double *m, double *u, double *Re, double *Pr, double *hc, double *Qw,
+                           double *Tout, double *xout, double *rhOut, double *xsw, double *mc,
+                           double *Hc, double *eta);
+
 /* ---- Service entries for submodels ------------------------------------------ */
 
 void th_ma_trans_(const double *p, const double *Tc, const double *x, double *mu, double *lam);
@@ -93,6 +141,21 @@ void th_ma_ah_to_rh_(const double *p, const double *T, const double *x, double *
 void th_ma_ah_to_rh2_(const double *p, const double *T, const double *x, double *rh,
                       double *fog, const int *capFlag);
 double th_ma_temp_to_hspe_(const double *p, const double *T, const double *x);
+void th_ma_hspe_to_temp_(const double *p, const double *h, const double *x, double *T);
+void th_ma_tempBulb_to_ah_(const double *p, const double *T, double *Twb, double *x,
+                           int *msgDone);
+void th_ma_ah_to_tempBulb_(const double *p, const double *T, const double *x, double *Twb);
+/* h in and out per kg of moist air: the same enthalpy per kg of dry air,
+ * restated for the moist air left once the fog is dropped. */
+void th_ma_fog_to_sat_(const double *p, const double *T, const double *x, double *h,
+                       double *Tout, double *xout);
+void th_ma_cvol_(const double *p, const double *spare, const double *xin, const double *hin,
+                 const double *T, const double *x, const double *h, const double *min,
+                 const double *Q, const double *V, const double *mw, double *dxdt, double *dTdt);
+void th_ma_cvol2_(const double *p, const double *T, const double *x, const double *mi,
+                  const double *pi, const double *Ti, const double *xi, const int *n,
+                  const double *mv, const double *Q, const double *V, double *mc, double *Hc,
+                  double *dpdt, double *dTdt, double *dxdt);
 void th_ma_pxt_to_rhoalfa_(const double *p, const double *x, const double *T, double *rho,
                            double *alpha, double *cp);
 

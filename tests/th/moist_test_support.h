@@ -11,7 +11,9 @@
 #include "../support/discontinuity_harness.h"
 #include "gas_test_support.h"
 #include "runtime/qorutils.h"
+#include "th/gas.h"
 #include "th/moistair.h"
+#include "thh/thhprops.h"
 
 namespace qortest {
 
@@ -47,6 +49,48 @@ inline double Xsat(double p, double T, int *status = nullptr) {
 }
 
 inline double Enthalpy(double p, double T, double x) { return moist_temp_to_hspe_(&p, &T, &x); }
+
+inline double Tsat(double p) {
+  double T = 0.0;
+  moist_tempSatK_(&p, &T);
+  return T;
+}
+
+inline double DXsatDT(double p, double T) {
+  double d = 0.0;
+  moist_dahsatdt_(&p, &T, &d);
+  return d;
+}
+
+// The parts of a state referred to the library's enthalpy zeros: dry air,
+// vapour without the latent heat, liquid water.
+struct Zeros {
+  double h0_da, h0_wv, h0_lw, cst_a, pRef, tRef, LvRef;
+};
+inline Zeros LibraryZeros() {
+  Zeros z{};
+  int expr = 0, da = 0, wv = 0, lw = 0;
+  retrieve_data2_(&z.h0_da, &z.h0_wv, &z.h0_lw, &z.cst_a, &z.pRef, &z.tRef, &z.LvRef, &expr, &da,
+                  &wv, &lw);
+  return z;
+}
+inline double GasH(int gas, double p, double T) { return sagh_(&p, &T, &gas); }
+inline double Ha(double p, double T) { return GasH(201, p, T) - LibraryZeros().h0_da; }
+inline double Hv(double p, double T) { return GasH(202, p, T) - LibraryZeros().h0_wv; }
+inline double LiquidH(double p, double T) {
+  double tc = T - 273.15;
+  int fluid = 203;
+  return tfhpti_(&p, &tc, &fluid);
+}
+inline double Hl(double p, double T) { return LiquidH(p, T) - LibraryZeros().h0_lw; }
+
+// The liquid library's range-check suppression flag: sets it and returns
+// the one it replaced.
+inline int SetLiquidChecksOff(int off) {
+  int old = 0;
+  displayTHHwarnings_(&off, &old);
+  return old;
+}
 
 struct Density {
   double rho, alpha, cp;
