@@ -272,18 +272,49 @@ int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
  * opened or holds no line. */
 int tpf_readsingleline(const char *path, char *buffer, const int *size);
 
-/* ---- Peng-Robinson engine. ---- */
-void peng_robinson_init_(const int *rank, const int *slot);
-void peng_robinson_critxy_(double *pc, double *vc, double *Tc, const int *slot);
+/* ---- Peng-Robinson engine (slots of equation-of-state code 5). The record
+ * and the residual-reference note are in eos/tpf_pr.h. ---- */
+/* The equation at density rho and temperature T, parameters read from the
+ * slot at every call; nothing is checked: T <= 0 or v' <= b gives NaN or
+ * infinities. Residual functions exclude the ideal-gas part. */
 double peng_robinson_pressure_(const double *rho, const double *T, const int *slot);
-double peng_robinson_dpdt_(const double *rho, const double *T, const int *slot);
-double peng_robinson_dpdv_(const double *rho, const double *T, const int *slot);
-double peng_robinson_dudv_(const double *rho, const double *T, const int *slot);
-double peng_robinson_dudt_(const double *rho, const double *T, const int *slot);
-double peng_robinson_u_(const double *rho, const double *T, const int *slot);
-double peng_robinson_h_(const double *rho, const double *T, const int *slot);
-double peng_robinson_s_(const double *rho, const double *T, const int *slot);
-double peng_robinson_f_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dpdt_(const double *rho, const double *T, const int *slot);    /* at const v */
+double peng_robinson_dpdv_(const double *rho, const double *T, const int *slot);    /* at const T */
+double peng_robinson_d2pdv2_(const double *rho, const double *T, const int *slot);  /* at const T */
+double peng_robinson_u_(const double *rho, const double *T, const int *slot);       /* J/kg */
+double peng_robinson_f_(const double *rho, const double *T, const int *slot);       /* J/kg */
+double peng_robinson_h_(const double *rho, const double *T, const int *slot); /* u + p/rho */
+double peng_robinson_s_(const double *rho, const double *T, const int *slot); /* J/(kg K) */
+/* An antiderivative of p over v at constant T (J/kg): use differences only. */
+double peng_robinson_intpdv_(const double *rho, const double *T, const int *slot);
+double peng_robinson_dudv_(const double *rho, const double *T, const int *slot); /* Pa */
+double peng_robinson_dudt_(const double *rho, const double *T, const int *slot); /* residual cv */
+/* alpha(T) and dalpha/dT. */
+void peng_robinson_temperature_coeff_(const double *T, double *alpha, double *alpha1,
+                                      const int *slot);
+/* At the specific volume v: A = R/(v' - b), B = -a/D, so that p = A T + B alpha(T). */
+void peng_robinson_density_coeff_(const double *v, double *A, double *B, const int *slot);
+/* Pressure (Pa), specific volume (m3/kg) and temperature of the critical
+ * point, the triple point and the validity maximum of the slot. */
+void peng_robinson_critxy_(double *p, double *v, double *T, const int *slot);
+void peng_robinson_tripxy_(double *p, double *v, double *T, const int *slot);
+void peng_robinson_max_(double *p, double *v, double *T, const int *slot);
+/* 1 once the rank (0 to 11) has been initialised; 0 for any other rank. */
+void peng_robinson_validity_error_(int *flag, const int *rank);
+
+/* Builds the ten saturation splines of rank 0 or 1 from its compiled table,
+ * every row refined by the equal-area rule, plus the critical row; any other
+ * rank returns at once. A spline that cannot be built ends the run. */
+void peng_robinson_init_(const int *rank, const int *slot);
+/* Equal-area refinement at T (by value) of the two densities, in place; p
+ * receives the pressure at the refined liquid density. */
+void peng_robinson_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p,
+                                    const int *slot);
+/* The ten natural splines of a rank over `count` points (table rows plus the
+ * critical row), all by value: 0, or -1 after a message for each failed curve. */
+int peng_robinson_common_init_(int rank, int count, double *P, double *T, double *mean,
+                               double *sqhalf, double *liquid, double *vapour);
+
 double peng_robinson_sat_props_(const double *p, double *v_v, double *v_l, double *Tsat,
                                 const int *rank, const int *slot);
 double peng_robinson_sat_props_2_(const double *p, double *rho_v, double *rho_l, double *Tsat,

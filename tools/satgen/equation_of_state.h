@@ -39,6 +39,21 @@ class HelmholtzRank final : public EquationOfState {
   double R_;         // J/(kg K)
 };
 
+// The Peng-Robinson equation of a property slot, through the library's own
+// pressure, dp/dv and pressure integral. The two-phase library must be
+// started (its property table filled).
+class PengRobinsonSlot final : public EquationOfState {
+ public:
+  explicit PengRobinsonSlot(int slot) : slot_(slot) {}
+  double Pressure(double rho, double T) const override;
+  double DpDv(double rho, double T) const override;
+  double IntegralPdv(double rho1, double rho2, double T) const override;
+  int slot() const { return slot_; }
+
+ private:
+  int slot_;
+};
+
 }  // namespace satgen
 
 #endif

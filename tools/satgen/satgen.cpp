@@ -2,15 +2,18 @@
 // the library's own equation of state, and writes it as a source file.
 //
 //   satgen helmholtz <rank> <output.cpp>
+//   satgen peng-robinson <rank> <output.cpp>
 //
 // Run by hand (see README.md); the tests check the committed tables.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "peng_robinson_table.h"
 #include "pure_fluid_table.h"
 #include "runtime/qorutils.h"
 #include "table_source.h"
@@ -32,17 +35,29 @@ const QuotedRows kHelmholtzQuoted[] = {
       {274.0, 652.686404781, 652.686404781, 0.0010005745329, 193.639147969}}},
 };
 
+// Peng-Robinson rank 0 (Halon 1301): its first two rows and its last.
+const satgen::QuotedPengRobinsonRow kHalonQuoted[] = {
+    {0, {0.935099343532, 0.00042655279444, 6299.48495205}},
+    {1, {1.04835004178, 0.000426745946159, 5645.59394516}},
+    {467, {3884231.55929, 0.00126019466743, 0.00181486430665}},
+};
+
+std::span<const satgen::QuotedPengRobinsonRow> PengRobinsonQuotedFor(int rank) {
+  if (rank == 0) return kHalonQuoted;
+  return {};
+}
+
 std::vector<satgen::HelmholtzRow> QuotedFor(int rank) {
   for (const QuotedRows &q : kHelmholtzQuoted)
     if (q.rank == rank) return q.rows;
   return {};
 }
 
-// The built-in property slot whose equation of state is this Helmholtz rank.
-std::optional<int> SlotOfHelmholtzRank(const TpfPropertyTable &table, int rank) {
+// The built-in property slot whose equation of state is this rank of an engine.
+std::optional<int> SlotOfRank(const TpfPropertyTable &table, int code, int rank) {
   for (int slot = 0; slot < TPF_FIRST_USER_SLOT; ++slot) {
     const TpfModelPair &eos = tpf::EosModel(table, slot);
-    if (eos.code == tpf::code::kEosHelmholtz && eos.rank == rank) return slot;
+    if (eos.code == code && eos.rank == rank) return slot;
   }
   return std::nullopt;
 }
@@ -73,6 +88,21 @@ int Fail(const std::string &message) {
   return 1;
 }
 
+// What the library part of a generation left: 0 when its rows may be written,
+// else the failure's status after its message.
+int Outcome(int status, const std::string &refusal, bool haveRows) {
+  if (status != 0) return Fail("the library stopped with status " + std::to_string(status));
+  if (!refusal.empty()) return Fail(refusal);
+  if (!haveRows) return Fail("no first saturation state found from the equation");
+  return 0;
+}
+
+int Write(const std::string &output, const std::string &source) {
+  std::ofstream file(output, std::ios::binary);
+  file << source;
+  return file.flush() ? 0 : Fail("cannot write " + output);
+}
+
 int GenerateHelmholtz(int rank, const std::string &output) {
   using namespace tpf::sat;
   if (rank < 0 || rank >= kHelmholtzTableRanks)
@@ -87,7 +117,7 @@ int GenerateHelmholtz(int rank, const std::string &output) {
     int unused = 0;
     tpf_props_init_(&unused);
     const TpfPropertyTable &table = *tpf_get_first_props_();
-    const std::optional<int> found = SlotOfHelmholtzRank(table, rank);
+    const std::optional<int> found = SlotOfRank(table, tpf::code::kEosHelmholtz, rank);
     if (!found) {
       refusal = "no built-in slot uses Helmholtz rank " + std::to_string(rank);
       return 0;
@@ -106,9 +136,7 @@ int GenerateHelmholtz(int rank, const std::string &output) {
     rows = satgen::PureFluidRows(eos, home.grid, quoted, liquidGuess, report);
     return 0;
   });
-  if (status != 0) return Fail("the library stopped with status " + std::to_string(status));
-  if (!refusal.empty()) return Fail(refusal);
-  if (rows.empty()) return Fail("no first saturation state found from the equation");
+  if (const int failed = Outcome(status, refusal, !rows.empty())) return failed;
 
   const satgen::TableDescription description{
       home.table,
@@ -116,9 +144,8 @@ int GenerateHelmholtz(int rank, const std::string &output) {
           std::to_string(slot) + ") on the grid of its home,\nfrom the rank's own residual " +
           "Helmholtz function by the equal-area rule.",
       "build/satgen helmholtz " + std::to_string(rank) + " " + output};
-  std::ofstream file(output, std::ios::binary);
-  file << satgen::HelmholtzTableSource(description, rows);
-  if (!file.flush()) return Fail("cannot write " + output);
+  if (const int failed = Write(output, satgen::HelmholtzTableSource(description, rows)))
+    return failed;
 
   std::fprintf(stderr,
                "%s: %zu rows, %d refined, at most %d passes; %d used every pass",
@@ -135,15 +162,68 @@ int GenerateHelmholtz(int rank, const std::string &output) {
   return 0;
 }
 
+int GeneratePengRobinson(int rank, const std::string &output) {
+  using namespace tpf::sat;
+  if (rank < 0 || rank >= kPengRobinsonTableRanks)
+    return Fail("Peng-Robinson ranks with tables are 0 to " +
+                std::to_string(kPengRobinsonTableRanks - 1));
+  const PengRobinsonHome &home = kPengRobinsonHomes[rank];
+  LibraryRun run;
+  std::vector<satgen::PengRobinsonRow> rows;
+  satgen::PengRobinsonReport report;
+  int slot = -1;
+  std::string refusal;
+  const int status = qor::GuardStatus("satgen", [&] {
+    int unused = 0;
+    tpf_props_init_(&unused);
+    const TpfPropertyTable &table = *tpf_get_first_props_();
+    const std::optional<int> found = SlotOfRank(table, tpf::code::kEosPengRobinson, rank);
+    if (!found) {
+      refusal = "no built-in slot uses Peng-Robinson rank " + std::to_string(rank);
+      return 0;
+    }
+    slot = *found;
+    const double liquidGuess =
+        tpf::TriplePoint(table, slot).rho * tpf::MolarMassEos(table, slot);
+    const satgen::PengRobinsonSlot eos(slot);
+    rows = satgen::PengRobinsonRows(eos, home.grid, PengRobinsonQuotedFor(rank), liquidGuess,
+                                    report);
+    return 0;
+  });
+  if (const int failed = Outcome(status, refusal, !rows.empty())) return failed;
+
+  const satgen::TableDescription description{
+      home.table,
+      "Saturation states of Peng-Robinson rank " + std::to_string(rank) + " (property slot " +
+          std::to_string(slot) + ") on the grid of its home, from the\nslot's own equation by " +
+          "the engine's equal-area refinement; quoted rows kept as published.",
+      "build/satgen peng-robinson " + std::to_string(rank) + " " + output};
+  const std::string grid = "T = " + satgen::ShortestText(home.grid.first) + " + " +
+                           satgen::ShortestText(home.grid.step) + " i K";
+  if (const int failed = Write(output, satgen::PengRobinsonTableSource(description, grid, rows)))
+    return failed;
+
+  std::fprintf(stderr,
+               "%s: %zu rows, %d refined; largest relative error: phase pressures %.3g, equal "
+               "areas %.3g; quoted rows off the equation by at most %.3g\n",
+               home.table, rows.size(), report.refinedRows, report.worstPressure,
+               report.worstArea, report.worstQuotedGap);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4 || std::string(argv[1]) != "helmholtz") {
-    std::fprintf(stderr, "usage: satgen helmholtz <rank> <output.cpp>\n");
+  const std::string engine = argc == 4 ? argv[1] : "";
+  if (engine != "helmholtz" && engine != "peng-robinson") {
+    std::fprintf(stderr,
+                 "usage: satgen helmholtz <rank> <output.cpp>\n"
+                 "       satgen peng-robinson <rank> <output.cpp>\n");
     return 2;
   }
   char *end = nullptr;
   const long rank = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0') return Fail(std::string("not a rank: ") + argv[2]);
-  return GenerateHelmholtz(static_cast<int>(rank), argv[3]);
+  if (engine == "helmholtz") return GenerateHelmholtz(static_cast<int>(rank), argv[3]);
+  return GeneratePengRobinson(static_cast<int>(rank), argv[3]);
 }

@@ -10,7 +10,8 @@
 
 namespace satgen {
 
-using HelmholtzRow = std::array<double, 5>;  // T, bubble p, dew p, v_l, v_v
+using HelmholtzRow = std::array<double, 5>;     // T, bubble p, dew p, v_l, v_v
+using PengRobinsonRow = std::array<double, 3>;  // p, v_l, v_v on a uniform grid
 
 struct TableDescription {
   std::string name;     // the array's name, e.g. "data_H2O"
@@ -23,6 +24,10 @@ std::string ShortestText(double x);
 
 std::string HelmholtzTableSource(const TableDescription &table,
                                  std::span<const HelmholtzRow> rows);
+
+// An array `const double name[rows][3]`; `grid` says where the rows lie.
+std::string PengRobinsonTableSource(const TableDescription &table, const std::string &grid,
+                                    std::span<const PengRobinsonRow> rows);
 
 }  // namespace satgen
 

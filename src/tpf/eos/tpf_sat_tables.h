@@ -89,6 +89,8 @@ extern const PengRobinsonHome kPengRobinsonHomes[kPengRobinsonTableRanks];
 /* Generated tables. */
 inline constexpr int kWaterRows = 748;
 extern const HelmholtzSatData data_H2O[kWaterRows];
+inline constexpr int kHalonRows = 468;
+extern const double data_HALON_1301_PR[kHalonRows][3];
 
 }  // namespace tpf::sat
 

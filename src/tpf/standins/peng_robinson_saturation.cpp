@@ -1,12 +1,11 @@
-// Stand-in owned by X5b, Peng-Robinson saturation and inversions: the engine's saturation splines,
-// saturation states and inversions, until that issue replaces this file.
+// Stand-in owned by X5b, Peng-Robinson saturation and inversions: the engine's saturation states
+// and inversions, until that issue replaces this file.
 // Every operation answers 0 or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
 
 extern "C" {
 
-void peng_robinson_init_(const int *, const int *) {}
 double peng_robinson_sat_props_(const double *, double *, double *, double *, const int *,
                                 const int *) {
   return 0;

@@ -1,0 +1,40 @@
+// The rows of a Peng-Robinson table on its uniform grid: rows quoted in the
+// fluid's description kept verbatim, every other row the equal-area state of
+// the slot's equation at its temperature, found by the engine's own
+// refinement (peng_robinson_refine_sat_init_) continued from the row before.
+#ifndef QOR_TOOLS_SATGEN_PENG_ROBINSON_TABLE_H
+#define QOR_TOOLS_SATGEN_PENG_ROBINSON_TABLE_H
+
+#include <span>
+#include <vector>
+
+#include "equation_of_state.h"
+#include "table_source.h"
+#include "tpf/eos/tpf_sat_tables.h"
+
+namespace satgen {
+
+struct QuotedPengRobinsonRow {
+  int index;  // row on the grid
+  PengRobinsonRow row;
+};
+
+struct PengRobinsonReport {
+  int refinedRows = 0;
+  double worstPressure = 0;   // largest relative p_l / p_v - 1 of a refined row
+  double worstArea = 0;       // largest relative equal-area error of a refined row
+  double worstQuotedGap = 0;  // largest relative gap between a quoted row and the state
+                              // refined from it (volumes and vapour-side pressure)
+};
+
+// Empty when the grid's first row is not quoted and cannot be found from the
+// equation (liquidDensityGuess in kg/m3 starts its liquid branch).
+std::vector<PengRobinsonRow> PengRobinsonRows(const PengRobinsonSlot &eos,
+                                              const tpf::sat::Grid &grid,
+                                              std::span<const QuotedPengRobinsonRow> quoted,
+                                              double liquidDensityGuess,
+                                              PengRobinsonReport &report);
+
+}  // namespace satgen
+
+#endif
