@@ -48,6 +48,11 @@ const BadCase kCases[] = {
     {"port the type lacks", "link TPFMGR00 1 p9 THC000 1 p4\n", "TPFMGR00 has no port \"p9\"", 10},
     {"instance the network lacks", "implicit PID001 1 out.x\n", "no instance PID001 1", 10},
     {"unknown record", "wire THHF0 1\n", "unknown record \"wire\"", 10},
+    // A negated value joins two signal ports, the receiving one unlinked.
+    {"negated value into a linked port", "inst 5 CONS00 2\nnegate CONS00 2 out TPFMGR00 1 p1\n",
+     "port TPFMGR00 1 p1 receives a negated value and is linked", 11},
+    {"negated value between thermal ports", "negate THHF0 1 p1 THC000 1 p4\n",
+     "a negated value joins two signal ports; THHF0 1 p1 is not one", 10},
     // A range is not expanded beyond the instances that exist.
     {"initialisation range beyond the instances", "init THHF0 1-999999999\n",
      "no instance THHF0 999999999", 10},

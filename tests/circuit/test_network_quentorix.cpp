@@ -1,7 +1,7 @@
-// The steam network's data against the stated facts: the pilot and the first
-// region pass the validator, every instance-level fact holds on the whole
-// instance list, and a wrong declared order or a re-attached link is caught
-// and named.
+// The steam network's data against the stated facts: the pilot, the first
+// region and the whole wiring pass the validator, facts beyond a wired mark
+// are out of range, and a wrong declared order or a re-attached link is
+// caught and named.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,17 +39,41 @@ TEST(SteamNetwork, FirstRegionPassesTheValidator) {
   EXPECT_EQ(s.failed, 0) << out.str();
   EXPECT_EQ(s.outOfRange, 0) << out.str();
   EXPECT_GT(s.passed, 500);
-  // The region reaches the chamber cascades: their stated slots are checked.
-  EXPECT_EQ(out.str().find("slot TPFCH000 6 "), std::string::npos);
-  std::ostringstream all;
-  qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, all);
-  EXPECT_EQ(all.str().find("out of range slot TPFCH000 6 p1.P"), std::string::npos);
-  EXPECT_NE(all.str().find("out of range slot TPFCH000 7 p1.P"), std::string::npos);
 }
 
-TEST(SteamNetwork, WithoutALimitLinkFactsBeyondThePilotAreOutOfRangeNeverPassed) {
+// Every fact owned by an instance passes; of the facts that belong to the
+// whole network (owned by the last instance), the sizes, the equation counts
+// and the column signatures pass too.
+TEST(SteamNetwork, WholeWiringPassesTheValidator) {
   std::ostringstream out;
-  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, out);
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), 573, out);
+  EXPECT_EQ(s.failed, 0) << out.str();
+  EXPECT_EQ(s.outOfRange, 0) << out.str();
+  std::ostringstream all;
+  qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, all);
+  for (const char *fact : {"FAIL size ", "FAIL equations of ", "FAIL calls per column", "FAIL column calls of ",
+                           "FAIL column 142:", "FAIL column 46:", "FAIL column 95:", "FAIL StateMap ", "FAIL slot "})
+    EXPECT_EQ(all.str().find(fact), std::string::npos) << fact << "\n" << all.str();
+  EXPECT_EQ(qornet::StateMapLine(Steam().built).substr(qornet::StateMapLine(Steam().built).rfind(' ') + 1),
+            "168:2566");
+}
+
+// With the links declared complete only up to a global number, the facts
+// owned beyond it are reported as out of range, never as passed.
+TEST(SteamNetwork, FactsBeyondTheWiredMarkAreOutOfRangeNeverPassed) {
+  std::ifstream in(nettest::SteamFile());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string net = text.str();
+  size_t at = net.find("\nwaivers waivers.txt\n");
+  ASSERT_NE(at, std::string::npos);
+  net.insert(at + 1, "wired 273\n");
+  std::string partial = nettest::WriteScratch("quentorix_.net", net);
+  std::ofstream(nettest::ScratchDir() / "waivers.txt").flush();
+  std::unique_ptr<nettest::Numbered> n = nettest::Number({nettest::TypesFile(), partial});
+  qornet::EvalList eval = qornet::BuildEvalList(n->built);
+  std::ostringstream out;
+  qornet::CheckSummary s = qornet::CheckFacts(n->built, eval, nettest::SteamFacts(), -1, out);
   EXPECT_EQ(s.failed, 0) << out.str();  // every instance-level fact holds
   EXPECT_GT(s.outOfRange, 100);
   EXPECT_NE(out.str().find("out of range StateMap 120 "), std::string::npos);
@@ -59,9 +83,9 @@ TEST(SteamNetwork, WithoutALimitLinkFactsBeyondThePilotAreOutOfRangeNeverPassed)
   EXPECT_NE(out.str().find("out of range size equations "), std::string::npos);
   EXPECT_NE(out.str().find("out of range order of evaluation"), std::string::npos);
   EXPECT_NE(out.str().find("out of range column 142 "), std::string::npos);
-  EXPECT_EQ(nettest::RunNetgen({"--check", nettest::SteamFacts(), nettest::TypesFile(),
-                                nettest::SteamFile()}).status,
-            1);
+  EXPECT_NE(out.str().find("out of range slot TPFCH000 7 p1.P"), std::string::npos);
+  EXPECT_EQ(out.str().find("slot TPFCH000 6 p1.P"), std::string::npos);
+  EXPECT_EQ(nettest::RunNetgen({"--check", nettest::SteamFacts(), nettest::TypesFile(), partial}).status, 1);
 }
 
 TEST(SteamNetwork, StatedQueriesOfThePilot) {

@@ -285,6 +285,8 @@ class Builder {
       for (const EquationDef &eq : t.equations)
         if (allExist(int(g), eq)) mark(eq.target);
     }
+    for (const Link &n : net_.negations)
+      out_.written[out_.slots[n.b.instance][type(n.b.instance).ports[n.b.portIndex].vars[0]]] = true;
   }
 
   void resolveCalls() {

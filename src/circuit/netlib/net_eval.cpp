@@ -78,6 +78,18 @@ class EvalBuilder {
         if (complete) out_.equations.push_back(std::move(eq));
       }
     }
+    for (const Link &n : net.negations) {
+      auto slotOf = [&](const PortRef &end) {
+        return b_.slots[end.instance][b_.typeOf(end.instance).ports[end.portIndex].vars[0]];
+      };
+      Equation eq;
+      eq.form = "neg";
+      eq.target = slotOf(n.b);
+      eq.sources = {slotOf(n.a)};
+      eq.instance = n.a.instance;
+      eq.pos = n.pos;
+      out_.equations.push_back(std::move(eq));
+    }
   }
 
   bool producesImplicit(const Call &call) const {
@@ -155,11 +167,11 @@ class EvalBuilder {
   void readPlacements() {
     for (const Placement &p : b_.net->placements) {
       int eq = -1;
-      for (size_t i = 0; i < out_.equations.size(); ++i) {
-        const Equation &e = out_.equations[i];
-        const TypeDef &t = b_.typeOf(e.instance);
-        if (e.instance == p.instance && e.target == b_.slots[e.instance][t.findVar(p.var)]) eq = int(i);
-      }
+      // The equation is named by the variable it sets: one of the instance's
+      // own, or a variable that a negated value from elsewhere sets.
+      const int target = b_.slots[p.instance][b_.typeOf(p.instance).findVar(p.var)];
+      for (size_t i = 0; i < out_.equations.size(); ++i)
+        if (target >= 0 && out_.equations[i].target == target) eq = int(i);
       if (eq < 0)
         throw NetDataError(p.pos, "no inline equation sets " + p.var + " of " + b_.instanceName(p.instance));
       int call = -1;
@@ -171,9 +183,13 @@ class EvalBuilder {
     }
   }
 
+  // A placed equation brings the macro pieces it reads with it, as a call does.
   void emitPlaced(Placement::Mode mode, int call) {
     for (const auto &[eq, where] : placed_)
-      if (where.mode == mode && where.call == call) emit({Step::Eq, eq});
+      if (where.mode == mode && where.call == call) {
+        pullFor(out_.equations[eq].sources);
+        emit({Step::Eq, eq});
+      }
   }
 
   void placeSteps() {

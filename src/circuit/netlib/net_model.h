@@ -168,6 +168,10 @@ struct Network {
   std::vector<InitRange> initRanges;
   std::vector<InstanceRef> initOrder;  // expanded from initRanges
   std::vector<Link> links;
+  // "negate": the signal of port b is minus the signal of port a, an inline
+  // equation that belongs to a's instance (a value published negated for a
+  // component elsewhere). The two ports stay unlinked.
+  std::vector<Link> negations;
   std::vector<Placement> placements;
   std::optional<InstanceRef> implicitOwner;
   std::string implicitVar;

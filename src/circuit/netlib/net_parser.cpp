@@ -418,6 +418,14 @@ void ParseNetworkLine(Network &net, const Line &line, const std::string &file,
     link.a = {line.words[1], NeedInt(line, 2, "a per-type number"), line.words[3]};
     link.b = {line.words[4], NeedInt(line, 5, "a per-type number"), line.words[6]};
     net.links.push_back(link);
+  } else if (key == "negate") {
+    NeedWords(line, 7, "negate TYPE NUMBER PORT TYPE NUMBER PORT");
+    NoMoreWords(line, 7, "negate TYPE NUMBER PORT TYPE NUMBER PORT");
+    Link negation;
+    negation.pos = line.pos;
+    negation.a = {line.words[1], NeedInt(line, 2, "a per-type number"), line.words[3]};
+    negation.b = {line.words[4], NeedInt(line, 5, "a per-type number"), line.words[6]};
+    net.negations.push_back(negation);
   } else if (key == "implicit") {
     NeedWords(line, 4, "implicit TYPE NUMBER VARIABLE");
     NoMoreWords(line, 4, "implicit TYPE NUMBER VARIABLE");
@@ -546,6 +554,24 @@ void ResolveAll(Network &net, const std::vector<PendingPlacement> &pending) {
       throw NetDataError(link.pos, std::string("link between ports of different kinds: ") +
                                        link.a.text() + " is " + PortKindName(ka) + ", " +
                                        link.b.text() + " is " + PortKindName(kb));
+  }
+  for (Link &negation : net.negations) {
+    for (PortRef *end : {&negation.a, &negation.b}) {
+      const Instance &inst = Resolve(net, byName, end->type, end->number, negation.pos);
+      end->instance = inst.global;
+      end->portIndex = net.types[inst.typeIndex].findPort(end->port);
+      if (end->portIndex < 0)
+        throw NetDataError(negation.pos, end->type + " has no port \"" + end->port + "\"");
+      if (net.types[inst.typeIndex].ports[end->portIndex].kind != PortKind::Signal)
+        throw NetDataError(negation.pos, "a negated value joins two signal ports; " + end->text() +
+                                             " is not one");
+    }
+    // The receiving port gets its value from the negation alone.
+    auto it = linked.find({negation.b.instance, negation.b.portIndex});
+    if (it != linked.end())
+      throw NetDataError(negation.pos, "port " + negation.b.text() + " receives a negated value and is linked (at " +
+                                           it->second.where() + ")");
+    linked.insert({{negation.b.instance, negation.b.portIndex}, negation.pos});
   }
   if (net.implicitOwner) {
     InstanceRef &ref = *net.implicitOwner;
