@@ -5,6 +5,7 @@
 #define QOR_TPF_CORE_H
 
 #include "flow_record.h"
+#include "fluids.h"
 #include "property_table.h"
 #include "registry.h"
 
@@ -12,11 +13,66 @@
 extern "C" {
 #endif
 
-/* The fluid-properties module (front end and user slots). */
-typedef struct TPF_fluidprops TPF_fluidprops;
+/* ---- The fluid-properties module (front end and user slots). ---- */
+typedef struct TPF_fluidprops {
+  int user_count; /* user slots reserved in this run; the next is 35 + user_count */
+} TPF_fluidprops;
 TPF_fluidprops *InitGlobalTPFFluidprops(void);
 void FreeTPF_FLUIDPROPS(int status, TPF_fluidprops *record);
 int start_tpffluidprops_(void);
+
+/* Prepares the engines of a property slot for a registered fluid. A slot
+ * outside the table, or a user slot not yet reserved, becomes the fall-back
+ * simple-model slot 35 + user count (written back). */
+void tpf_fluidprops_init(int *slot);
+/* Reserves the next user slot (35 to 44) and returns it; with none left the
+ * run ends. */
+int tpf_add_user_fluid_(void);
+/* Reserves a user slot with the five model codes and fresh engine ranks;
+ * returns 1. tpf_set_simple_fluid_ then gives all five pairs one rank. */
+int tpf_set_user_fluid_(int *slot, const int *eos_code, const int *cp_code, const int *mu_code,
+                        const int *lam_code, const int *sigma_code);
+int tpf_set_simple_fluid_(int *slot, const int *eos_code, const int *cp_code, const int *mu_code,
+                          const int *lam_code, const int *sigma_code, const int *rank);
+/* Engine ranks of a property slot (not a fluid index); -1 after a message for
+ * a slot outside the table. */
+int tpf_p_rank_(const int *slot);
+int tpf_cp_rank_(const int *slot);
+int tpf_mu_rank_(const int *slot);
+int tpf_lam_rank_(const int *slot);
+int tpf_sig_rank_(const int *slot);
+/* The state flag a component gets when it leaves the validity domain: 1. */
+void tpf_validity_error_(int *mode);
+
+/* ---- Fluid registration and look-up. ---- */
+/* Registers one fluid: slot_plus_one is the property slot plus one; charge in
+ * kg; T0 in K; use_charge 1 (none) or 2 (from charge and temperature);
+ * init_type 1 or 2; lib 0 for this library, 1 for the gas library. Returns the
+ * fluid index, or -1 for a declared index already taken or a full registry. */
+int tpf_load_init2_(const int *slot_plus_one, const int *declared, const double *charge,
+                    const double *T0, const int *use_charge, const int *init_type,
+                    const int *lib);
+/* The older registration: no library code, no init type. */
+int tpf_load_init_(const int *slot_plus_one, const int *declared, const double *charge,
+                   const double *T0, const int *use_charge);
+/* The declared index of a library: index for 0, index + 100 for 1; -100 after
+ * a message for another code. */
+int tpf_manage_fi_from_lib_(const int *index, const int *lib);
+/* Replaces a declared index by the fluid index that declared it (the last
+ * one) and returns it; -1 in both after a message when there is none. */
+int tpf_fi_check_(int *index);
+/* Charge data of a fluid: charge_flag; rho_mean, p0, T0; the same and
+ * charge_flag. -1 after a message for an unknown fluid index. */
+int tpf_init_load_(const int *fluid);
+int tpf_init_data_(const int *fluid, double *rho_mean, double *p0, double *T0);
+int tpf_init_data2_(const int *fluid, double *rho_mean, double *p0, double *T0, int *charge_flag);
+
+/* ---- Fluid constants, by fluid index: pressures Pa, specific volumes
+ * m3/kg, temperatures K, molar mass kg/kmol. ---- */
+void tpf_molar_mass_(double *M, const int *fluid);
+void tpf_crit_(double *pc, double *vc, double *Tc, const int *fluid);
+void tpf_trip_(double *p, double *v, double *T, const int *fluid);
+void tpf_max_(double *pmax, double *vmin, double *Tmax, const int *fluid);
 
 #ifdef __cplusplus
 }

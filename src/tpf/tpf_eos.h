@@ -272,6 +272,50 @@ int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
  * opened or holds no line. */
 int tpf_readsingleline(const char *path, char *buffer, const int *size);
 
+/* ---- MBWR engine: what the slot preparation calls. ---- */
+/* Builds the saturation splines of a built-in rank (0 to 13). */
+void mbwrx_init_(const int *rank, const int *slot);
+void mbwrx_critxy_(double *pc, double *vc, double *Tc, const int *slot);
+/* Reserves the next user rank (14 to 23), or -1 after a message. */
+int mbwrx_add_user_fluid_(void);
+
+/* ---- Simple water/steam model (equation-of-state code 2): compressible
+ * liquid, perfect-gas vapour, Clausius-Clapeyron saturation through the normal
+ * boiling point. Single-phase operations take (v, T, rank) and do not read the
+ * rank; a volume strictly between the saturated volumes of T is the saturated
+ * mixture. Energies and entropies are complete within the model (the front
+ * end adds the slot's ideal-gas part and the offsets as for every engine). */
+struct TPF_simplef {
+  double clapeyron_k; /* K of the saturation law (K); 0 until the first saturation call of a run */
+};
+/* Saturation at p: writes T and the vapour and liquid volumes; returns
+ * dp_sat/dT. */
+double tpf_simple_satp_(const double *p, double *v_v, double *v_l, double *T);
+/* Saturation at T: writes p and the vapour and liquid volumes. */
+void tpf_simple_satt_(const double *T, double *v_v, double *v_l, double *p);
+double tpf_simple_p_(const double *v, const double *T, const int *rank);
+double tpf_simple_dpdv_(const double *v, const double *T, const int *rank);
+double tpf_simple_dpdrho_(const double *v, const double *T, const int *rank);
+double tpf_simple_dpdt_(const double *v, const double *T, const int *rank);
+double tpf_simple_u_(const double *v, const double *T, const int *rank);
+double tpf_simple_h_(const double *v, const double *T, const int *rank);
+double tpf_simple_s_(const double *v, const double *T, const int *rank);
+double tpf_simple_dudv_(const double *v, const double *T, const int *rank);
+double tpf_simple_dudt_(const double *v, const double *T, const int *rank);
+double tpf_simple_mu_(const double *v, const double *T, const int *rank);
+double tpf_simple_lam_(const double *v, const double *T, const int *rank);
+double tpf_simple_sigma_(const double *T, const int *rank);
+void tpf_simple_crit_(double *p, double *v, double *T);
+void tpf_simple_trip_(double *p, double *v, double *T);
+void tpf_simple_max_(double *p, double *v, double *T);
+/* Temperature at (p, v), also written to T; the last two arguments are not
+ * read. */
+double tpf_simple_pv_(const double *p, const double *v, double *T, const int *start_flag,
+                      int *count);
+/* Specific volume at (p, T); writes 0 to count; phase and rank are not read. */
+double tpf_simple_pt_(const double *p, const double *T, int *phase, int *count, const int *rank);
+void tpf_simple_init_(void);
+
 /* ---- Peng-Robinson engine (slots of equation-of-state code 5). The record
  * and the residual-reference note are in eos/tpf_pr.h. ---- */
 /* The equation at density rho and temperature T, parameters read from the

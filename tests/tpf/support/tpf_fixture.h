@@ -7,6 +7,7 @@
 //   ASSERT_EQ(tpf.Start(), 0);            // tpf_props_init_, status of the guard
 //   tpf.Column(8, 9);                     // a double column of a slot
 //   tpf.Pair(0, 9).code;                  // a {code, rank} column of a slot
+//   tpf.RegisterWater();                  // start, then water on slot 9 as fluid 1
 //   tpf.messages.err();                   // what went to the error stream
 //   tpf.run.locked();                     // flag state of the next evaluation
 //   tpf.EndRun();                         // the end-of-run registry runs
@@ -62,6 +63,31 @@ class TpfRun {
       int unused = 0;
       tpf_props_init_(&unused);
     });
+  }
+
+  // A fluid registration as the fluid-properties submodel makes it
+  // (tpf_load_init2_ with the property slot plus one): the fluid index, or -1.
+  // `status` receives the status a fatal error carried, else 0.
+  static int Register(int slotPlusOne, int declared, int lib = 0, int *status = nullptr,
+                      int useCharge = 1, double charge = 0.0, double T0 = 300.0) {
+    int fluid = -1;
+    const int exitStatus = Guard([&] {
+      const int initType = 1;
+      fluid = tpf_load_init2_(&slotPlusOne, &declared, &charge, &T0, &useCharge, &initType, &lib);
+    });
+    if (status != nullptr) *status = exitStatus;
+    return fluid;
+  }
+
+  // Water registered as the fluid-properties submodel registers it: the
+  // library's start, then tpf_load_init2_(10, 1, 0, 300, 1, 1, 0) (slot 9,
+  // declared as fluid 1, no charge). The fluid index, or -1.
+  int RegisterWater() {
+    EXPECT_EQ(Start(), 0);
+    int status = 0;
+    const int fluid = Register(kWaterSlot + 1, 1, 0, &status);
+    EXPECT_EQ(status, 0) << messages.err();
+    return fluid;
   }
 
   // The end of the run: every registered end-of-run function runs.
