@@ -67,6 +67,47 @@ int tpf_init_load_(const int *fluid);
 int tpf_init_data_(const int *fluid, double *rho_mean, double *p0, double *T0);
 int tpf_init_data2_(const int *fluid, double *rho_mean, double *p0, double *T0, int *charge_flag);
 
+/* ---- Thermodynamic front end: properties of a registered fluid at a
+ * specific volume v (m3/kg) or, in the forms ending in _2_, a density rho
+ * (kg/m3), and a temperature T (K). Pressures Pa, energies J/kg, entropies
+ * and heat capacities J/(kg K). Energies, entropies and cv hold the ideal-gas
+ * part of the slot's heat-capacity rank; u and h the energy offset, s the
+ * entropy offset. Nothing is checked: the fluid index comes from the
+ * registration. ---- */
+double tpf_p_(const double *v, const double *T, const int *fluid);
+double tpf_p_2_(const double *rho, const double *T, const int *fluid);
+double tpf_dpdv_(const double *v, const double *T, const int *fluid);
+double tpf_dpdv_2_(const double *rho, const double *T, const int *fluid);
+double tpf_dpdt_(const double *v, const double *T, const int *fluid);
+double tpf_dpdt_2_(const double *rho, const double *T, const int *fluid);
+double tpf_dpdrho_(const double *v, const double *T, const int *fluid);
+double tpf_dpdrho_2_(const double *rho, const double *T, const int *fluid);
+double tpf_dudv_(const double *v, const double *T, const int *fluid);
+double tpf_dudv_2_(const double *rho, const double *T, const int *fluid);
+/* cv; tpf_dudt_ and tpf_cv_ are one operation. */
+double tpf_dudt_(const double *v, const double *T, const int *fluid);
+double tpf_cv_(const double *v, const double *T, const int *fluid);
+double tpf_dudt_2_(const double *rho, const double *T, const int *fluid);
+double tpf_u_(const double *v, const double *T, const int *fluid);
+double tpf_u_2_(const double *rho, const double *T, const int *fluid);
+double tpf_h_(const double *v, const double *T, const int *fluid);
+double tpf_h_2_(const double *rho, const double *T, const int *fluid);
+double tpf_s_(const double *v, const double *T, const int *fluid);
+double tpf_s_2_(const double *rho, const double *T, const int *fluid);
+/* Helmholtz energy u - T s and Gibbs energy h - T s. */
+double tpf_f_(const double *v, const double *T, const int *fluid);
+double tpf_g_(const double *v, const double *T, const int *fluid);
+double tpf_cp_(const double *v, const double *T, const int *fluid);
+/* Speed of sound, m/s. */
+double tpf_sound_(const double *v, const double *T, const int *fluid);
+/* By property slot: the ideal-gas cv, the residual Helmholtz energy over
+ * R T, and the compressibility factor. */
+double tpf_cv_ideal_(const double *T, const int *slot);
+double tpf_fres_(const double *rho, const double *T, const int *slot);
+double tpf_z_(const double *rho, const double *T, const int *slot);
+/* The property slot of a fluid. */
+int tpf_type_(const int *fluid);
+
 /* ---- Fluid constants, by fluid index: pressures Pa, specific volumes
  * m3/kg, temperatures K, molar mass kg/kmol. ---- */
 void tpf_molar_mass_(double *M, const int *fluid);

@@ -272,6 +272,17 @@ int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
  * opened or holds no line. */
 int tpf_readsingleline(const char *path, char *buffer, const int *size);
 
+/* ---- MBWR engine at (rho, T, rank, slot): pressures and (du/dv) complete,
+ * energies, entropy and cv residual. ---- */
+double mbwrx_pressure_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_dpdv_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_dpdt_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_dudv_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_dudt_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_u_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_h_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_s_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_f_(const double *rho, const double *T, const int *rank, const int *slot);
 /* ---- MBWR engine: what the slot preparation calls. ---- */
 /* Builds the saturation splines of a built-in rank (0 to 13). */
 void mbwrx_init_(const int *rank, const int *slot);
