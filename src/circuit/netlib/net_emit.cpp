@@ -176,9 +176,15 @@ std::string TablesSource(const BuiltNetwork &b, const EvalList &e) {
 }
 
 void EmitTables(const BuiltNetwork &b, const EvalList &e, const std::string &dir) {
+  // Every text first: a refusal leaves the folder as it was.
+  const std::string &name = b.net->name;
+  const std::pair<std::string, std::string> files[] = {
+      {name + "tables.h", TablesHeader(b)},
+      {name + "tables.cpp", TablesSource(b, e)},
+      {name + "circuit.h", CircuitHeader(b, e)},
+      {name + "circuit.cpp", CircuitSource(b, e)}};
   std::filesystem::create_directories(dir);
-  WriteIfChanged(std::filesystem::path(dir) / (b.net->name + "tables.h"), TablesHeader(b));
-  WriteIfChanged(std::filesystem::path(dir) / (b.net->name + "tables.cpp"), TablesSource(b, e));
+  for (const auto &[file, text] : files) WriteIfChanged(std::filesystem::path(dir) / file, text);
 }
 
 }  // namespace qornet

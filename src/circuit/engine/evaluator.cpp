@@ -1,0 +1,254 @@
+#include "circuit/engine/evaluator.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/qorutils.h"
+
+namespace qorcircuit {
+namespace {
+
+int CountScratch(const QorNetArg *args, const QorNetCall *calls, int numCalls) {
+  int count = 0;
+  for (int c = 0; c < numCalls; ++c)
+    for (int a = 0; a < calls[c].numArgs; ++a)
+      if (args[calls[c].firstArg + a].kind == QOR_NET_ARG_SCRATCH) ++count;
+  return count;
+}
+
+// The tables are generated, but a slot outside its array would write
+// anywhere: one check per argument at start-up costs nothing per evaluation.
+[[noreturn]] void BadTable(const char *network, const char *what, int value) {
+  qorfprintf(stderr, "\nThe tables of network %s hold an invalid %s (%d).\nTerminating the program.\n",
+             network, what, value);
+  QorExit(1);
+  qor::RaiseExit(1);  // QorExit does not return
+}
+
+}  // namespace
+
+Evaluator::Evaluator(const QorNetworkTables *tables, const TypeThunks *thunks)
+    : tables_(*tables), thunks_(thunks) {
+  ResolveParameterPointers();
+  int scratch = CountScratch(tables_.initArgs, tables_.initCalls, tables_.numInitCalls) +
+                CountScratch(tables_.runArgs, tables_.runCalls, tables_.numRunCalls);
+  for (int m = 0; m < tables_.numMacros; ++m)
+    for (int a = 0; a < tables_.macros[m].numArgs; ++a)
+      if (tables_.macroArgs[tables_.macros[m].firstArg + a].kind == QOR_NET_ARG_SCRATCH) ++scratch;
+  scratch_.assign(static_cast<size_t>(scratch), 0.0);
+  derivatives_.assign(static_cast<size_t>(tables_.numExplicit > 0 ? tables_.numExplicit : 1), 0.0);
+}
+
+// The slices are fixed when the network is built: each pointer is an offset
+// into the parameter arrays and store arrays, resolved once at load time.
+void Evaluator::ResolveParameterPointers() {
+  const ModelData &data = *tables_.modelData;
+  const size_t n = static_cast<size_t>(tables_.numInstances);
+  rp_.assign(n, nullptr);
+  ip_.assign(n, nullptr);
+  tp_.assign(n, nullptr);
+  rs_.assign(n, nullptr);
+  is_.assign(n, nullptr);
+  for (size_t g = 0; g < n; ++g) {
+    const QorNetInstance &inst = tables_.instances[g];
+    if (inst.realOffset >= 0) rp_[g] = data.reals + inst.realOffset;
+    if (inst.intOffset >= 0) ip_[g] = data.integers + inst.intOffset;
+    if (inst.textOffset >= 0) tp_[g] = data.texts + inst.textOffset;
+    if (inst.realStoreSize >= 0) rs_[g] = tables_.realStores + inst.realStoreOffset;
+    if (inst.intStoreSize >= 0) is_[g] = tables_.intStores + inst.intStoreOffset;
+  }
+}
+
+void *Evaluator::Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
+                         size_t position, std::vector<int> &flagPositions) {
+  const char *name = tables_.name;
+  switch (arg.kind) {
+    case QOR_NET_ARG_VARIABLE:
+      if (arg.value < 0 || arg.value >= system->numVariables) BadTable(name, "variable slot", arg.value);
+      return system->variables + arg.value;
+    case QOR_NET_ARG_DERIVATIVE:
+      if (arg.value < 0 || arg.value >= tables_.numExplicit) BadTable(name, "derivative", arg.value);
+      return derivatives_.data() + arg.value;
+    case QOR_NET_ARG_STATE:
+      if (arg.value < 0 || arg.value >= tables_.numUnknowns) BadTable(name, "state", arg.value);
+      return y + arg.value;
+    case QOR_NET_ARG_NULL:
+      return nullptr;
+    case QOR_NET_ARG_SCRATCH:
+      return scratch_.data() + scratchUsed_++;
+    case QOR_NET_ARG_REAL_PARAMS:
+      return rp_[instance];
+    case QOR_NET_ARG_INT_PARAMS:
+      return ip_[instance];
+    case QOR_NET_ARG_TEXT_PARAMS:
+      return tp_[instance];
+    case QOR_NET_ARG_REAL_STORE:
+      return rs_[instance];
+    case QOR_NET_ARG_INT_STORE:
+      return is_[instance];
+    case QOR_NET_ARG_FLAG:
+      flagPositions.push_back(static_cast<int>(position));
+      return nullptr;  // the evaluation's own flag, set on entry
+    default:
+      BadTable(name, "argument kind", arg.kind);
+  }
+}
+
+void Evaluator::BindCalls(const QorNetCall *calls, int numCalls, const QorNetArg *args,
+                          std::vector<void *> &bound, std::vector<int> &flagPositions,
+                          GlobalSystem *system, double *y) {
+  size_t total = 0;
+  for (int c = 0; c < numCalls; ++c) {
+    if (calls[c].instance < 0 || calls[c].instance >= tables_.numInstances)
+      BadTable(tables_.name, "instance", calls[c].instance);
+    total = std::max(total, static_cast<size_t>(calls[c].firstArg + calls[c].numArgs));
+  }
+  bound.assign(total > 0 ? total : 1, nullptr);
+  flagPositions.clear();
+  for (int c = 0; c < numCalls; ++c)
+    for (int a = 0; a < calls[c].numArgs; ++a) {
+      const size_t at = static_cast<size_t>(calls[c].firstArg + a);
+      bound[at] = Resolve(args[at], calls[c].instance, system, y, at, flagPositions);
+    }
+}
+
+void Evaluator::BindMacros(GlobalSystem *system, double *y) {
+  size_t total = 0;
+  for (int m = 0; m < tables_.numMacros; ++m) {
+    const QorNetMacro &macro = tables_.macros[m];
+    if (macro.instance < 0 || macro.instance >= tables_.numInstances)
+      BadTable(tables_.name, "instance", macro.instance);
+    if (macro.result < 0 || macro.result >= system->numVariables)
+      BadTable(tables_.name, "macro result slot", macro.result);
+    total = std::max(total, static_cast<size_t>(macro.firstArg + macro.numArgs));
+  }
+  macroArgs_.assign(total > 0 ? total : 1, nullptr);
+  std::vector<int> noFlags;
+  for (int m = 0; m < tables_.numMacros; ++m)
+    for (int a = 0; a < tables_.macros[m].numArgs; ++a) {
+      const size_t at = static_cast<size_t>(tables_.macros[m].firstArg + a);
+      macroArgs_[at] = Resolve(tables_.macroArgs[at], tables_.macros[m].instance, system, y, at, noFlags);
+    }
+}
+
+// Once per start-up: the state vector and the variables belong to the model
+// instance, which exists from here until it is unloaded.
+void Evaluator::BindArguments(GlobalSystem *system, double *y) {
+  if (system->numVariables != tables_.numVariables || system->numUnknowns != tables_.numUnknowns)
+    BadTable(tables_.name, "size for this model instance", system->numVariables);
+  scratchUsed_ = 0;
+  std::vector<int> initFlags;
+  BindCalls(tables_.initCalls, tables_.numInitCalls, tables_.initArgs, initArgs_, initFlags, system, y);
+  BindCalls(tables_.runCalls, tables_.numRunCalls, tables_.runArgs, runArgs_, runFlagPositions_,
+            system, y);
+  BindMacros(system, y);
+}
+
+void Evaluator::Input(GlobalSystem *system) {
+  const int code = LoadParameterFromFile(GetDataFileName(), tables_.modelData);
+  if (code != QOR_PARAM_OK) {
+    char buffer[640];
+    GetParamErrorMsg(code, buffer, 640);
+    DisplayMessage(buffer);
+    // A display function that returns must not start a run on a partly
+    // filled parameter table.
+    QorExit(1);
+  }
+  SaveHostValues();
+
+  SimOptions settings{};
+  char message[QOR_SIM_MESSAGE_SIZE];
+  if (readsimfile(&settings, GetSimFileName(), message) == 0) return;
+  system->options->printBits = settings.printBits;
+  ALA_Setparam(settings.laMode, 0, settings.laPeriod);
+}
+
+void Evaluator::Initialize(GlobalSystem *system, double *y) {
+  BindArguments(system, y);
+  for (int c = 0; c < tables_.numInitCalls; ++c) {
+    const QorNetCall &call = tables_.initCalls[c];
+    const QorNetInstance &inst = tables_.instances[call.instance];
+    CallThunk init = thunks_[inst.type].init;
+    if (init == nullptr) BadTable(tables_.name, "initialisation call", call.instance);
+    int number = inst.number;
+    init(&number, initArgs_.data() + call.firstArg);
+  }
+}
+
+void Evaluator::SetInitValues(GlobalSystem *system) {
+  if (isconrun_() == 0 && isusefinval_() == 0) return;
+  for (int k = 0; k < tables_.numExplicit; ++k)
+    ChangeState(&system->y[k], system->variables[tables_.StateMap[k]]);
+}
+
+// The host's values, taken right after the file has filled everything else:
+// initialisation converts parameters in place and the run moves the states,
+// so these are put back at the end of the run (ResetStores).
+void Evaluator::SaveHostValues() {
+  ModelData *data = tables_.modelData;
+  hostValues_.clear();
+  for (int i = 0; i < data->numEntries; ++i) {
+    const ModelParamInfo &entry = data->entries[i];
+    if (entry.source != QOR_PARAM_FROM_HOST) continue;
+    HostValue value{i, entry.kind, 0, 0.0, std::nullopt};
+    int code = QOR_PARAM_BAD_TYPE;
+    switch (entry.kind) {
+      case QOR_PARAM_INTEGER:
+        code = GetParameter_int(data, i, &value.integer);
+        break;
+      case QOR_PARAM_REAL:
+      case QOR_PARAM_FIXED_VARIABLE:
+      case QOR_PARAM_STATE:
+        code = GetParameter_double(data, i, &value.real);
+        break;
+      case QOR_PARAM_TEXT: {
+        char *text = nullptr;
+        code = GetParameter_string(data, i, &text);
+        if (text != nullptr) value.text = text;
+        break;
+      }
+      default:
+        break;
+    }
+    if (code == QOR_PARAM_OK) hostValues_.push_back(std::move(value));
+  }
+  hostValuesSaved_ = true;
+}
+
+void Evaluator::RestoreHostValues() {
+  if (!hostValuesSaved_) return;
+  ModelData *data = tables_.modelData;
+  for (const HostValue &value : hostValues_) {
+    switch (value.kind) {
+      case QOR_PARAM_INTEGER:
+        SetParameter_int(data, value.entry, value.integer);
+        break;
+      case QOR_PARAM_TEXT:
+        if (value.text) SetParameter_string(data, value.entry, value.text->c_str());
+        break;
+      default:
+        SetParameter_double(data, value.entry, value.real);
+        break;
+    }
+  }
+  hostValues_.clear();
+  hostValuesSaved_ = false;
+}
+
+void Evaluator::ResetStores() {
+  for (int g = 0; g < tables_.numInstances; ++g) {
+    const QorNetInstance &inst = tables_.instances[g];
+    if (rs_[g] != nullptr && inst.realStoreSize > 0)
+      std::memset(rs_[g], 0, static_cast<size_t>(inst.realStoreSize) * sizeof(double));
+    if (is_[g] != nullptr && inst.intStoreSize > 0)
+      std::memset(is_[g], 0, static_cast<size_t>(inst.intStoreSize) * sizeof(int));
+  }
+  RestoreHostValues();
+  // Nothing sets the implicit unknowns at a start-up: they begin every run
+  // from their load-time value, as the first run did.
+  if (GlobalSystem *system = GetGlobalSystem())
+    if (system->y != nullptr && system->numUnknowns == tables_.numUnknowns)
+      for (int k = tables_.numExplicit; k < tables_.numUnknowns; ++k) system->y[k] = 0.0;
+}
+
+}  // namespace qorcircuit

@@ -1,0 +1,106 @@
+// The table-driven evaluator of a generated network: it starts and ends the
+// network from its tables (parameter file, initialisation calls in generated
+// order, states from old results, stores cleared at the end) and evaluates
+// it. Every pointer an evaluation passes is resolved once per start-up into
+// flat argument arrays; the generated thunks unpack them into the by-address
+// signatures of the submodel functions.
+#ifndef QOR_CIRCUIT_EVALUATOR_H
+#define QOR_CIRCUIT_EVALUATOR_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "circuit/engine/network_tables.h"
+#include "runtime/global_system.h"
+
+namespace qorcircuit {
+
+// A thunk calls one submodel function with the instance number and the
+// call's resolved arguments, in the order of the tables.
+using CallThunk = void (*)(int *instance, void *const *args);
+using MacroThunk = double (*)(int *instance, void *const *args);
+
+// The functions of one type of the network; null where the network does not
+// call them (a type it does not use, a type without a run function).
+struct TypeThunks {
+  CallThunk init;
+  CallThunk run;
+  const MacroThunk *macros;  // by macro number
+  int numMacros;
+};
+
+class Evaluator {
+ public:
+  // tables and thunks are the network's generated constant data.
+  Evaluator(const QorNetworkTables *tables, const TypeThunks *thunks);
+  Evaluator(const Evaluator &) = delete;
+  Evaluator &operator=(const Evaluator &) = delete;
+
+  const QorNetworkTables &tables() const { return tables_; }
+
+  // Start-up and end of a run.
+  void Input(GlobalSystem *system);
+  void Initialize(GlobalSystem *system, double *y);
+  void SetInitValues(GlobalSystem *system);
+  void ResetStores();
+
+  // Per-instance parameter slices and stores, null where the type has none.
+  double *RealParams(int instance) const { return rp_[instance]; }
+  int *IntParams(int instance) const { return ip_[instance]; }
+  char **TextParams(int instance) const { return tp_[instance]; }
+  double *RealStore(int instance) const { return rs_[instance]; }
+  int *IntStore(int instance) const { return is_[instance]; }
+
+ private:
+  // A parameter-table entry the host set, with its value as the host left it.
+  struct HostValue {
+    int entry;
+    int kind;
+    int integer = 0;
+    double real = 0.0;
+    std::optional<std::string> text;
+  };
+
+  void ResolveParameterPointers();
+  void BindArguments(GlobalSystem *system, double *y);
+  void BindCalls(const QorNetCall *calls, int numCalls, const QorNetArg *args,
+                 std::vector<void *> &bound, std::vector<int> &flagPositions,
+                 GlobalSystem *system, double *y);
+  void BindMacros(GlobalSystem *system, double *y);
+  void *Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
+                size_t position, std::vector<int> &flagPositions);
+  void SaveHostValues();
+  void RestoreHostValues();
+
+  const QorNetworkTables &tables_;
+  const TypeThunks *thunks_;
+
+  std::vector<double *> rp_;
+  std::vector<int *> ip_;
+  std::vector<char **> tp_;
+  std::vector<double *> rs_;
+  std::vector<int *> is_;
+
+  // Resolved arguments of every initialisation call, run call and macro
+  // piece, laid out as the tables' argument arrays.
+  std::vector<void *> initArgs_;
+  std::vector<void *> runArgs_;
+  std::vector<void *> macroArgs_;
+  // Positions in runArgs_ of the flag argument, pointed at the evaluation's
+  // own flag on entry.
+  std::vector<int> runFlagPositions_;
+  // The derivative entries that run calls write; each evaluation starts them
+  // from the integrator's derivatives.
+  std::vector<double> derivatives_;
+  // Pairs nobody reads, for outputs a function writes that the network lacks.
+  std::vector<double> scratch_;
+  size_t scratchUsed_ = 0;
+
+  std::vector<HostValue> hostValues_;
+  bool hostValuesSaved_ = false;
+};
+
+}  // namespace qorcircuit
+
+#endif

@@ -1,0 +1,108 @@
+// The fixture network qornetfix_ registered in this process through its
+// generated descriptor, a fresh copy of its input files in a scratch folder,
+// and the model instance created on them. Slots: 0 constant, 1 gain output,
+// 2 T (state 0), 3 TSCR's input, 4 x (state 1), 5 the time TSCR saw, 6 the
+// implicit unknown, 7 the junction's output, 8 TCONV's output, 9 the split's
+// second output. Parameter entries: 0 constant, 1 gain, 2 C, 3 T(0), 4 to 7
+// TSCR's integers, 8 x(0), 9 TCTL's gain, 10 TCONV's p.
+#ifndef QOR_TEST_FIXTURE_NETWORK_H
+#define QOR_TEST_FIXTURE_NETWORK_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "../../support/capture.h"
+#include "qornetfix_circuit.h"
+#include "qornetfix_tables.h"
+#include "quentorix_.h"
+#include "runtime/qorutils.h"
+
+namespace qortest {
+
+enum FixtureEntry {
+  kEntryConstant = 0,
+  kEntryGain = 1,
+  kEntryCapacity = 2,
+  kEntryT0 = 3,
+  kEntryBits = 4,
+  kEntryFlagValue = 5,
+  kEntryTrigger = 6,
+  kEntryReset = 7,
+  kEntryX0 = 8,
+  kEntryControlGain = 9,
+  kEntryConverted = 10
+};
+
+class FixtureNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qor_fixnet_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    for (const char *name : {"qornetfix_.data", "qornetfix_.sim"})
+      std::filesystem::copy_file(std::filesystem::path(QOR_FIXTURE_INPUTS) / name, dir / name);
+    circuit = (dir / "qornetfix_").string();
+    descriptor = qornetfix_circuit();
+    QorRegisterCircuit(descriptor);
+    setfinaltime_(1.0);
+  }
+  void TearDown() override {
+    if (GetGlobalSystem() != nullptr) QORSignalModelUnload();
+    QorRegisterCircuit(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  // The model instance on the scratch files, with run type runType validated.
+  GlobalSystem *Create(int runType = 8) {
+    if (_constructFileNames(circuit.c_str(), nullptr) != 0) return nullptr;
+    GlobalSystem *system = GetGlobalSystem();
+    qorSetOptions(system, 0.1, 0.1, 1e-6, 0, 0, 0, 0, runType, 0);
+    return system;
+  }
+  void Write(const char *suffix, const std::string &text) const {
+    std::ofstream(circuit + suffix, std::ios::binary) << text;
+  }
+  // Runs one entry point; returns the exit status it ended with, or -1 when
+  // it returned normally.
+  template <class F>
+  int Status(F &&f) {
+    try {
+      f();
+    } catch (const qor::ExitSignal &signal) {
+      return signal.status;
+    }
+    return -1;
+  }
+  double Real(int entry) const {
+    double v = 0.0;
+    GetParameter_double(descriptor->modelData, entry, &v);
+    return v;
+  }
+  // The error stream without the global-parameter store's notice that it
+  // found no files (the parameter file's numbers go through the expression
+  // parser, which may look for them on its first number).
+  std::string err() const {
+    std::string text = capture.err();
+    const std::string notice = "####### ReadGlobalParamFile:";
+    for (size_t at; (at = text.find(notice)) != std::string::npos;) {
+      const size_t end = text.find('\n', at);
+      text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return text;
+  }
+  double *Reals() const { return descriptor->modelData->reals; }
+
+  CaptureMessages capture;
+  std::filesystem::path dir;
+  std::string circuit;
+  const QorCircuitDescriptor *descriptor = nullptr;
+};
+
+}  // namespace qortest
+#endif
