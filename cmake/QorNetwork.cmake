@@ -23,3 +23,15 @@ function(qor_add_network name)
   target_link_libraries(${name}net PUBLIC qorcircuit)
   qor_apply_warnings(${name}net)
 endfunction()
+
+# qor_add_network_library(<name>)
+# Builds the model library build/lib<name>.so from lib<name>net.a, the
+# evaluator and submodels and the core, exporting the host API only; the
+# library registers <name>circuit() when it is loaded.
+function(qor_add_network_library name)
+  set(NET_NAME ${name})
+  set(source ${CMAKE_BINARY_DIR}/generated/${name}/${name}library.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/network_library.cpp.in ${source} @ONLY)
+  qor_add_model_library(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${name}net)
+endfunction()

@@ -2,6 +2,7 @@
 # exit code, its output and the files it leaves.
 #
 #   -DQORHOST= -DLIB= -DINPUTS= -DWORK=           programs and folders
+#   -DCIRCUIT=name                                circuit name (qordemo_ by default)
 #   -DARGS=a|b|c                                  qorhost arguments after --lib/--circuit
 #   -DEXIT=n                                      expected exit code
 #   -DOUT=s1|s2  -DERR=s1|s2                      texts the streams must hold
@@ -12,9 +13,12 @@
 # In every text @D@ stands for the circuit path, @W@ for the work folder and
 # \\n for a line end.
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED CIRCUIT)
+  set(CIRCUIT qordemo_)
+endif()
 
 function(expand var)
-  string(REPLACE "@D@" "${WORK}/qordemo_" text "${${var}}")
+  string(REPLACE "@D@" "${WORK}/${CIRCUIT}" text "${${var}}")
   string(REPLACE "@W@" "${WORK}" text "${text}")
   string(REPLACE "|" ";" text "${text}")
   string(REPLACE "\\n" "\n" text "${text}")
@@ -27,11 +31,11 @@ if(DEFINED REMOVE)
   file(REMOVE "${WORK}/${REMOVE}")
 endif()
 if(DEFINED LOCK)
-  file(WRITE "${WORK}/qordemo_.lock" "${LOCK}")
+  file(WRITE "${WORK}/${CIRCUIT}.lock" "${LOCK}")
 endif()
 
 expand(ARGS)
-execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/qordemo_" ${ARGS}
+execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(failures "")
 if(NOT rc STREQUAL "${EXIT}")

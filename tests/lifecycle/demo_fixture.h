@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "../support/results_reader.h"
 #include "circuit/demo/demo_circuit.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
@@ -25,30 +26,6 @@ constexpr double kRate = 2.5;       // c
 constexpr double kY0Start = 1.0;    // y0(0)
 constexpr double kDecay = 0.8;      // k
 constexpr double kY1Start = 1.0;    // y1(0)
-
-// The results file as written: R, N, and each record's time and variables.
-struct ResultsFile {
-  int32_t records = -1;
-  int32_t n = 0;
-  std::vector<std::vector<double>> rows;
-};
-
-inline ResultsFile ReadResults(const std::string &path) {
-  ResultsFile file;
-  std::ifstream in(path, std::ios::binary);
-  int32_t header[2];
-  if (!in.read(reinterpret_cast<char *>(header), sizeof header)) return file;
-  file.records = header[0];
-  file.n = header[1];
-  if (file.n <= 0) return file;  // the demo saves every variable
-  for (int32_t r = 0; r < file.records; ++r) {
-    std::vector<double> row(static_cast<size_t>(file.n) + 1);
-    if (!in.read(reinterpret_cast<char *>(row.data()), static_cast<std::streamsize>(row.size() * 8)))
-      break;
-    file.rows.push_back(row);
-  }
-  return file;
-}
 
 inline std::string ReadText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

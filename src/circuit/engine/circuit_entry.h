@@ -23,6 +23,9 @@ struct NetworkEntries {
   static void Initialize(GlobalSystem *system, double *y) { Net().Initialize(system, y); }
   static void SetInitValues(GlobalSystem *system) { Net().SetInitValues(system); }
   static void reset_real_integer_stores() { Net().ResetStores(); }
+  static void res(GlobalSystem *system, double t, double *y, double *yp, double *delta, int *ires) {
+    Net().Residual(system, t, y, yp, delta, ires);
+  }
 };
 
 template <Evaluator &(*Net)()>
@@ -45,7 +48,7 @@ QorCircuitDescriptor NetworkDescriptor() {
   d.PreInitialize = &PreInitialize;
   d.Initialize = &E::Initialize;
   d.SetInitValues = &E::SetInitValues;
-  d.res = nullptr;
+  d.res = &E::res;
   d.Jres = nullptr;
   d.EndOfSimulation = &EndOfSimulation;
   d.getPortNames = &getPortNames;

@@ -142,6 +142,66 @@ void Evaluator::BindArguments(GlobalSystem *system, double *y) {
   BindCalls(tables_.runCalls, tables_.numRunCalls, tables_.runArgs, runArgs_, runFlagPositions_,
             system, y);
   BindMacros(system, y);
+  CheckEquations(system);
+  for (int c = 0; c < tables_.numRunCalls; ++c)
+    if (thunks_[tables_.instances[tables_.runCalls[c].instance].type].run == nullptr)
+      BadTable(tables_.name, "run call", tables_.runCalls[c].instance);
+  for (int m = 0; m < tables_.numMacros; ++m) {
+    const QorNetMacro &macro = tables_.macros[m];
+    const TypeThunks &type = thunks_[tables_.instances[macro.instance].type];
+    if (macro.macro < 0 || macro.macro >= type.numMacros || type.macros[macro.macro] == nullptr)
+      BadTable(tables_.name, "macro piece", macro.instance);
+  }
+  boundSystem_ = system;
+}
+
+// Every operand of an inline equation inside its array, and as many
+// operands as its form takes.
+void Evaluator::CheckEquations(GlobalSystem *system) const {
+  const ModelData &data = *tables_.modelData;
+  for (int e = 0; e < tables_.numEquations; ++e) {
+    const QorNetEquation &q = tables_.equations[e];
+    int minSources = 1, maxSources = 1, params = 0;
+    switch (q.form) {
+      case QOR_NET_EQ_COPY:
+      case QOR_NET_EQ_NEG:
+        break;
+      case QOR_NET_EQ_SUM:
+      case QOR_NET_EQ_VOLUME_SUM:
+      case QOR_NET_EQ_RATE_SUM:
+        minSources = 2;
+        maxSources = 3;
+        break;
+      case QOR_NET_EQ_DIFF:
+        minSources = maxSources = 2;
+        break;
+      case QOR_NET_EQ_CONST:
+        minSources = maxSources = 0;
+        params = 1;
+        break;
+      case QOR_NET_EQ_GAIN:
+        params = 1;
+        break;
+      case QOR_NET_EQ_OFFSET_GAIN:
+        params = 2;
+        break;
+      default:
+        BadTable(tables_.name, "equation form", q.form);
+    }
+    if (q.numSources < minSources || q.numSources > maxSources)
+      BadTable(tables_.name, "equation operand count", e);
+    if (q.target < 0 || q.target >= system->numVariables) BadTable(tables_.name, "equation target", e);
+    for (int i = 0; i < q.numSources; ++i)
+      if (q.sources[i] < 0 || q.sources[i] >= system->numVariables)
+        BadTable(tables_.name, "equation operand", e);
+    if (params == 0) continue;
+    if (q.instance < 0 || q.instance >= tables_.numInstances || rp_[q.instance] == nullptr)
+      BadTable(tables_.name, "equation parameter owner", e);
+    const int offset = tables_.instances[q.instance].realOffset;
+    for (int i = 0; i < params; ++i)
+      if (q.params[i] < 1 || offset + q.params[i] > data.numReals)
+        BadTable(tables_.name, "equation parameter", e);
+  }
 }
 
 void Evaluator::Input(GlobalSystem *system) {

@@ -30,6 +30,17 @@ struct TypeThunks {
   int numMacros;
 };
 
+// Records what an evaluation does, for tests: every step of the list as it
+// runs (QOR_NET_STEP_ROW for each derivative row formed). Unset, evaluations
+// pay one predictable test per step.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  virtual void OnStep(int kind, int index) = 0;
+};
+// Installs the process-wide observer (null removes it).
+void SetStepObserver(StepObserver *observer);
+
 class Evaluator {
  public:
   // tables and thunks are the network's generated constant data.
@@ -44,6 +55,10 @@ class Evaluator {
   void Initialize(GlobalSystem *system, double *y);
   void SetInitValues(GlobalSystem *system);
   void ResetStores();
+
+  // The residual: delta[0..n-1] from the unknowns y and their derivatives yp
+  // under the discontinuity protocol, *ires the merged flag.
+  void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta, int *ires);
 
   // Per-instance parameter slices and stores, null where the type has none.
   double *RealParams(int instance) const { return rp_[instance]; }
@@ -70,6 +85,7 @@ class Evaluator {
   void BindMacros(GlobalSystem *system, double *y);
   void *Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
                 size_t position, std::vector<int> &flagPositions);
+  void CheckEquations(GlobalSystem *system) const;
   void SaveHostValues();
   void RestoreHostValues();
 
@@ -96,6 +112,13 @@ class Evaluator {
   // Pairs nobody reads, for outputs a function writes that the network lacks.
   std::vector<double> scratch_;
   size_t scratchUsed_ = 0;
+
+  // The system the arguments were resolved for.
+  GlobalSystem *boundSystem_ = nullptr;
+  // The discontinuity record's old and new flag words, fetched on the first
+  // evaluation of every run.
+  int *oldFlag_ = nullptr;
+  int *newFlag_ = nullptr;
 
   std::vector<HostValue> hostValues_;
   bool hostValuesSaved_ = false;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "../../support/capture.h"
+#include "../../support/results_reader.h"
 #include "qornetfix_circuit.h"
 #include "qornetfix_tables.h"
 #include "quentorix_.h"
@@ -79,6 +80,24 @@ class FixtureNetwork : public ::testing::Test {
     }
     return -1;
   }
+  // Starts a run at t0 through the exports (run type 8: dynamic).
+  int Init(int runType = 8, double t0 = 0.0, double tolerance = 1e-6) {
+    return STDSIMInitModel(t0, 0.1, 0.1, tolerance, 0, 0, 0, 0, runType, 0, 0, 0, nullptr, nullptr);
+  }
+  int Step(double t) { return STDSIMdoAStep2(t, 0, 0, nullptr, nullptr); }
+  // One run from 0 to 1 in host steps of 0.1; its results file.
+  ResultsFile RunToOne(double tolerance = 1e-6) {
+    EXPECT_EQ(Init(8, 0.0, tolerance), 0);
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(Step(0.1 * k), 0) << k;
+    EXPECT_EQ(STDSIMTerminate(), 0);
+    return ReadResults(circuit + ".results");
+  }
+  // One residual evaluation of the registered network.
+  void Res(double t, double *y, double *yp, double *delta, int *ires) {
+    descriptor->res(GetGlobalSystem(), t, y, yp, delta, ires);
+  }
+  double Var(int slot) const { return GetGlobalSystem()->variables[slot]; }
+  int *Integers() const { return descriptor->modelData->integers; }
   double Real(int entry) const {
     double v = 0.0;
     GetParameter_double(descriptor->modelData, entry, &v);
