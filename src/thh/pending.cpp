@@ -22,29 +22,12 @@ int tfcreate_isentropic_temp_node_(ThhNode *) { return 0; }
 double tftsnode_(ThhNode *) { NotAvailable("tftsnode_"); }
 double tftspti_(double *, double *, double *, int *) { NotAvailable("tftspti_"); }
 
-// Standard cavitation mixture.
-double tfrhocavnode_(ThhNode *, double) { NotAvailable("tfrhocavnode_"); }
-double tfmucavnode_(ThhNode *, double, double) { NotAvailable("tfmucavnode_"); }
-double tflamcavnode_(ThhNode *, double) { NotAvailable("tflamcavnode_"); }
-double tfcpcavnode_(ThhNode *, double) { NotAvailable("tfcpcavnode_"); }
-double tfbmcavnode_(ThhNode *, double, double) { NotAvailable("tfbmcavnode_"); }
-double tfalphacavnode_(ThhNode *, double, double) { NotAvailable("tfalphacavnode_"); }
-double tfhcavnode_(ThhNode *, double) { NotAvailable("tfhcavnode_"); }
-double tfscavnode_(ThhNode *, double) { NotAvailable("tfscavnode_"); }
-
-// Gas mass transfer of the bulk modulus. Without cavitation, and for fluids
-// whose bulk modulus or density comes from the user, there is none; that
-// much is answered here, since the bulk modulus of the moist-air water needs
-// it.
-double tfgasmtransfernode_(ThhNode *node) {
-  const ThFluidProp &f = *node->fluid;
-  if (f.userMode == 1 || f.nodeHooks[THH_HOOK_BM] != nullptr || f.rhoCallback != nullptr ||
-      f.cavModel == 0)
-    return 0.0;
-  NotAvailable("tfgasmtransfernode_");
-}
-
 // Diesel cavitation mixture.
+double zwtfgetxgas_(ThhNode *) { NotAvailable("zwtfgetxgas_"); }
+double zwtfgasmtransfernode_(ThhNode *) { NotAvailable("zwtfgasmtransfernode_"); }
+double zwtfvoidcontentcavnode_(ThhNode *) { NotAvailable("zwtfvoidcontentcavnode_"); }
+double zwtfdrhodx_(ThhNode *) { NotAvailable("zwtfdrhodx_"); }
+double zwtfdhdx_(ThhNode *) { NotAvailable("zwtfdhdx_"); }
 double zwtfrhocavnode_(ThhNode *, double) { NotAvailable("zwtfrhocavnode_"); }
 double zwtfmucavnode_(ThhNode *, double, double) { NotAvailable("zwtfmucavnode_"); }
 double zwtflamcavnode_(ThhNode *, double) { NotAvailable("zwtflamcavnode_"); }

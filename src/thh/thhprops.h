@@ -440,22 +440,70 @@ double tfbm0_(int *n);
 /* Specific-heat ratio of a node for the bulk modulus *K. */
 double tfcompgamma_(ThhNode *node, double *K);
 
+/* ---- Standard aeration and cavitation mixture (models 2 and 3) ----
+ * Node forms: the node's pure-liquid value (by value) turned into the value
+ * of the mixture of liquid, dissolved and free gas and vapour at the node's
+ * state. A non-positive pressure at the node is set to 0, with a step
+ * reduction asked for, and the law goes on at 0. Density, viscosity,
+ * conductivity and specific heat must stay positive: reaching 0 in a free
+ * evaluation ends the run (not for the specific heat of model 3 or while
+ * the checks are off). Under model 3 the vapour pressures are those of the
+ * last thh_reset_pvap_, which the node evaluation makes first. */
+double tfrhocavnode_(ThhNode *node, double rhoL);
+double tfmucavnode_(ThhNode *node, double rhoL, double muL);
+double tflamcavnode_(ThhNode *node, double lamL);
+double tfcpcavnode_(ThhNode *node, double cpL);
+double tfbmcavnode_(ThhNode *node, double rhoL, double bmL); /* without gas transfer */
+double tfalphacavnode_(ThhNode *node, double rhoL, double alphaL);
+double tfhcavnode_(ThhNode *node, double hL);
+double tfscavnode_(ThhNode *node, double sL);
+/* Gas and vapour state laws at the node's state. */
+double tfrhogas_(ThhNode *node);
+double tfrhovap_(ThhNode *node);
+double tfhvapcavnode_(ThhNode *node);
+double tfsvapcav_(ThhNode *node);
+/* Free-gas volume fraction of the reference state. */
+double tfgetxgas_(ThhNode *node);
+/* X of the node bulk modulus 1 / (1 / bm + X): the gas released or the
+ * liquid vaporised by a pressure change. */
+double tfgasmtransfernode_(ThhNode *node);
+/* Volume fraction of gas and vapour. */
+double tfvoidcontentnode_(ThhNode *node);
+/* Rate of the undissolved gas fraction (1/s), the right-hand side of xu. */
+double tfdxunode_(ThhNode *node);
+/* Rates of density and enthalpy caused by the node's rates of xg and xu;
+ * 0 for temporary nodes and under gas option 1. */
+double tfdrhodx_(ThhNode *node);
+double tfdhdx_(ThhNode *node);
+/* The same at the registered node whose index is *id. */
+double tfvoidcontentid_(double *id);
+double tfdxuid_(double *id);
+double tfdrhodxid_(double *id);
+double tfdhdxid_(double *id);
+/* By-value forms for users' property callbacks: a temporary node at
+ * (p, T, fluid), the standard mixture whatever the fluid's model. */
+double tfrhocav_(double *p, double *T, int *fluid, double rhoL);
+double tfmucav_(double *p, double *T, int *fluid, double rhoL, double muL);
+double tflamcav_(double *p, double *T, int *fluid, double lamL);
+double tfcpcav_(double *p, double *T, int *fluid, double cpL);
+double tfbmcav_(double *p, double *T, int *fluid, double rhoL, double bmL);
+double tfalphacav_(double *p, double *T, int *fluid, double rhoL, double alphaL);
+double tfhcav_(double *p, double *T, int *fluid, double hL);
+double tfscav_(double *p, double *T, int *fluid, double sL);
+/* Default total gas mass fraction of a fluid. */
+double tfgetxmgas_(int *fluid);
+
 /* ---- Functions of later parts of the library (see pending.cpp) ---- */
 /* Isentropic-temperature splines. */
 int tfcreate_isentropic_temp_node_(ThhNode *node);
 double tftsnode_(ThhNode *node);
 double tftspti_(double *p1, double *p2, double *T, int *n);
-/* Standard cavitation mixture (liquid values by value). */
-double tfrhocavnode_(ThhNode *node, double rhoL);
-double tfmucavnode_(ThhNode *node, double rhoL, double muL);
-double tflamcavnode_(ThhNode *node, double lamL);
-double tfcpcavnode_(ThhNode *node, double cpL);
-double tfbmcavnode_(ThhNode *node, double rhoL, double bmL);
-double tfalphacavnode_(ThhNode *node, double rhoL, double alphaL);
-double tfhcavnode_(ThhNode *node, double hL);
-double tfscavnode_(ThhNode *node, double sL);
-double tfgasmtransfernode_(ThhNode *node);
 /* Diesel cavitation mixture. */
+double zwtfgetxgas_(ThhNode *node);
+double zwtfgasmtransfernode_(ThhNode *node);
+double zwtfvoidcontentcavnode_(ThhNode *node);
+double zwtfdrhodx_(ThhNode *node);
+double zwtfdhdx_(ThhNode *node);
 double zwtfrhocavnode_(ThhNode *node, double rhoL);
 double zwtfmucavnode_(ThhNode *node, double rhoL, double muL);
 double zwtflamcavnode_(ThhNode *node, double lamL);
