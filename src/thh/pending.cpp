@@ -22,21 +22,6 @@ int tfcreate_isentropic_temp_node_(ThhNode *) { return 0; }
 double tftsnode_(ThhNode *) { NotAvailable("tftsnode_"); }
 double tftspti_(double *, double *, double *, int *) { NotAvailable("tftspti_"); }
 
-// Diesel cavitation mixture.
-double zwtfgetxgas_(ThhNode *) { NotAvailable("zwtfgetxgas_"); }
-double zwtfgasmtransfernode_(ThhNode *) { NotAvailable("zwtfgasmtransfernode_"); }
-double zwtfvoidcontentcavnode_(ThhNode *) { NotAvailable("zwtfvoidcontentcavnode_"); }
-double zwtfdrhodx_(ThhNode *) { NotAvailable("zwtfdrhodx_"); }
-double zwtfdhdx_(ThhNode *) { NotAvailable("zwtfdhdx_"); }
-double zwtfrhocavnode_(ThhNode *, double) { NotAvailable("zwtfrhocavnode_"); }
-double zwtfmucavnode_(ThhNode *, double, double) { NotAvailable("zwtfmucavnode_"); }
-double zwtflamcavnode_(ThhNode *, double) { NotAvailable("zwtflamcavnode_"); }
-double zwtfcpcavnode_(ThhNode *, double) { NotAvailable("zwtfcpcavnode_"); }
-double zwtfbmcavnode_(ThhNode *, double, double) { NotAvailable("zwtfbmcavnode_"); }
-double zwtfalphacavnode_(ThhNode *, double, double) { NotAvailable("zwtfalphacavnode_"); }
-double zwtfhcavnode_(ThhNode *, double) { NotAvailable("zwtfhcavnode_"); }
-double zwtfscavnode_(ThhNode *, double) { NotAvailable("zwtfscavnode_"); }
-
 // Specific-heat-ratio spline.
 double tfgammasplnode_(ThhNode *) { NotAvailable("tfgammasplnode_"); }
 

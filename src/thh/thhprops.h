@@ -493,17 +493,14 @@ double tfscav_(double *p, double *T, int *fluid, double sL);
 /* Default total gas mass fraction of a fluid. */
 double tfgetxmgas_(int *fluid);
 
-/* ---- Functions of later parts of the library (see pending.cpp) ---- */
-/* Isentropic-temperature splines. */
-int tfcreate_isentropic_temp_node_(ThhNode *node);
-double tftsnode_(ThhNode *node);
-double tftspti_(double *p1, double *p2, double *T, int *n);
-/* Diesel cavitation mixture. */
-double zwtfgetxgas_(ThhNode *node);
-double zwtfgasmtransfernode_(ThhNode *node);
-double zwtfvoidcontentcavnode_(ThhNode *node);
-double zwtfdrhodx_(ThhNode *node);
-double zwtfdhdx_(ThhNode *node);
+/* ---- Diesel cavitation mixture (model 1) ----
+ * The liquid carries its own vapour and air that never dissolves: liquid
+ * (p >= pvaph), mixture (pvapl < p < pvaph) and vapour (p <= pvapl). The
+ * liquid and its vapour are mixed by the vapour volume fraction, then the
+ * air is added by its own. The first density evaluation after a
+ * registration sets rhoRefPending fixes rhoRef and xgDefault. Node forms as
+ * for the standard mixture; density, viscosity, conductivity and specific
+ * heat must stay positive (the specific heat whatever the checks). */
 double zwtfrhocavnode_(ThhNode *node, double rhoL);
 double zwtfmucavnode_(ThhNode *node, double rhoL, double muL);
 double zwtflamcavnode_(ThhNode *node, double lamL);
@@ -512,6 +509,45 @@ double zwtfbmcavnode_(ThhNode *node, double rhoL, double bmL);
 double zwtfalphacavnode_(ThhNode *node, double rhoL, double alphaL);
 double zwtfhcavnode_(ThhNode *node, double hL);
 double zwtfscavnode_(ThhNode *node, double sL);
+/* Vapour and air densities, the vapour mass fraction y of the liquid-vapour
+ * part with its pressure and temperature derivatives (the expansion
+ * coefficients of liquid and vapour given), and the vapour enthalpy and
+ * entropy. */
+double zwrhovapor_(ThhNode *node);
+double zwrhoair_(ThhNode *node);
+double zwtfmassphivap_(ThhNode *node);
+void zwtfdmassphivap_(ThhNode *node, double *rhoL, double *rhoV, double *alphaL, double *alphaV,
+                      double *dydp, double *dydT);
+double zwtfhvapcav_(ThhNode *node);
+double zwtfsvapcav_(ThhNode *node);
+/* Air volume fraction of the reference state. */
+double zwtfgetxgas_(ThhNode *node);
+/* The dispatching operations of the standard mixture, for model 1. */
+double zwtfgasmtransfernode_(ThhNode *node);
+double zwtfvoidcontentcavnode_(ThhNode *node);
+double zwtfdrhodx_(ThhNode *node); /* rate of the specific volume; the caller scales by -rho */
+double zwtfdhdx_(ThhNode *node);
+/* Entropy change per unit pressure from vaporisation, J/(kg K Pa). */
+double zwtftscav_(ThhNode *node);
+/* In the mixture region only (the outputs are left alone elsewhere): T times
+ * the temperature slope of the specific volume, and the enthalpy slopes of
+ * vaporisation in p and T. */
+void zwtfaddcav_(ThhNode *node, double *tdvdt, double *dhdp, double *dhdT);
+/* By-value forms for users' property callbacks. */
+double zwtfrhocav_(double *p, double *T, int *fluid, double rhoL);
+double zwtfmucav_(double *p, double *T, int *fluid, double rhoL, double muL);
+double zwtflamcav_(double *p, double *T, int *fluid, double lamL);
+double zwtfcpcav_(double *p, double *T, int *fluid, double cpL);
+double zwtfbmcav_(double *p, double *T, int *fluid, double rhoL, double bmL);
+double zwtfalphacav_(double *p, double *T, int *fluid, double rhoL, double alphaL);
+double zwtfhcav_(double *p, double *T, int *fluid, double hL);
+double zwtfscav_(double *p, double *T, int *fluid, double sL);
+
+/* ---- Functions of later parts of the library (see pending.cpp) ---- */
+/* Isentropic-temperature splines. */
+int tfcreate_isentropic_temp_node_(ThhNode *node);
+double tftsnode_(ThhNode *node);
+double tftspti_(double *p1, double *p2, double *T, int *n);
 /* Specific-heat-ratio spline. */
 double tfgammasplnode_(ThhNode *node);
 /* Tait liquid law. */

@@ -367,7 +367,6 @@ TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
       {"Tait enthalpy", 1, 0, 0, 0, -1, tfhpti_, "tfbdhnode_"},
       {"Tait ratio", 1, 0, 0, 0, -1, tfgammapti_, "tfbdbmnode_"},
       {"Tait conductivity law before the stub", 1, 0, 2, 1, -1, tflampti_, "tfbdlamnode_"},
-      {"diesel mixture", 0, 1, 0, 0, -1, tfcppti_, "zwtfcpcavnode_"},
       {"vapour pressures first: no laws installed", 0, 3, 0, 0, -1, tfmupti_, "thh_reset_pvap_",
        "\nNo pvaph2T law is installed for thermal hydraulic fluid 7.\nTerminating the "
        "program.\n"},
