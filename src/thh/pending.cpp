@@ -16,15 +16,6 @@ namespace {
 
 extern "C" {
 
-// Isentropic-temperature splines. Building a node's spline is not needed
-// until its temperature is asked for, so the builder builds nothing.
-int tfcreate_isentropic_temp_node_(ThhNode *) { return 0; }
-double tftsnode_(ThhNode *) { NotAvailable("tftsnode_"); }
-double tftspti_(double *, double *, double *, int *) { NotAvailable("tftspti_"); }
-
-// Specific-heat-ratio spline.
-double tfgammasplnode_(ThhNode *) { NotAvailable("tfgammasplnode_"); }
-
 // Tait liquid law.
 double tfbdrhonode_(ThhNode *) { NotAvailable("tfbdrhonode_"); }
 double tfbdvsnode_(ThhNode *) { NotAvailable("tfbdvsnode_"); }

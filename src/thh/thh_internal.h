@@ -26,6 +26,8 @@ THH_Fluid &Registry();
 void PrintNoRecord(const char *caller, int n);
 // Record n when it is defined, else nullptr; never ends the run.
 ThFluidProp *FindFluid(int n);
+// The isentropic builders' target node and entropy back to their start.
+void ResetIsentropicTarget();
 // Record n; an undefined number ends the run with the messages of
 // thcheckfluid_ (n = -1 names the first active fluid).
 ThFluidProp &FluidOrExit(int n);

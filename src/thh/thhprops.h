@@ -543,13 +543,33 @@ double zwtfalphacav_(double *p, double *T, int *fluid, double rhoL, double alpha
 double zwtfhcav_(double *p, double *T, int *fluid, double hL);
 double zwtfscav_(double *p, double *T, int *fluid, double sL);
 
-/* ---- Functions of later parts of the library (see pending.cpp) ---- */
-/* Isentropic-temperature splines. */
+/* ---- Derived property splines ----
+ * Tabulated once, answered by the n-D spline service. The isentropic
+ * builders switch the range checks off while they run. An evaluator whose
+ * spline was never built (id -1) gives NaN after the service's message. */
+/* Fluid spline of the temperature at p1 on the isentrope through (p2, T):
+ * 20 x 20 x 20 points. 0, or 2 when the service refuses it. */
+int tfcreate_isentropic_temp_(int *n);
+double tftspti_(double *p1, double *p2, double *T, int *n);
+/* Node spline from the node's start state over pressure and the gas
+ * fractions (under gas option 3 the third axis is the undissolved share
+ * xu / xg). 0 also when nothing is built (callback fluids), 2 on failure. */
 int tfcreate_isentropic_temp_node_(ThhNode *node);
 double tftsnode_(ThhNode *node);
-double tftspti_(double *p1, double *p2, double *T, int *n);
-/* Specific-heat-ratio spline. */
+/* The entropy the isentropic builders' target must reach, minus the
+ * target's entropy at temperature *T. */
+double refine_T_iso_s(double *T);
+/* Entropy change per unit pressure from gas release and vaporisation. */
+double tftscav_(ThhNode *node);
+/* Specific-heat-ratio spline over (p, T), 50 x 50 points; none (id -1)
+ * when the gas fraction is a state. */
+int tfcreate_gamma_spline_(int *n);
 double tfgammasplnode_(ThhNode *node);
+/* One-dimensional spline of pressure against density along the fluid's
+ * temperature mode from a start state; returns its id. */
+int tf_create_iso_patrho_(double *pS, double *TS, int *n);
+
+/* ---- Functions of later parts of the library (see pending.cpp) ---- */
 /* Tait liquid law. */
 double tfbdrhonode_(ThhNode *node);
 double tfbdvsnode_(ThhNode *node);

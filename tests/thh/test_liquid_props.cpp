@@ -370,7 +370,6 @@ TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
       {"vapour pressures first: no laws installed", 0, 3, 0, 0, -1, tfmupti_, "thh_reset_pvap_",
        "\nNo pvaph2T law is installed for thermal hydraulic fluid 7.\nTerminating the "
        "program.\n"},
-      {"specific-heat-ratio spline", 0, 0, 0, 0, 4, tfbmspti_, "tfgammasplnode_"},
   };
   for (const Case &k : cases) {
     ThhRun run;

@@ -97,12 +97,21 @@ TEST_F(NodeTemperature, TableNodesFollowTheirPressureAfterTheFirstCall) {
   EXPECT_NEAR(T, 21.3902, 1e-12 * 21.3902);
 }
 
-TEST_F(NodeTemperature, IsentropicModeNeedsTheIsentropicSplines) {
-  Fluid(2, 0);
+TEST_F(NodeTemperature, IsentropicModeReadsTheFluidSpline) {
+  ThFluidProp &f = Fluid(2, 0);
+  f.pmax = 6e6;  // a small build
+  f.Tmin = 0.0;
+  f.Tmax = 30.0;
   double p = 5e6, T = -3.0, pStart = 2e6, TStart = 10.0;
-  EXPECT_EQ(Status([&] { tfmanagetemp_(&p, &T, &pStart, &TStart, &n); }), 1);
-  EXPECT_EQ(capture.err(), "\ntftspti_ is not available in this build.\n");
-  EXPECT_EQ(T, -3.0);
+  // Before the spline is built the service reports the invalid id.
+  EXPECT_EQ(Status([&] { tfmanagetemp_(&p, &T, &pStart, &TStart, &n); }), 0);
+  EXPECT_TRUE(std::isnan(T));
+  EXPECT_NE(capture.err(), "");
+  ASSERT_EQ(tfcreate_isentropic_temp_(&n), 0);
+  tfmanagetemp_(&p, &T, &pStart, &TStart, &n);
+  EXPECT_EQ(T, tftspti_(&p, &pStart, &TStart, &n));
+  EXPECT_GT(T, TStart);  // compression warms water above 4 degC
+  EXPECT_LT(T, TStart + 0.1);
 }
 
 }  // namespace
