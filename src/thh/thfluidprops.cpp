@@ -147,6 +147,8 @@ void DeriveEnthalpyCoefficients(ThFluidProp &f) {
   h[14] = a[10] / (-4.0);
 }
 
+}  // namespace
+
 // The reference density and default gas fraction, evaluated at (pref, trefC)
 // with the range checks off.
 void SetReferenceDensity(THH_Fluid &registry, int n) {
@@ -166,8 +168,6 @@ void SetReferenceDensity(THH_Fluid &registry, int n) {
     (void)tfrhopti_(&p, &T, &n);  // the diesel density law fixes rhoRef itself
   }
 }
-
-}  // namespace
 
 void **PropertySlot(int index) {
   GlobalSystem *system = GetGlobalSystem();

@@ -26,6 +26,10 @@ THH_Fluid &Registry();
 void PrintNoRecord(const char *caller, int n);
 // Record n when it is defined, else nullptr; never ends the run.
 ThFluidProp *FindFluid(int n);
+// Evaluates the reference density and default gas fraction of record n at
+// (101300 Pa, 0 degC) with the checks off and the registering flag and
+// rhoRefPending set; the caller clears the three flags.
+void SetReferenceDensity(THH_Fluid &registry, int n);
 // The isentropic builders' target node and entropy back to their start.
 void ResetIsentropicTarget();
 // Record n; an undefined number ends the run with the messages of

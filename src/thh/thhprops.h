@@ -569,16 +569,44 @@ double tfgammasplnode_(ThhNode *node);
  * temperature mode from a start state; returns its id. */
 int tf_create_iso_patrho_(double *pS, double *TS, int *n);
 
-/* ---- Functions of later parts of the library (see pending.cpp) ---- */
-/* Tait liquid law. */
+/* ---- Tait liquid model ----
+ * rho = rho0 (1 - a T_K) / (1 - Ct ln(1 + (p - p0) / B)), with B = B0
+ * (taitModel 1) or B0 + B1 T_K + B2 T_K^2 + B3 T_K^3 (2 or more), and a
+ * heat-capacity law w = c0 + c1 dT + c2 dT^2 at p0: cp (heatCapKind 1) or
+ * the speed of sound. As the model has it, the pressure correction of cp
+ * and the derivative term of the enthalpy use the cubic B (and its
+ * derivatives) also under taitModel 1. Outside the formulas' domain
+ * (1 + P/B <= 0, a zero denominator, a T_K >= 1, or drho/dp <= 1/w^2 at p0
+ * with a speed-of-sound law) the results are infinite or NaN: no guard. */
+/* Lays the model over existing record n (a number without a record ends the
+ * run). refAndLimits: p0, T0, pmin, pmax, Tmin, Tmax; tait: rho0, a, Ct,
+ * B0..B3; heatCap: c0, c1, c2. Laws (kind 2) are expressions in T (degC) and
+ * P (barA) or table files. 0, or 2 when a law cannot be created. */
+int RegisterThFluidBdProp_(int *n, const char *name, double *refAndLimits, double *tait,
+                           double *heatCap, int *heatCapKind, int *muUnitKind, int *muLawKind,
+                           const char *muLaw, int *lambdaLawKind, const char *lambdaLaw,
+                           int *taitModel);
+/* The string object of a law of (T, P); units: the law's, then T's and P's.
+ * The id, or -1 after a message. */
+int tfbdcreatesplorexppti_(const char *text, const char *const *units);
+/* Rewrite the polynomial viscosity and conductivity laws of record n about a
+ * new reference state, exactly (format 20, format 2); the record. */
+ThFluidProp *adapt_tffd3_advanced_polycoeffs_to_new_refs(int *n, double p0, double T0);
+ThFluidProp *adapt_tffd3_simple_polycoeffs_to_new_refs(int *n, double p0, double T0);
 double tfbdrhonode_(ThhNode *node);
 double tfbdvsnode_(ThhNode *node);
 double tfbdbmnode_(ThhNode *node);
+double tfbddrhodpnode_(ThhNode *node);
+double tfbddrhodtnode_(ThhNode *node);
+double tfbdd2rhodt2node_(ThhNode *node);
 double tfbdcpnode_(ThhNode *node);
+double tfbdcppnode_(ThhNode *node); /* pressure correction of cp */
 double tfbdalphanode_(ThhNode *node);
 double tfbdgammanode_(ThhNode *node);
+double tfbdcnode_(ThhNode *node); /* speed of sound, m/s */
 double tfbdhnode_(ThhNode *node);
 double tfbdsnode_(ThhNode *node);
+/* The laws' values (cP or cSt; W/(m K)); NaN for a law never created. */
 double tfbdviscnode_(ThhNode *node);
 double tfbdlamnode_(ThhNode *node);
 

@@ -350,41 +350,16 @@ TEST(LiquidPropsFatal, UndefinedFluidEndsTheRun) {
 
 namespace {
 
-// Where an evaluation goes for the Tait law and the cavitation models: the
-// first law of this build's later parts that it reaches names itself.
-TEST(LiquidPropsDispatch, TaitLawAndCavitationModelsAreReachedInOrder) {
-  struct Case {
-    const char *why;
-    int tait, cavModel, lambdaLawKind, userMode, gammaSpline;
-    PtForm form;
-    const char *reached;
-    const char *message = nullptr;  // what ends the run, when not a missing part
-  };
-  const Case cases[] = {
-      {"Tait density", 1, 0, 0, 0, -1, tfrhopti_, "tfbdrhonode_"},
-      {"Tait volume for the bulk modulus", 1, 1, 0, 0, -1, tfbm2pti_, "tfbdbmnode_"},
-      {"Tait entropy", 1, 2, 0, 0, -1, tfspti_, "tfbdsnode_"},
-      {"Tait enthalpy", 1, 0, 0, 0, -1, tfhpti_, "tfbdhnode_"},
-      {"Tait ratio", 1, 0, 0, 0, -1, tfgammapti_, "tfbdbmnode_"},
-      {"Tait conductivity law before the stub", 1, 0, 2, 1, -1, tflampti_, "tfbdlamnode_"},
-      {"vapour pressures first: no laws installed", 0, 3, 0, 0, -1, tfmupti_, "thh_reset_pvap_",
-       "\nNo pvaph2T law is installed for thermal hydraulic fluid 7.\nTerminating the "
-       "program.\n"},
-  };
-  for (const Case &k : cases) {
-    ThhRun run;
-    ThFluidProp &w = ThhRun::Water(7);
-    w.taitModel = k.tait;
-    w.cavModel = k.cavModel;
-    w.lambdaLawKind = k.lambdaLawKind;
-    w.userMode = k.userMode;
-    w.gammaSplineId = k.gammaSpline;
-    EXPECT_EQ(ThhRun::Status([&] { (void)At(k.form, 1e5, 20.0, 7); }), 1) << k.why;
-    EXPECT_EQ(run.capture.err(), k.message != nullptr ? std::string(k.message)
-                                                      : std::string("\n") + k.reached +
-                                                            " is not available in this build.\n")
-        << k.why;
-  }
+// A model-3 fluid resets its vapour pressures before its mixture laws: with
+// no laws installed that reset ends the run.
+TEST(LiquidPropsDispatch, ModelThreeResetsItsVapourPressuresFirst) {
+  ThhRun run;
+  ThFluidProp &w = ThhRun::Water(7);
+  w.cavModel = 3;
+  EXPECT_EQ(ThhRun::Status([&] { (void)At(tfmupti_, 1e5, 20.0, 7); }), 1);
+  EXPECT_EQ(run.capture.err(),
+            "\nNo pvaph2T law is installed for thermal hydraulic fluid 7.\nTerminating the "
+            "program.\n");
 }
 
 }  // namespace
