@@ -111,6 +111,9 @@ TEST_F(Nodes, NodeOfACallerWithoutRegistrationIsCreatedOnTheFirstCallOnly) {
 
 TEST_F(Nodes, GrowingTheTableKeepsEveryNodeOnItsOwnOrItsOwnersFractions) {
   RegisterFluidsOfEveryGasOption();
+  // A registration builds the node's isentropic-temperature spline, which
+  // this test of the table does not need: callback fluids build none.
+  for (int n = 1; n <= 3; ++n) Fluid(n).userMode = 2;
   const int count = 1000;
   // The owners' variables never move.
   std::vector<double> p(count, 1e5), T(count, 20.0), xg(count), xu(count);
