@@ -18,6 +18,7 @@
 #include "runtime/heap_copy.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
+#include "cosim/cosim.h"
 #include "runtime/standins/later_subsystems.h"
 
 namespace {

@@ -1,6 +1,6 @@
 /* Records that the global system owns on behalf of the integrator, the
  * expression store, the global parameters, the wall clock, the automatic linear
- * analysis, the alternative integrators and the co-simulation. */
+ * analysis and the alternative integrators. */
 #ifndef QOR_LATER_SUBSYSTEMS_H
 #define QOR_LATER_SUBSYSTEMS_H
 
@@ -35,9 +35,6 @@ void FreeExpressionStoreRecord(void *forest);
 int ChangeOrAddRealGlobalParamValue(const char *name, double value, int add);
 int ChangeOrAddIntGlobalParamValue(const char *name, int value, int add);
 int ChangeOrAddTextGlobalParamValue(const char *name, const char *text, int add);
-
-/* Pipe co-simulation: 1 once this process is the child side. */
-int IsSlaveSystem(void);
 
 #ifdef __cplusplus
 }
