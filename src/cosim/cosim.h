@@ -39,6 +39,19 @@ void getfino(int *fds);
  * "QORfileind", and connects to it. */
 void OpenPipe(const char *name, int *instance, const char *path, PipeChannel *channel, int nreal,
               double *realParams, int nint, int *intParams, int nin, int nout);
+/* Master: starts <masterName>.slaves_dir/<base>_.exe, base being the
+ * submodel path after its last '/', with the master name and the child's two
+ * descriptors (and "-batch" and the extension in a batch run) as arguments,
+ * and connects to it. The two entries are the same start. */
+void OpenPipeDP(const char *name, int *instance, const char *submodelPath, PipeChannel *channel,
+                int nreal, double *realParams, int nint, int *intParams, int nin, int nout,
+                const char *masterName);
+void OpenPipeDPTHH(const char *name, int *instance, const char *submodelPath,
+                   PipeChannel *channel, int nreal, double *realParams, int nint, int *intParams,
+                   int nin, int nout, const char *masterName);
+void OpenPipeDP_common(const char *name, int *instance, const char *submodelPath,
+                       PipeChannel *channel, int nreal, double *realParams, int nint,
+                       int *intParams, int nin, int nout, const char *masterName);
 /* Master exchange: inputs and flag out; (alive word,) outputs and event flag in. */
 void ProcessPipeStart(const char *name, int *instance, PipeChannel *channel, int nin,
                       double *inputs, int *flag);
@@ -51,6 +64,13 @@ void ProcessPipe(const char *name, int *instance, PipeChannel *channel, int nin,
 /* End-of-run actions of a started child, registered with its pid. */
 void killchild(int status, int pid);
 void removeIndFile(int status, int pid);
+
+/* Runs a program to completion: argv (null-terminated) as its argument
+ * vector, or its path alone when argv is null; search 1 looks it up on the
+ * executable path. */
+void startexec(const char *name, int *instance, const char *path, char **argv);
+void startexecp(const char *name, int *instance, const char *path, char **argv);
+void qor_start_exec(const char *name, int *instance, const char *path, char **argv, int search);
 
 /* Slave: connection (descriptors from "QORfileind", or already in fds), the
  * confirmation, and the two halves of an exchange. */

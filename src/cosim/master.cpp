@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,8 +17,11 @@
 #include "runtime/at_end.h"
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
+#include "runtime/file_names.h"
+#include "runtime/global_system.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
+#include "runtime/run_flags.h"
 #include "spawn_messages.h"
 
 namespace {
@@ -77,6 +81,52 @@ class LinkDescriptors {
 
  private:
   int fds_[4] = {-1, -1, -1, -1};
+};
+
+// The host's pipe reader, kept in the data store by its channel redirector:
+// called with a capture pipe's read end and the channel (1 standard output,
+// 2 error stream), it starts reading at once and owns that end from then on.
+using PipeReaderHook = void *(*)(intptr_t handle, int channel);
+
+// Capture pipes of the child's standard output and error stream, made only
+// when the host installed a reader. Their write ends go to the child alone, as
+// its descriptors 1 and 2, so this process's own streams are never touched;
+// this process closes its copies when the start is over.
+class OutputCapture {
+ public:
+  OutputCapture() {
+    GlobalSystem *system = GetGlobalSystem();
+    void *data =
+        system != nullptr ? QorGetDataStore(system, "Activate_Pipe_Reading_Thread", 0) : nullptr;
+    if (data == nullptr) return;
+    const auto hook = reinterpret_cast<PipeReaderHook>(data);
+    errWrite_ = Open(hook, 2, "Failed to create a pipe to collect stderr from a slave subsystem.\n");
+    outWrite_ = Open(hook, 1, "Failed to create a pipe to collect stdout from a slave subsystem.\n");
+  }
+  ~OutputCapture() {
+    qor_close(errWrite_);
+    qor_close(outWrite_);
+  }
+  OutputCapture(const OutputCapture &) = delete;
+  OutputCapture &operator=(const OutputCapture &) = delete;
+  // The child's stream descriptors, or -1 to share this process's stream.
+  int outWrite() const { return outWrite_; }
+  int errWrite() const { return errWrite_; }
+
+ private:
+  // A failure is reported and the child then shares that stream.
+  static int Open(PipeReaderHook hook, int channel, const char *failure) {
+    int fds[2];
+    if (qor_pipe(fds, 0, 0) != 0) {
+      qorfprintf(stderr, "%s", failure);
+      return -1;
+    }
+    hook(static_cast<intptr_t>(fds[0]), channel);
+    return fds[1];
+  }
+
+  int outWrite_ = -1;
+  int errWrite_ = -1;
 };
 
 [[noreturn]] void FatalAfterHeader(const char *name, int instance, const char *line) {
@@ -141,6 +191,51 @@ void WriteDescriptorFile(const char *name, int instance, int childRead, int chil
 
 }  // namespace
 
+namespace {
+
+// Starts the child on the prepared link with the given argument vector, its
+// output captured when the host asked for that, and closes this process's
+// copies of the child's ends. A failed start ends the run.
+pid_t SpawnChild(const char *name, int instance, const char *program,
+                 std::vector<std::string> &arguments, const char *shownPath,
+                 LinkDescriptors &link) {
+  std::vector<char *> argv;
+  for (std::string &argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc;
+  {
+    const OutputCapture capture;
+    rc = qor_spawn(program, argv.data(), 0, capture.outWrite(), capture.errWrite(), &pid);
+  }
+  link.closeChildEnds();
+  if (rc != 0) ReportFailedStart(name, instance, rc, shownPath);
+  return pid;
+}
+
+// Registers the end actions of the started child, agrees on the counts, sends
+// the parameters and hands the master's ends to the channel.
+void Connect(const char *name, int instance, const char *shownPath, pid_t pid,
+             LinkDescriptors &link, int childRead, int childWrite, PipeChannel *channel,
+             int nreal, double *realParams, int nint, int *intParams, int nin, int nout) {
+  // Registered in this order, they run the other way round: the descriptor
+  // file goes before the child is stopped.
+  QorInstallAtEnd(&killchild, static_cast<int>(pid));
+  QorInstallAtEnd(&removeIndFile, static_cast<int>(pid));
+  Handshake(name, instance, shownPath, link.masterRead(), link.masterWrite(), nreal, realParams,
+            nint, intParams, nin, nout);
+  link.release(channel, childRead, childWrite);
+}
+
+[[noreturn]] void MissingExecutable(const char *name, int instance, const char *shownPath) {
+  qorfprintf(stderr, "\n\n%s instance %d\n", name, instance);
+  qorfprintf(stderr, "Executable file %s does not exist.\nFatal.\n\n", shownPath);
+  QorExit(1);
+  std::abort();  // QorExit does not return
+}
+
+}  // namespace
+
 extern "C" void OpenPipe(const char *name, int *instance, const char *path, PipeChannel *channel,
                          int nreal, double *realParams, int nint, int *intParams, int nin,
                          int nout) {
@@ -149,33 +244,69 @@ extern "C" void OpenPipe(const char *name, int *instance, const char *path, Pipe
   const HeapText expanded(expansion);
   const char *program = expanded ? expanded.get() : path;
 
-  if (qor_file_access(program, 4) != 0) {
-    qorfprintf(stderr, "\n\n%s instance %d\n", name, *instance);
-    qorfprintf(stderr, "Executable file %s does not exist.\nFatal.\n\n", path);
+  if (qor_file_access(program, 4) != 0) MissingExecutable(name, *instance, path);
+  LinkDescriptors link;
+  if (!link.create())
+    FatalAfterHeader(name, *instance, "Can't establish pipe connection.\nFatal.\n\n");
+  const int childRead = link.childRead(), childWrite = link.childWrite();
+  WriteDescriptorFile(name, *instance, childRead, childWrite);
+
+  std::vector<std::string> arguments{program};
+  const pid_t pid = SpawnChild(name, *instance, program, arguments, path, link);
+  qorfprintf(stderr, "Child is %d\n", static_cast<int>(pid));
+  Connect(name, *instance, path, pid, link, childRead, childWrite, channel, nreal, realParams,
+          nint, intParams, nin, nout);
+}
+
+extern "C" void OpenPipeDP_common(const char *name, int *instance, const char *submodelPath,
+                                  PipeChannel *channel, int nreal, double *realParams, int nint,
+                                  int *intParams, int nin, int nout, const char *masterName) {
+  // <master>.slaves_dir/<base>_.exe, base being the submodel path after its
+  // last '/'. Built to its full length; a path the system cannot use fails
+  // the access test or the start.
+  const std::string submodel = submodelPath != nullptr ? submodelPath : "";
+  const std::string master = masterName != nullptr ? masterName : "";
+  const size_t slash = submodel.rfind('/');
+  const std::string base = slash == std::string::npos ? submodel : submodel.substr(slash + 1);
+  const std::string program = master + ".slaves_dir/" + base + "_.exe";
+
+  if (qor_file_access(program.c_str(), 4) != 0)
+    MissingExecutable(name, *instance, program.c_str());
+  const bool batch = isbatchrun_() != 0;
+  const char *extension = batch ? GetFileNameExtension() : nullptr;
+  if (batch && (extension == nullptr || *extension == '\0')) {
+    qorfprintf(stderr, "Batch run has invalid extension. \n");
     QorExit(1);
   }
   LinkDescriptors link;
   if (!link.create())
     FatalAfterHeader(name, *instance, "Can't establish pipe connection.\nFatal.\n\n");
-  WriteDescriptorFile(name, *instance, link.childRead(), link.childWrite());
-
-  std::string argument0(program);
-  char *argv[] = {argument0.data(), nullptr};
-  pid_t pid = -1;
-  const int rc = qor_spawn(program, argv, 0, -1, -1, &pid);
   const int childRead = link.childRead(), childWrite = link.childWrite();
-  link.closeChildEnds();
-  if (rc != 0) ReportFailedStart(name, *instance, rc, path);
-  qorfprintf(stderr, "Child is %d\n", static_cast<int>(pid));
 
-  // Registered in this order, they run the other way round: the descriptor
-  // file goes before the child is stopped.
-  QorInstallAtEnd(&killchild, static_cast<int>(pid));
-  QorInstallAtEnd(&removeIndFile, static_cast<int>(pid));
+  std::vector<std::string> arguments{program, master, std::to_string(childRead),
+                                     std::to_string(childWrite)};
+  if (batch) {
+    arguments.emplace_back("-batch");
+    arguments.emplace_back(extension);
+  }
+  const pid_t pid = SpawnChild(name, *instance, program.c_str(), arguments, program.c_str(), link);
+  qorfprintf(stderr, "Child is %d.\n", static_cast<int>(pid));
+  Connect(name, *instance, program.c_str(), pid, link, childRead, childWrite, channel, nreal,
+          realParams, nint, intParams, nin, nout);
+}
 
-  Handshake(name, *instance, path, link.masterRead(), link.masterWrite(), nreal, realParams, nint,
-            intParams, nin, nout);
-  link.release(channel, childRead, childWrite);
+extern "C" void OpenPipeDP(const char *name, int *instance, const char *submodelPath,
+                           PipeChannel *channel, int nreal, double *realParams, int nint,
+                           int *intParams, int nin, int nout, const char *masterName) {
+  OpenPipeDP_common(name, instance, submodelPath, channel, nreal, realParams, nint, intParams, nin,
+                    nout, masterName);
+}
+
+extern "C" void OpenPipeDPTHH(const char *name, int *instance, const char *submodelPath,
+                              PipeChannel *channel, int nreal, double *realParams, int nint,
+                              int *intParams, int nin, int nout, const char *masterName) {
+  OpenPipeDP_common(name, instance, submodelPath, channel, nreal, realParams, nint, intParams, nin,
+                    nout, masterName);
 }
 
 extern "C" void ProcessPipeStart(const char *name, int *instance, PipeChannel *channel, int nin,

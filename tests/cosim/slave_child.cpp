@@ -8,6 +8,11 @@
 //   alive_zero     answer the first exchange with an alive word of 0, then exit
 //   pieces         write each answer in 509-byte pieces with pauses
 //   report_slave   write IsSlaveSystem() before and after connecting to "slave_state.txt"
+//   hello          print "hello" on standard output and "oops" on the error stream first
+//   exit3          write the argument vector to "ran.txt" and exit with status 3
+// Started with the master name and two descriptors after its path (the
+// data-passing start) it connects with those and writes its argument vector to
+// "argv.txt"; otherwise it reads "QORfileind".
 // The parameters received are written to "received.txt" in the working directory.
 #include <unistd.h>
 
@@ -38,8 +43,25 @@ void WritePieces(int fd, const void *data, size_t bytes) {
   }
 }
 
-int Run() {
+void WriteArguments(const char *file, int argc, char **argv) {
+  FILE *out = std::fopen(file, "w");
+  for (int i = 0; i < argc; ++i) std::fprintf(out, "%s%s", i ? " " : "", argv[i]);
+  std::fprintf(out, "\n");
+  std::fclose(out);
+}
+
+int Run(int argc, char **argv) {
   const std::string mode = Mode();
+  if (mode == "exit3") {
+    WriteArguments("ran.txt", argc, argv);
+    return 3;
+  }
+  if (mode == "hello") {
+    std::printf("hello\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "oops");
+    std::fflush(stderr);
+  }
   int nreal = 2, nint = 1, nin = 3, nout = 2;
   if (const char *counts = std::getenv("QOR_SLAVE_COUNTS"))
     std::sscanf(counts, "%d %d %d %d", &nreal, &nint, &nin, &nout);
@@ -49,7 +71,14 @@ int Run() {
   std::vector<int> intParams(nint > 0 ? nint : 1);
   int fds[2] = {-1, -1};
   const int before = IsSlaveSystem();
-  connec_(fds, &nreal, realParams.data(), &nint, intParams.data(), &nin, &announcedOut);
+  if (argc >= 4) {
+    WriteArguments("argv.txt", argc, argv);
+    fds[0] = std::atoi(argv[2]);
+    fds[1] = std::atoi(argv[3]);
+    connecDP_(fds, &nreal, realParams.data(), &nint, intParams.data(), &nin, &announcedOut);
+  } else {
+    connec_(fds, &nreal, realParams.data(), &nint, intParams.data(), &nin, &announcedOut);
+  }
   if (mode == "report_slave") {
     FILE *state = std::fopen("slave_state.txt", "w");
     std::fprintf(state, "%d %d\n", before, IsSlaveSystem());
@@ -89,6 +118,6 @@ int Run() {
 
 }  // namespace
 
-int main() {
-  return qor::GuardStatus("slave_child", [] { return Run(); });
+int main(int argc, char **argv) {
+  return qor::GuardStatus("slave_child", [&] { return Run(argc, argv); });
 }
