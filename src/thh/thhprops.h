@@ -11,6 +11,8 @@
 #ifndef QOR_THH_THHPROPS_H
 #define QOR_THH_THHPROPS_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -609,6 +611,17 @@ double tfbdsnode_(ThhNode *node);
 /* The laws' values (cP or cSt; W/(m K)); NaN for a law never created. */
 double tfbdviscnode_(ThhNode *node);
 double tfbdlamnode_(ThhNode *node);
+
+/* ---- Transfer file between a co-simulation master and its slaves ----
+ * <circuit>.thhdp (<circuit>.thhdp.<ext> in a batch run). The master writes
+ * its transferable liquids once per process (liquids of callbacks or node
+ * hooks, and numbers above 100, are left out with a notice); a slave reads
+ * the file before it registers a liquid of its own. Every read failure ends
+ * the run. */
+void masterwritethhdp(void);
+void slavereadthhdp(const char *circuit, int batch, const char *ext);
+/* Creates record n from the rest of its block in the open file. */
+void createThFluidPropFromMaster(FILE *file, int n);
 
 #ifdef __cplusplus
 }
