@@ -8,11 +8,15 @@
 #include <cmath>
 
 #include "fluids.h"
+#include "frontend_slot.h"
 #include "property_columns.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"
 
 namespace {
+
+using tpf::frontend::ResolveSlot;
+using tpf::frontend::Slot;
 
 using DensityEngine = double (*)(const double *rho, const double *T, const int *rank,
                                  const int *slot);
@@ -50,21 +54,6 @@ struct StateVariable {
   double density() const { return is_volume ? 1.0 / value : value; }
 };
 
-// What every operation resolves first: the slot, its equation and the rank of
-// its ideal-gas part.
-struct Slot {
-  int slot;
-  TpfModelPair eos;
-  int cp_rank;
-  bool has_ideal_part;  // a slot without a molar mass has no ideal-gas data
-};
-
-Slot ResolveSlot(int slot) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
-  return {slot, tpf::EosModel(t, slot), tpf::IdealGasModel(t, slot).rank,
-          tpf::MolarMass(t, slot) != 0.0};
-}
-
 // The engine term; 0 for a code without an engine.
 double Engine(const EngineOperation &op, const Slot &s, StateVariable x, double T) {
   switch (s.eos.code) {
@@ -90,9 +79,6 @@ double Engine(const EngineOperation &op, const Slot &s, StateVariable x, double 
   }
 }
 
-double IdealU(const Slot &s, double T) {
-  return s.has_ideal_part ? cpexp_helmholtz_u_(&T, &s.cp_rank, &s.slot) : 0.0;
-}
 double IdealCv(const Slot &s, double T) {
   return s.has_ideal_part ? cpexp_helmholtz_cv_(&T, &s.cp_rank, &s.slot) : 0.0;
 }
@@ -102,7 +88,7 @@ double IdealS(const Slot &s, double rho, double T) {
 
 // One property of a fluid: the engine term alone.
 double Property(const EngineOperation &op, StateVariable x, const double *T, const int *fluid) {
-  return Engine(op, ResolveSlot(tpf::Fluid(*fluid).slot), x, *T);
+  return Engine(op, tpf::frontend::FluidSlot(*fluid), x, *T);
 }
 
 // Energies: ideal-gas internal energy first, then the residual part (an
@@ -110,7 +96,7 @@ double Property(const EngineOperation &op, StateVariable x, const double *T, con
 double Energy(const EngineOperation &op, StateVariable x, const double *T, const int *fluid) {
   const TpfFluid &f = tpf::Fluid(*fluid);
   const Slot s = ResolveSlot(f.slot);
-  const double ideal = IdealU(s, *T);
+  const double ideal = tpf::frontend::IdealU(s, *T);
   return ideal + Engine(op, s, x, *T) + f.energy_offset;
 }
 
@@ -122,7 +108,7 @@ double Entropy(StateVariable x, const double *T, const int *fluid) {
 }
 
 double Cv(StateVariable x, const double *T, const int *fluid) {
-  const Slot s = ResolveSlot(tpf::Fluid(*fluid).slot);
+  const Slot s = tpf::frontend::FluidSlot(*fluid);
   const double ideal = IdealCv(s, *T);
   return ideal + Engine(kResidualCv, s, x, *T);
 }
@@ -137,6 +123,38 @@ constexpr StateVariable Volume(const double *v) { return {*v, true}; }
 constexpr StateVariable Density(const double *rho) { return {*rho, false}; }
 
 }  // namespace
+
+namespace tpf::frontend {
+
+Slot ResolveSlot(int slot) {
+  const TpfPropertyTable &t = *tpf_get_first_props_();
+  return {slot, tpf::EosModel(t, slot), tpf::IdealGasModel(t, slot).rank,
+          tpf::MolarMass(t, slot) != 0.0};
+}
+
+Slot FluidSlot(int fluid) { return ResolveSlot(tpf::Fluid(fluid).slot); }
+
+bool HasEngine(const Slot &s) {
+  switch (s.eos.code) {
+    case tpf::code::kEosMbwr:
+    case tpf::code::kEosSimpleWater:
+    case tpf::code::kEosHelmholtz:
+    case tpf::code::kEosPengRobinson:
+      return true;
+    default:
+      return false;
+  }
+}
+
+double IdealU(const Slot &s, double T) {
+  return s.has_ideal_part ? cpexp_helmholtz_u_(&T, &s.cp_rank, &s.slot) : 0.0;
+}
+
+double ResidualU(const Slot &s, double rho, double T) {
+  return Engine(kResidualU, s, Density(&rho), T);
+}
+
+}  // namespace tpf::frontend
 
 extern "C" {
 

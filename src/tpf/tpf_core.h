@@ -108,6 +108,49 @@ double tpf_z_(const double *rho, const double *T, const int *slot);
 /* The property slot of a fluid. */
 int tpf_type_(const int *fluid);
 
+/* ---- Saturation front end, by fluid index: p Pa, T K, v m3/kg, rho kg/m3,
+ * energies J/kg, cp J/(kg K), x the vapour mass fraction. Outputs come vapour
+ * first, then liquid. At or above the critical point the vapour output holds
+ * the critical volume or density and the liquid output -1. A slot without an
+ * equation of state gives zeros. ---- */
+/* Saturated state at p; returns dp/dT along the saturation curve (0 at or
+ * above pc). A slot without an equation returns 0 and leaves the outputs. */
+double tpf_dpdtsat_(const double *p, double *v_v, double *v_l, double *Tsat, const int *fluid);
+double tpf_dpdtsat_2_(const double *p, double *rho_v, double *rho_l, double *Tsat,
+                      const int *fluid);
+/* Saturated state at T and the vapour fraction x of a mixture of mean
+ * density rho (not clamped: outside the dome x leaves [0, 1]). */
+void tpf_sat1_t_(const double *T, const double *rho, double *rho_v, double *rho_l, double *psat,
+                 double *x, const int *fluid);
+/* Saturated state at T for a mixture of vapour fraction x (blends). */
+void tpf_sat2_t_(const double *T, const double *x, double *rho_v, double *rho_l, double *psat,
+                 const int *fluid);
+void tpf_sat3_t_(const double *T, double *rho_v, double *rho_l, double *psat, const int *fluid);
+void tpf_sat3_(const double *T, double *v_v, double *v_l, double *psat, const int *fluid);
+/* Saturated state at p and the vapour fraction x of a mixture of mean
+ * density rho. */
+void tpf_sat1_p_(const double *p, const double *rho, double *rho_v, double *rho_l, double *Tsat,
+                 double *x, const int *fluid);
+/* Saturated state at p for a mixture of enthalpy h (offset included). */
+void tpf_sat4_p_(const double *p, const double *h, double *rho_v, double *rho_l, double *Tsat,
+                 const int *fluid);
+/* The saturated mixture at p and x: its density (not volume) and
+ * temperature; returns its enthalpy. The fifth argument is not read. */
+double tpf_px_h_(const double *p, const double *x, double *rho, double *T, const int *unused,
+                 const int *fluid);
+/* The saturated mixture at p and x: specific volume and temperature. */
+void tpf_px_to_vt_(const double *p, const double *x, double *v, double *T, const int *fluid);
+/* Internal energies at two densities of one temperature (saturated vapour
+ * first, then liquid, by the callers' convention). */
+void tpf_u_2p_(const double *T, const double *rho_a, const double *rho_b, double *u_a, double *u_b,
+               const int *fluid);
+/* Saturated vapour and liquid enthalpies at T for a vapour fraction x. */
+void tpf_h_2p_(const double *T, const double *x, double *h_v, double *h_l, const int *fluid);
+/* cp at two specific volumes of one temperature; the first argument is not
+ * read. */
+void tpf_cp2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
+               double *cp_a, double *cp_b, const int *fluid);
+
 /* ---- Fluid constants, by fluid index: pressures Pa, specific volumes
  * m3/kg, temperatures K, molar mass kg/kmol. ---- */
 void tpf_molar_mass_(double *M, const int *fluid);

@@ -283,6 +283,26 @@ double mbwrx_u_(const double *rho, const double *T, const int *rank, const int *
 double mbwrx_h_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_s_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_f_(const double *rho, const double *T, const int *rank, const int *slot);
+/* ---- MBWR saturation at (T, rank, slot) after one equal-area correction:
+ * vapour volume, liquid volume, pressure; above Tc the critical pressure, the
+ * critical volume and a liquid volume of -1 (mbwrx_sat_t_ then leaves x
+ * unwritten). The quality x of mbwrx_sat_t_ is (v - v_l) / |v_v - v_l|. ---- */
+void mbwrx_sat_t_(const double *T, const double *v, double *v_v, double *v_l, double *p, double *x,
+                  const int *rank, const int *slot);
+void mbwrx_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, double *p,
+                   const int *rank, const int *slot);
+void mbwrx_sat3_t_(const double *T, double *v_v, double *v_l, double *p, const int *rank,
+                   const int *slot);
+/* ---- MBWR saturation at a pressure from the splines: vapour and liquid
+ * volumes (densities in the _2_ form) and the saturation temperature; the
+ * slope dp/dT of the saturation curve is returned. At or above pc: Tc, the
+ * critical volume or density, -1 for the liquid, slope 0. ---- */
+double mbwrx_sat_props_(const double *p, double *v_v, double *v_l, double *T, const int *rank,
+                        const int *slot);
+double mbwrx_sat_props_2_(const double *p, double *rho_v, double *rho_l, double *T,
+                          const int *rank, const int *slot);
+void mbwrx_sat3_opt_(const double *p, double *v_v, double *v_l, double *T, const int *rank,
+                     const int *slot);
 /* ---- MBWR engine: what the slot preparation calls. ---- */
 /* Builds the saturation splines of a built-in rank (0 to 13). */
 void mbwrx_init_(const int *rank, const int *slot);

@@ -15,6 +15,7 @@
 #include "tables/spline_services.h"
 #include "tpf/eos/helmholtz_engine.h"
 #include "tpf/property_columns.h"
+#include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
 
 namespace {
@@ -56,6 +57,19 @@ struct HelmholtzBlendTest : ::testing::Test {
     tpf.Column(tpf::col::kCriticalDensity, s) = rhoc;
     tpf.Table().nc[s] = components;
     tpf.Pair(tpf::col::kIdealGasModel, s) = tpf.Pair(tpf::col::kIdealGasModel, qortest::kWaterSlot);
+  }
+  // Rank 22: a narrow glide (liquid 120, vapour 100 kg/m3) whose bubble and
+  // dew pressures overlap, for the saturation by pressure and enthalpy.
+  void UseNarrowGlide() {
+    rank = 22;
+    std::vector<double> pb, pd, rl(kKnots.size(), 120.0), rv(kKnots.size(), 100.0);
+    for (double T : kKnots) {
+      pb.push_back(120.0 * kR * T);
+      pd.push_back(100.0 * kR * T);
+    }
+    ASSERT_EQ(helmholtz_common_init_(rank, static_cast<int>(kKnots.size()), kKnots.data(),
+                                     pb.data(), pd.data(), rl.data(), rv.data()),
+              0);
   }
   using ByTwo = void (*)(const double *, const double *, double *, double *, double *, const int *,
                          const int *);
@@ -147,15 +161,7 @@ TEST_F(HelmholtzBlendTest, SaturationAtAPressure) {
 // between them a temperature kept within the glide, converged or not. A
 // narrow glide (liquid 120, vapour 100 kg/m3) keeps it near the knots.
 TEST_F(HelmholtzBlendTest, SaturationAtAnEnthalpyStaysInTheGlide) {
-  rank = 22;
-  std::vector<double> pb, pd, rl(kKnots.size(), 120.0), rv(kKnots.size(), 100.0);
-  for (double T : kKnots) {
-    pb.push_back(120.0 * kR * T);
-    pd.push_back(100.0 * kR * T);
-  }
-  ASSERT_EQ(helmholtz_common_init_(rank, static_cast<int>(kKnots.size()), kKnots.data(),
-                                   pb.data(), pd.data(), rl.data(), rv.data()),
-            0);
+  UseNarrowGlide();
   TPF_helmz &h = *tpf::HelmholtzRecord();
   const double p = kR * 320.0 * 110.0;
   const double T_bub = Curve(h.T_P_liq, p), T_dew = Curve(h.T_P_vap, p);
@@ -170,6 +176,28 @@ TEST_F(HelmholtzBlendTest, SaturationAtAnEnthalpyStaysInTheGlide) {
     EXPECT_GE(got, T_bub);
     EXPECT_LE(got, T_dew);
   }
+}
+
+// The front end's saturation by enthalpy hands the engine the enthalpy on the
+// engine's own scale, the fluid's energy offset taken off first: with an
+// offset of -2e12 J/kg, an enthalpy of -1e12 J/kg is the engine's 1e12, above
+// the dew-point enthalpy, so the dew temperature, not the bubble temperature.
+TEST_F(HelmholtzBlendTest, FrontEndTakesTheEnergyOffsetOffTheEnthalpy) {
+  const int fluid = qortest::TpfRun::Register(qortest::kWaterSlot + 1, 1);
+  ASSERT_EQ(fluid, 1);
+  FillSlot(slot, 2, 400.0, 1e5, 5.0);  // the registration refilled the table
+  UseNarrowGlide();
+  tpf::Fluid(fluid).slot = slot;
+  tpf.Pair(tpf::col::kEosModel, slot) = {tpf::code::kEosHelmholtz, rank};
+  tpf::Fluid(fluid).energy_offset = -2e12;
+  const double p = kR * 320.0 * 110.0, h = -1e12;
+  const Sat dew = Two(helmholtz_sat4_p_opt_, p, 1e12);
+  ASSERT_NE(dew.x, Two(helmholtz_sat4_p_opt_, p, h).x);
+  Sat front;
+  tpf_sat4_p_(&p, &h, &front.rho_v, &front.rho_l, &front.x, &fluid);
+  EXPECT_EQ(front.x, dew.x);
+  EXPECT_EQ(front.rho_v, dew.rho_v);
+  EXPECT_EQ(front.rho_l, dew.rho_l);
 }
 
 // (dp/dT) at constant mean density and (dv/dT) at constant pressure follow

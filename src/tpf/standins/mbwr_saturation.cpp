@@ -1,12 +1,38 @@
 // Stand-in owned by W9a and W9b, the MBWR saturation tables, states and
-// inversions: the saturation set-up of a rank, until those issues replace this
-// file.
-// Every operation answers 0 or does nothing.
+// inversions: the saturation set-up of a rank and the saturated states by
+// temperature and by pressure, until those issues replace this file.
+// Every operation answers 0, writes 0 to its outputs, or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
 
 extern "C" {
 
 void mbwrx_init_(const int *, const int *) {}
+
+void mbwrx_sat_t_(const double *, const double *, double *v_v, double *v_l, double *p, double *x,
+                  const int *, const int *) {
+  *v_v = *v_l = *p = *x = 0.0;
+}
+void mbwrx_sat2_t_(const double *, const double *, double *v_v, double *v_l, double *p,
+                   const int *, const int *) {
+  *v_v = *v_l = *p = 0.0;
+}
+void mbwrx_sat3_t_(const double *, double *v_v, double *v_l, double *p, const int *, const int *) {
+  *v_v = *v_l = *p = 0.0;
+}
+double mbwrx_sat_props_(const double *, double *v_v, double *v_l, double *T, const int *,
+                        const int *) {
+  *v_v = *v_l = *T = 0.0;
+  return 0.0;
+}
+double mbwrx_sat_props_2_(const double *, double *rho_v, double *rho_l, double *T, const int *,
+                          const int *) {
+  *rho_v = *rho_l = *T = 0.0;
+  return 0.0;
+}
+void mbwrx_sat3_opt_(const double *, double *v_v, double *v_l, double *T, const int *,
+                     const int *) {
+  *v_v = *v_l = *T = 0.0;
+}
 
 }  // extern "C"

@@ -1,0 +1,346 @@
+// The saturation front end: the coexisting phases of a registered fluid at a
+// temperature or a pressure, the slope of the saturation curve, the vapour
+// fraction of a mixture, and the energies and heat capacities of the two
+// saturated phases. Each call dispatches on the slot's equation of state; the
+// engines answer in their own variable (the Helmholtz engine in densities,
+// the others in specific volumes), which is inverted where the operation's
+// outputs are the other one. At or above the critical point the engines give
+// the critical state as the vapour and -1 as the liquid; that -1 passes
+// through every inversion unchanged (1 / -1 = -1) and stays the caller's only
+// mark that no two-phase state exists.
+#include "fluids.h"
+#include "frontend_slot.h"
+#include "property_columns.h"
+#include "tpf_core.h"
+#include "tpf_eos.h"
+
+namespace {
+
+using tpf::frontend::FluidSlot;
+using tpf::frontend::Slot;
+
+namespace code = tpf::code;
+
+// Vapour and liquid values of one saturated state, in the engine's variable.
+struct PhasePair {
+  double vapour = 0.0;
+  double liquid = 0.0;
+};
+
+void WriteInverted(const PhasePair &phases, double *vapour, double *liquid) {
+  *vapour = 1.0 / phases.vapour;
+  *liquid = 1.0 / phases.liquid;
+}
+
+void WriteDirect(const PhasePair &phases, double *vapour, double *liquid) {
+  *vapour = phases.vapour;
+  *liquid = phases.liquid;
+}
+
+// Vapour mass fraction of a mixture of mean density rho between saturated
+// densities rho_v and rho_l; not clamped, so a state outside the dome gives x
+// outside [0, 1].
+double QualityOfDensity(double rho, double rho_v, double rho_l) {
+  return rho_v * (rho_l - rho) / (rho * (rho_l - rho_v));
+}
+
+// The Helmholtz engine has no slope by pressure: saturation from the splines,
+// then the two-phase (dp/dT) at constant mean density, which for a pure fluid
+// is the slope of the saturation pressure, at the saturated liquid.
+double HelmholtzSaturationSlope(const Slot &s, const double *p, double *rho_v, double *rho_l,
+                                double *Tsat) {
+  helmholtz_sat3_p_opt_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
+  if (*rho_l < 0.0) return 0.0;  // at or above the critical pressure
+  return helmholtz_sat1_t_dpdt_(Tsat, rho_l, &s.eos.rank, &s.slot);
+}
+
+// Saturated densities and temperature at a pressure, for the operations that
+// need no slope; `helmholtz` is the engine's own form of the operation.
+template <class HelmholtzByPressure>
+void DensitiesAtPressure(const Slot &s, const double *p, double *rho_v, double *rho_l,
+                         double *Tsat, HelmholtzByPressure helmholtz) {
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosSimpleWater: {
+      PhasePair v;
+      tpf_simple_satp_(p, &v.vapour, &v.liquid, Tsat);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    }
+    case code::kEosHelmholtz:
+      helmholtz(rho_v, rho_l, Tsat);
+      break;
+    case code::kEosPengRobinson:
+      peng_robinson_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
+      break;
+    default:
+      *rho_v = *rho_l = *Tsat = 0.0;
+      break;
+  }
+}
+
+// Saturated state at a temperature for the operations without a mixture
+// input; the simple model has one saturation law by temperature. Densities go
+// to rho_v, rho_l (volumes when `volumes` is set).
+void SaturationAtTemperature(const int *fluid, const double *T, double *vapour, double *liquid,
+                             double *psat, bool volumes) {
+  const Slot s = FluidSlot(*fluid);
+  PhasePair phases;
+  bool engine_gives_volumes = true;
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosSimpleWater:
+      tpf_simple_satt_(T, &phases.vapour, &phases.liquid, psat);
+      break;
+    case code::kEosHelmholtz:
+      helmholtz_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      engine_gives_volumes = false;
+      break;
+    case code::kEosPengRobinson:
+      peng_robinson_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      break;
+    default:
+      *vapour = *liquid = *psat = 0.0;
+      return;
+  }
+  if (engine_gives_volumes == volumes)
+    WriteDirect(phases, vapour, liquid);
+  else
+    WriteInverted(phases, vapour, liquid);
+}
+
+// The saturated mixture at a pressure and a vapour fraction, as the (p, x)
+// operations choose it: the liquid below x = 0, the vapour above x = 1, the
+// mass-weighted volume in between, and the vapour (the critical volume) when
+// the engine gave no liquid.
+struct Mixture {
+  double v = 0.0, T = 0.0;
+  PhasePair volumes;
+  bool two_phase = false;
+};
+
+Mixture MixtureAtPressure(const double *p, const double *x, const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  Mixture m;
+  PhasePair &v = m.volumes;
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat3_opt_(p, &v.vapour, &v.liquid, &m.T, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosSimpleWater:
+      tpf_simple_satp_(p, &v.vapour, &v.liquid, &m.T);
+      break;
+    case code::kEosHelmholtz: {
+      PhasePair rho;
+      helmholtz_sat2_p_opt_(p, x, &rho.vapour, &rho.liquid, &m.T, &s.eos.rank, &s.slot);
+      WriteInverted(rho, &v.vapour, &v.liquid);
+      break;
+    }
+    case code::kEosPengRobinson:
+      peng_robinson_sat3_opt_(p, &v.vapour, &v.liquid, &m.T, &s.eos.rank, &s.slot);
+      break;
+    default:
+      break;
+  }
+  if (v.liquid <= 0.0) {
+    m.v = v.vapour;
+  } else if (*x < 0.0) {
+    m.v = v.liquid;
+  } else if (*x > 1.0) {
+    m.v = v.vapour;
+  } else {
+    m.v = v.liquid + *x * (v.vapour - v.liquid);
+    m.two_phase = true;
+  }
+  return m;
+}
+
+}  // namespace
+
+extern "C" {
+
+double tpf_dpdtsat_(const double *p, double *v_v, double *v_l, double *Tsat, const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      return mbwrx_sat_props_(p, v_v, v_l, Tsat, &s.eos.rank, &s.slot);
+    case code::kEosSimpleWater:
+      return tpf_simple_satp_(p, v_v, v_l, Tsat);
+    case code::kEosHelmholtz: {
+      PhasePair rho;
+      const double slope = HelmholtzSaturationSlope(s, p, &rho.vapour, &rho.liquid, Tsat);
+      WriteInverted(rho, v_v, v_l);
+      return slope;
+    }
+    case code::kEosPengRobinson:
+      return peng_robinson_sat_props_(p, v_v, v_l, Tsat, &s.eos.rank, &s.slot);
+    default:
+      return 0.0;
+  }
+}
+
+double tpf_dpdtsat_2_(const double *p, double *rho_v, double *rho_l, double *Tsat,
+                      const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      return mbwrx_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
+    case code::kEosSimpleWater: {
+      PhasePair v;
+      const double slope = tpf_simple_satp_(p, &v.vapour, &v.liquid, Tsat);
+      WriteInverted(v, rho_v, rho_l);
+      return slope;
+    }
+    case code::kEosHelmholtz:
+      return HelmholtzSaturationSlope(s, p, rho_v, rho_l, Tsat);
+    case code::kEosPengRobinson:
+      return peng_robinson_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
+    default:
+      return 0.0;
+  }
+}
+
+void tpf_sat1_t_(const double *T, const double *rho, double *rho_v, double *rho_l, double *psat,
+                 double *x, const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  PhasePair v;
+  switch (s.eos.code) {
+    case code::kEosMbwr: {
+      const double volume = 1.0 / *rho;
+      mbwrx_sat_t_(T, &volume, &v.vapour, &v.liquid, psat, x, &s.eos.rank, &s.slot);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    }
+    case code::kEosSimpleWater:
+      tpf_simple_satt_(T, &v.vapour, &v.liquid, psat);
+      WriteInverted(v, rho_v, rho_l);
+      *x = (1.0 / *rho - v.liquid) / (v.vapour - v.liquid);
+      break;
+    case code::kEosHelmholtz:
+      helmholtz_sat1_t_(T, rho, rho_v, rho_l, psat, &s.eos.rank, &s.slot);
+      *x = QualityOfDensity(*rho, *rho_v, *rho_l);
+      break;
+    case code::kEosPengRobinson: {
+      const double volume = 1.0 / *rho;
+      peng_robinson_sat_t_(T, &volume, &v.vapour, &v.liquid, psat, x, &s.eos.rank, &s.slot);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    }
+    default:
+      *rho_v = *rho_l = *psat = *x = 0.0;
+      break;
+  }
+}
+
+void tpf_sat2_t_(const double *T, const double *x, double *rho_v, double *rho_l, double *psat,
+                 const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  PhasePair v;
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat2_t_(T, x, &v.vapour, &v.liquid, psat, &s.eos.rank, &s.slot);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    case code::kEosSimpleWater:
+      tpf_simple_satt_(T, &v.vapour, &v.liquid, psat);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    case code::kEosHelmholtz:
+      helmholtz_sat2_t_(T, x, rho_v, rho_l, psat, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosPengRobinson:
+      peng_robinson_sat2_t_(T, x, &v.vapour, &v.liquid, psat, &s.eos.rank, &s.slot);
+      WriteInverted(v, rho_v, rho_l);
+      break;
+    default:
+      *rho_v = *rho_l = *psat = 0.0;
+      break;
+  }
+}
+
+void tpf_sat3_t_(const double *T, double *rho_v, double *rho_l, double *psat, const int *fluid) {
+  SaturationAtTemperature(fluid, T, rho_v, rho_l, psat, false);
+}
+
+void tpf_sat3_(const double *T, double *v_v, double *v_l, double *psat, const int *fluid) {
+  SaturationAtTemperature(fluid, T, v_v, v_l, psat, true);
+}
+
+void tpf_sat1_p_(const double *p, const double *rho, double *rho_v, double *rho_l, double *Tsat,
+                 double *x, const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  if (!tpf::frontend::HasEngine(s)) {
+    *rho_v = *rho_l = *Tsat = *x = 0.0;
+    return;
+  }
+  DensitiesAtPressure(s, p, rho_v, rho_l, Tsat, [&](double *rv, double *rl, double *T) {
+    helmholtz_sat1_p_opt_(p, rho, rv, rl, T, &s.eos.rank, &s.slot);
+  });
+  *x = QualityOfDensity(*rho, *rho_v, *rho_l);
+}
+
+void tpf_sat4_p_(const double *p, const double *h, double *rho_v, double *rho_l, double *Tsat,
+                 const int *fluid) {
+  const Slot s = FluidSlot(*fluid);
+  // The engine's enthalpy scale has no reference offset.
+  const double engine_h = *h - tpf::Fluid(*fluid).energy_offset;
+  DensitiesAtPressure(s, p, rho_v, rho_l, Tsat, [&](double *rv, double *rl, double *T) {
+    helmholtz_sat4_p_opt_(p, &engine_h, rv, rl, T, &s.eos.rank, &s.slot);
+  });
+}
+
+void tpf_px_to_vt_(const double *p, const double *x, double *v, double *T, const int *fluid) {
+  const Mixture m = MixtureAtPressure(p, x, fluid);
+  *v = m.v;
+  *T = m.T;
+}
+
+// The enthalpy of the mixture at the caller's pressure: u + p v, with u
+// mass-weighted between the saturated phases inside the dome. The third
+// argument receives the mixture's density.
+double tpf_px_h_(const double *p, const double *x, double *rho, double *T, const int * /*unused*/,
+                 const int *fluid) {
+  const Mixture m = MixtureAtPressure(p, x, fluid);
+  *rho = 1.0 / m.v;
+  *T = m.T;
+  if (!m.two_phase) return tpf_u_(&m.v, &m.T, fluid) + *p * m.v;
+  const double u_v = tpf_u_(&m.volumes.vapour, &m.T, fluid);
+  const double u_l = tpf_u_(&m.volumes.liquid, &m.T, fluid);
+  return *x * (u_v - u_l) + u_l + *p * m.v;
+}
+
+// The ideal-gas internal energy depends on T alone and is computed once for
+// both densities; the sums are those of tpf_u_2_, term for term.
+void tpf_u_2p_(const double *T, const double *rho_a, const double *rho_b, double *u_a, double *u_b,
+               const int *fluid) {
+  const double offset = tpf::Fluid(*fluid).energy_offset;
+  const Slot s = FluidSlot(*fluid);
+  if (!tpf::frontend::HasEngine(s)) {
+    *u_a = *u_b = offset;
+    return;
+  }
+  const double ideal = tpf::frontend::IdealU(s, *T);
+  *u_a = ideal + tpf::frontend::ResidualU(s, *rho_a, *T) + offset;
+  *u_b = ideal + tpf::frontend::ResidualU(s, *rho_b, *T) + offset;
+}
+
+void tpf_h_2p_(const double *T, const double *x, double *h_v, double *h_l, const int *fluid) {
+  double rho_v = 0.0, rho_l = 0.0, psat = 0.0;
+  tpf_sat2_t_(T, x, &rho_v, &rho_l, &psat, fluid);
+  double u_v = 0.0, u_l = 0.0;
+  tpf_u_2p_(T, &rho_v, &rho_l, &u_v, &u_l, fluid);
+  *h_v = u_v + psat / rho_v;
+  *h_l = u_l + psat / rho_l;
+}
+
+void tpf_cp2p_(const double * /*unused*/, const double *T, const double *v_a, const double *v_b,
+               double *cp_a, double *cp_b, const int *fluid) {
+  *cp_b = tpf_cp_(v_b, T, fluid);
+  *cp_a = tpf_cp_(v_a, T, fluid);
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+// What every front-end operation resolves before it calls an engine: the
+// property slot, the slot's equation of state and the rank of its ideal-gas
+// part; and the pieces of an energy that the thermodynamic, saturation and
+// inversion front ends share, so that they add them in one order and agree to
+// the bit.
+#ifndef QOR_TPF_FRONTEND_SLOT_H
+#define QOR_TPF_FRONTEND_SLOT_H
+
+#include "property_table.h"
+
+namespace tpf::frontend {
+
+struct Slot {
+  int slot;
+  TpfModelPair eos;
+  int cp_rank;
+  bool has_ideal_part;  // a slot without a molar mass has no ideal-gas data
+};
+
+// The slot as the property table holds it now.
+Slot ResolveSlot(int slot);
+// The slot of a registered fluid.
+Slot FluidSlot(int fluid);
+
+// True for the codes that have an engine (MBWR, simple model, Helmholtz,
+// Peng-Robinson).
+bool HasEngine(const Slot &s);
+
+// Ideal-gas internal energy of the slot's heat-capacity rank; 0 for a slot
+// without ideal-gas data.
+double IdealU(const Slot &s, double T);
+// The engine's residual internal energy at a density (the simple model is
+// handed 1/rho); 0 for a code without an engine.
+double ResidualU(const Slot &s, double rho, double T);
+
+}  // namespace tpf::frontend
+
+#endif
