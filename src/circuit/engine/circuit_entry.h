@@ -7,6 +7,7 @@
 
 #include "circuit/circuit_descriptor.h"
 #include "circuit/engine/evaluator.h"
+#include "circuit/engine/jres.h"
 
 namespace qorcircuit {
 
@@ -49,7 +50,7 @@ QorCircuitDescriptor NetworkDescriptor() {
   d.Initialize = &E::Initialize;
   d.SetInitValues = &E::SetInitValues;
   d.res = &E::res;
-  d.Jres = nullptr;
+  d.Jres = &Jres<Net>;
   d.EndOfSimulation = &EndOfSimulation;
   d.getPortNames = &getPortNames;
   d.reset_real_integer_stores = &E::reset_real_integer_stores;

@@ -1,7 +1,7 @@
 // The table-driven evaluator of a generated network: it starts and ends the
 // network from its tables (parameter file, initialisation calls in generated
 // order, states from old results, stores cleared at the end) and evaluates
-// it. Every pointer an evaluation passes is resolved once per start-up into
+// it: the residual, and the Jacobian columns by partial re-evaluation. Every pointer an evaluation passes is resolved once per start-up into
 // flat argument arrays; the generated thunks unpack them into the by-address
 // signatures of the submodel functions.
 #ifndef QOR_CIRCUIT_EVALUATOR_H
@@ -41,6 +41,14 @@ class StepObserver {
 // Installs the process-wide observer (null removes it).
 void SetStepObserver(StepObserver *observer);
 
+namespace detail {
+extern StepObserver *stepObserver;
+}
+// Reports one step to the observer, when one is installed.
+inline void NotifyStep(int kind, int index) {
+  if (detail::stepObserver != nullptr) detail::stepObserver->OnStep(kind, index);
+}
+
 class Evaluator {
  public:
   // tables and thunks are the network's generated constant data.
@@ -59,6 +67,11 @@ class Evaluator {
   // The residual: delta[0..n-1] from the unknowns y and their derivatives yp
   // under the discontinuity protocol, *ires the merged flag.
   void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta, int *ires);
+
+  // One Jacobian column by partial re-evaluation: the rows of delta that
+  // depend on unknown `column`, from the column's list of residual steps run
+  // with the flag locked at 1; every variable is restored afterwards.
+  void Column(GlobalSystem *system, double t, double *y, double *yp, double *delta, int column);
 
   // Per-instance parameter slices and stores, null where the type has none.
   double *RealParams(int instance) const { return rp_[instance]; }
@@ -86,6 +99,10 @@ class Evaluator {
   void *Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
                 size_t position, std::vector<int> &flagPositions);
   void CheckEquations(GlobalSystem *system) const;
+  // Runs the submodel of a run or macro step with the bound arguments (a
+  // macro piece's result into its slot), number being the instance word;
+  // returns the instance.
+  const QorNetInstance &CallSubmodel(const QorNetStep &step, int &number, double *vars);
   void SaveHostValues();
   void RestoreHostValues();
 
@@ -104,7 +121,7 @@ class Evaluator {
   std::vector<void *> runArgs_;
   std::vector<void *> macroArgs_;
   // Positions in runArgs_ of the flag argument, pointed at the evaluation's
-  // own flag on entry.
+  // own flag on entry (the residual's running flag, a column's locked one).
   std::vector<int> runFlagPositions_;
   // The derivative entries that run calls write; each evaluation starts them
   // from the integrator's derivatives.

@@ -11,17 +11,27 @@
 #include "solvers/linearize.h"
 
 namespace qorcircuit {
-namespace {
 
-StepObserver *observer = nullptr;
-
-inline void Notify(int kind, int index) {
-  if (observer != nullptr) observer->OnStep(kind, index);
+namespace detail {
+StepObserver *stepObserver = nullptr;
 }
 
-}  // namespace
+void SetStepObserver(StepObserver *o) { detail::stepObserver = o; }
 
-void SetStepObserver(StepObserver *o) { observer = o; }
+const QorNetInstance &Evaluator::CallSubmodel(const QorNetStep &step, int &number, double *vars) {
+  const bool isRun = step.kind == QOR_NET_STEP_RUN;
+  const int global = isRun ? tables_.runCalls[step.index].instance : tables_.macros[step.index].instance;
+  const QorNetInstance &inst = tables_.instances[global];
+  const TypeThunks &type = thunks_[inst.type];
+  number = inst.number;
+  if (isRun) {
+    type.run(&number, runArgs_.data() + tables_.runCalls[step.index].firstArg);
+  } else {
+    const QorNetMacro &macro = tables_.macros[step.index];
+    vars[macro.result] = type.macros[macro.macro](&number, macroArgs_.data() + macro.firstArg);
+  }
+  return inst;
+}
 
 void Evaluator::Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta,
                          int *ires) {
@@ -64,37 +74,27 @@ void Evaluator::Residual(GlobalSystem *system, double t, double *y, double *yp, 
     if (step.kind == QOR_NET_STEP_EQUATION) {
       const QorNetEquation &q = net.equations[step.index];
       EvaluateEquation(q, vars, rp_[q.instance]);
-      Notify(step.kind, step.index);
+      NotifyStep(step.kind, step.index);
       if (*ires == QOR_DISCON_PERTURB) DPerturbIfNecessary(ires);
       continue;
     }
     if (step.kind == QOR_NET_STEP_IMPLICIT_ROW) {
       delta[step.index] = vars[net.StateMap[step.index]] - y[step.index];
-      Notify(step.kind, step.index);
+      NotifyStep(step.kind, step.index);
       continue;
     }
     if (step.kind == QOR_NET_STEP_IMPLICIT_RESET) {
       vars[net.StateMap[step.index]] = y[step.index];
-      Notify(step.kind, step.index);
+      NotifyStep(step.kind, step.index);
       continue;
     }
 
     // A submodel step: run call or macro piece.
-    const bool isRun = step.kind == QOR_NET_STEP_RUN;
-    const int global = isRun ? net.runCalls[step.index].instance : net.macros[step.index].instance;
-    const QorNetInstance &inst = net.instances[global];
-    const TypeThunks &type = thunks_[inst.type];
-    int number = inst.number;
     *newFlag_ = flag;
     *oldFlag_ = *newFlag_;
-    if (isRun) {
-      const QorNetCall &call = net.runCalls[step.index];
-      type.run(&number, runArgs_.data() + call.firstArg);
-    } else {
-      const QorNetMacro &macro = net.macros[step.index];
-      vars[macro.result] = type.macros[macro.macro](&number, macroArgs_.data() + macro.firstArg);
-    }
-    Notify(step.kind, step.index);
+    int number = 0;
+    const QorNetInstance &inst = CallSubmodel(step, number, vars);
+    NotifyStep(step.kind, step.index);
     if (flag <= QOR_DISCON_CHECKING) flag = getnfg_();
     // The implicit equation closes right after its producer, before the
     // producer's flag is merged.
@@ -106,7 +106,7 @@ void Evaluator::Residual(GlobalSystem *system, double t, double *y, double *yp, 
         delta[implicit.index] = vars[slot] - y[implicit.index];
       else
         vars[slot] = y[implicit.index];
-      Notify(implicit.kind, implicit.index);
+      NotifyStep(implicit.kind, implicit.index);
     }
     if (*ires == QOR_DISCON_PERTURB)
       DPerturbIfNecessary(ires);
@@ -118,7 +118,7 @@ void Evaluator::Residual(GlobalSystem *system, double t, double *y, double *yp, 
   for (int i = 0; i < nx; ++i) {
     delta[i] = derivatives_[i] - yp[i];
     delta[i] = getStateStatus_(&i) * delta[i];
-    Notify(QOR_NET_STEP_ROW, i);
+    NotifyStep(QOR_NET_STEP_ROW, i);
   }
 
   // 11. States a submodel reset go back to the integrator after a free

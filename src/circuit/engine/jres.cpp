@@ -1,0 +1,84 @@
+// One Jacobian column of a generated network by partial re-evaluation.
+//
+// The frame: the integrator's derivatives into the evaluator's derivative
+// entries, the time of the evaluation recorded, the variables saved, the
+// column's list walked, the variables restored, the evaluation counted. The
+// list runs with the residual's own bound arguments and the shared inline
+// forms, so every assignment is computed bit for bit as the residual computes
+// it at the same point.
+//
+// What a column leaves alone, on purpose: it does not make the system
+// current, scatter the other unknowns, touch the discontinuity record's old
+// and new flags (branch functions that read the old flag follow the preceding
+// residual), merge or check submodel flags, serve perturbation requests, mask
+// rows by the enable flags, write states back, clear a pending step-reduction
+// request or the first-call mark. The per-instance stores and library caches
+// keep what the re-run steps leave in them. A fatal condition inside a step
+// leaves through the exit path without restoring the variables: the run is
+// over then.
+#include <cstring>
+
+#include "circuit/engine/evaluator.h"
+#include "circuit/engine/inline_forms.h"
+#include "circuit/engine/jres.h"
+#include "runtime/qorutils.h"
+
+namespace qorcircuit {
+
+void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, double *delta,
+                       int column) {
+  const QorNetworkTables &net = tables_;
+  double *const vars = system->variables;
+
+  // 1, 2. The instance word, and the derivatives every derivative row of the
+  // column starts from (the implicit ones are not copied).
+  int number = 1;
+  for (int i = 0; i < net.numExplicit; ++i) derivatives_[i] = yp[i];
+  if (system != boundSystem_) BindArguments(system, system->y);
+
+  // 3. The time the submodels see; holding the inputs does not alter it.
+  SetTimeAtThisStep(isstabrun_() != 0 ? system->options->stabilizingStartTime : t);
+
+  // 4.
+  CopyVars(system);
+
+  // 5, 6. An index outside the unknowns, negative ones included, has no list.
+  if (static_cast<unsigned>(column) < static_cast<unsigned>(net.numUnknowns)) {
+    // The locked flag is this call's own word, put back to 1 before every
+    // call: a submodel may write its flag, and such a write must neither
+    // reach a later call nor outlive the column.
+    int locked = QOR_DISCON_LOCKED;
+    for (int position : runFlagPositions_) runArgs_[position] = &locked;
+    for (int s = net.columnStart[column]; s < net.columnStart[column + 1]; ++s) {
+      const QorNetStep &step = net.columnSteps[s];
+      switch (step.kind) {
+        case QOR_NET_STEP_STATE_STORE:
+        case QOR_NET_STEP_IMPLICIT_RESET:
+          vars[net.StateMap[step.index]] = y[step.index];
+          break;
+        case QOR_NET_STEP_EQUATION: {
+          const QorNetEquation &q = net.equations[step.index];
+          EvaluateEquation(q, vars, rp_[q.instance]);
+          break;
+        }
+        case QOR_NET_STEP_IMPLICIT_ROW:
+          delta[step.index] = vars[net.StateMap[step.index]] - y[step.index];
+          break;
+        case QOR_NET_STEP_ROW:
+          delta[step.index] = derivatives_[step.index] - yp[step.index];
+          break;
+        default:  // a run call or a macro piece
+          locked = QOR_DISCON_LOCKED;
+          CallSubmodel(step, number, vars);
+          break;
+      }
+      NotifyStep(step.kind, step.index);
+    }
+  }
+
+  // 7, 8.
+  std::memcpy(vars, system->variableCopy, static_cast<size_t>(system->numVariables) * sizeof(double));
+  UpFECount(system);
+}
+
+}  // namespace qorcircuit
