@@ -9,6 +9,7 @@
 #include "circuit/netlib/net_queries.h"
 #include "net_test_support.h"
 #include "qornetfix_tables.h"
+#include "support/step_notation.h"
 
 namespace {
 
@@ -130,49 +131,14 @@ TEST(FixtureTables, PointerArgumentsKeepTheirPositions) {
   EXPECT_EQ(t.types[t.instances[tscr.instance].type].takesFlag, 1);
 }
 
-// A compiled step in the step notation (the forms the fixture uses).
-std::string StepNotation(const QorNetworkTables &t, const QorNetStep &s) {
-  auto V = [](int slot) { return "V" + std::to_string(slot); };
-  switch (s.kind) {
-    case QOR_NET_STEP_RUN: {
-      const QorNetCall &c = t.runCalls[s.index];
-      return std::string(t.types[t.instances[c.instance].type].runFunction) + " " +
-             std::to_string(t.instances[c.instance].number);
-    }
-    case QOR_NET_STEP_EQUATION: {
-      const QorNetEquation &q = t.equations[s.index];
-      std::string p1 = "p" + std::to_string(q.params[0]);
-      switch (q.form) {
-        case QOR_NET_EQ_COPY: return V(q.target) + ":=" + V(q.sources[0]);
-        case QOR_NET_EQ_CONST: return V(q.target) + ":=" + p1;
-        case QOR_NET_EQ_GAIN: return V(q.target) + ":=" + p1 + "*" + V(q.sources[0]);
-        case QOR_NET_EQ_DIFF: return V(q.target) + ":=" + V(q.sources[0]) + "-" + V(q.sources[1]);
-        default: return "form " + std::to_string(q.form);
-      }
-    }
-    case QOR_NET_STEP_IMPLICIT_ROW:
-    case QOR_NET_STEP_ROW: return "row " + std::to_string(s.index);
-    case QOR_NET_STEP_IMPLICIT_RESET:
-    case QOR_NET_STEP_STATE_STORE: return V(t.StateMap[s.index]) + ":=y" + std::to_string(s.index);
-    default: return "kind " + std::to_string(s.kind);
-  }
-}
-
 TEST(FixtureTables, EvaluationAndColumnsStepForStep) {
   const QorNetworkTables &t = Tables();
   auto numbered = nettest::Number(nettest::FixtureFiles());
   qornet::EvalList e = qornet::BuildEvalList(numbered->built);
   std::string order;
-  for (int i = 0; i < t.numEvalSteps; ++i) order += StepNotation(t, t.evalSteps[i]) + "\n";
+  for (int i = 0; i < t.numEvalSteps; ++i) order += qortest::StepNotation(t, t.evalSteps[i]) + "\n";
   EXPECT_EQ(order, qornet::EvalOrderText(numbered->built, e));
-  std::string columns;
-  for (int c = 0; c < t.numUnknowns; ++c) {
-    columns += std::to_string(c) + ":";
-    for (int i = t.columnStart[c]; i < t.columnStart[c + 1]; ++i)
-      columns += (i == t.columnStart[c] ? " " : "; ") + StepNotation(t, t.columnSteps[i]);
-    columns += "\n";
-  }
-  EXPECT_EQ(columns, qornet::ColumnsText(numbered->built, e));
+  EXPECT_EQ(qortest::ColumnsNotation(t), qornet::ColumnsText(numbered->built, e));
   EXPECT_EQ(t.numMacros, 0);
   EXPECT_EQ(t.numEquations, 5);
 }

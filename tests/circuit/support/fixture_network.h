@@ -1,6 +1,7 @@
 // The fixture network qornetfix_ registered in this process through its
 // generated descriptor, a fresh copy of its input files in a scratch folder,
-// and the model instance created on them. Slots: 0 constant, 1 gain output,
+// and the model instance created on them (another fixture network overrides
+// Name and Circuit). Slots: 0 constant, 1 gain output,
 // 2 T (state 0), 3 TSCR's input, 4 x (state 1), 5 the time TSCR saw, 6 the
 // implicit unknown, 7 the junction's output, 8 TCONV's output, 9 the split's
 // second output. Parameter entries: 0 constant, 1 gain, 2 C, 3 T(0), 4 to 7
@@ -45,13 +46,18 @@ class FixtureNetwork : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "qor_fixnet_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    for (const char *name : {"qornetfix_.data", "qornetfix_.sim"})
-      std::filesystem::copy_file(std::filesystem::path(QOR_FIXTURE_INPUTS) / name, dir / name);
-    circuit = (dir / "qornetfix_").string();
-    descriptor = qornetfix_circuit();
+    const std::string name = Name();
+    for (const std::string &file : {name + ".data", name + ".sim"})
+      std::filesystem::copy_file(std::filesystem::path(QOR_FIXTURE_INPUTS) / file, dir / file);
+    circuit = (dir / name).string();
+    descriptor = Circuit();
     QorRegisterCircuit(descriptor);
     setfinaltime_(1.0);
   }
+  // The network under test; a fixture of another network overrides both.
+  virtual std::string Name() const { return "qornetfix_"; }
+  virtual const QorCircuitDescriptor *Circuit() const { return qornetfix_circuit(); }
+
   void TearDown() override {
     if (GetGlobalSystem() != nullptr) QORSignalModelUnload();
     QorRegisterCircuit(nullptr);
