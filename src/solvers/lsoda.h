@@ -45,6 +45,35 @@ void jaclu(GlobalSystem *sys, SparseMatrix *matrix, int *neq, double *y, double 
            double *ewt, double *tn, double *uround, double *srur, double *el0, double *h,
            double *pdnorm, int *ierpj);
 
+/* One step of the integrator from the history array yh at tn (step record
+ * and switching record hold the method, order, step and their limits).
+ * told receives tn on entry; maxstep caps the step; frozen marks the states
+ * whose derivative has stayed exactly 0 since the last start; flag is the
+ * discontinuity flag of the evaluations (2 at the checking evaluation of an
+ * accepted point, left above 2 when it reports a discontinuity); steps is
+ * the driver's step count. The outcome is in kflag, panic_stop, jstart and
+ * the history. */
+void stoda(GlobalSystem *sys, SparseMatrix *wm, int *neq, double *y, double *yh, double *ewt,
+           double *savf, double *acor, double *ywork, double *told, double *maxstep,
+           int *frozen, int *flag, int *steps);
+
+/* The step's operations on the history array, with the current order nq:
+ * the prediction (Pascal-triangle sums), its exact inverse after a failed
+ * attempt, and the rescaling of column j by rh^j for a new step size. */
+void PredictStartingValues(int *neq, double *yh);
+void CorrectYHAfterStepFailure(int *n, double *yh);
+void CorrectYHForStepChange(int *n, double *rh, double *yh);
+/* One corrector pass, by functional iteration or by a chord-Newton solve
+ * with the factors of wm: the norm of the correction, or -1 when it holds a
+ * value that is not finite. */
+double DoAFunctionalIteration(int *neq, double *y, double *yh, double *savf, double *ewt,
+                              double *acor, int *frozen);
+double DoANewtonIteration(int *neq, double *y, double *yh, double *savf, double *ewt,
+                          double *acor, SparseMatrix *wm, int *frozen);
+/* 1 when the next time event (or the end of the run) is too few steps of the
+ * current size away for a switch to BDF to pay off for n equations. */
+int DontSwitchToBDF(int *n);
+
 #ifdef __cplusplus
 }
 #endif

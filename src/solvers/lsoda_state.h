@@ -66,6 +66,19 @@ struct lsa001_ {
 
 namespace qor::lsoda {
 
+// The step routine's own values that carry over from one call, and one run,
+// to the next (the rest of its working values live for one call).
+struct StepState {
+  int nst = 0;    // steps accepted since load; never reset
+  int nslp = 0;   // nst at the last iteration-matrix evaluation
+  int ialth = 0;  // steps before step size and order are reconsidered
+  double rmax = 0.0;  // largest ratio of the next increase
+  double hold = 0.0;  // step size at the last return
+  int panic = 0;      // the next corrector-failure cut is 0.1 instead of 0.25
+  int trouble_count = 0;            // panics close after their predecessor
+  int num_steps_since_panic = 100;  // returns since the last panic
+};
+
 // Everything the routines share, one object per process.
 struct State {
   STODA stoda{};
@@ -82,6 +95,7 @@ struct State {
   // or per-column ones (0), made at its first call (-1 before).
   std::vector<double> column;
   int UseLongFEs = -1;
+  StepState step;
 };
 
 State &Lsoda();

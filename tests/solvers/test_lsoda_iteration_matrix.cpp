@@ -110,6 +110,20 @@ TEST_F(LsodaIterationMatrix, SmallSystemsEvaluateWhole) {
   EXPECT_EQ(qor::lsoda::Lsoda().UseLongFEs, 1);
 }
 
+TEST_F(LsodaIterationMatrix, ThreeEquationsEvaluateWholeDespiteAColumnRoutine) {
+  using qortest::explicit_problems::LinearThree;
+  Start(LinearThree::Descriptor(), qortest::ExplicitRunOptions{});
+  Matrix m(GetSparseMatrixPtr(3, 3, 0));
+  double pdnorm = 0.0;
+  Evaluations() = 0;
+  LinearThree::ColumnCalls() = 0;
+  EXPECT_EQ(Call(m.get(), &pdnorm), 0);
+  EXPECT_EQ(Evaluations(), 1 + 3) << "savf and one whole evaluation per column";
+  EXPECT_EQ(LinearThree::ColumnCalls(), 0);
+  // The largest absolute row sum of A = ((-1, 1, 0), (0, -2, 1), (0, 0, -3)).
+  EXPECT_NEAR(pdnorm, 3.0, 3e-6);
+}
+
 TEST_F(LsodaIterationMatrix, SingularMatrixReportsItsPivot) {
   // y' = 128 y at y = 0 with h = 1/128 and weight 128: the increment r0 /
   // ewt = 1/128 and every quotient are exact, so P = 1 - h J = 0 exactly.

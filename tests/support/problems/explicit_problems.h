@@ -10,6 +10,9 @@
 //                 x2 = -e^(-a t) (w^2 / wd) sin wd t, a = zeta w,
 //                 wd = w sqrt(1 - zeta^2); harmonic (w = 1, zeta = 0) unless set.
 //   LinearisedPair, ComputedControl, LinearPair: for the linearisation (below).
+//   LinearFour, LinearThree  y' = A y with a column routine (iteration matrix)
+//   StiffCosine  y' = -1000 (y - cos t) - sin t, y(0) = 1: y = cos t (stiff)
+//   DecayAndHold y1' = -y1 beside y2' = 0 exactly (held states)
 //
 // Every circuit has as many variables as states and copies its states into
 // them at each evaluation (so the results file holds them), and calls the
@@ -17,6 +20,7 @@
 #ifndef QOR_TEST_PROBLEMS_EXPLICIT_PROBLEMS_H
 #define QOR_TEST_PROBLEMS_EXPLICIT_PROBLEMS_H
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -234,37 +238,84 @@ struct LinearPair : detail::ExplicitCircuit<LinearPair> {
   }
 };
 
-// y' = A y with the fixed 4 x 4 matrix
-//   A = ((-1, 2, 0, 0), (0, -3, 1, 0), (0, 0, -2, 5), (1, 0, 0, -4)),
-// from y = (1, -2, 0.5, 3), with a column routine that recomputes the rows
-// depending on the perturbed state. ColumnCalls counts its calls.
-struct LinearFour : detail::ExplicitCircuit<LinearFour> {
-  static constexpr char kName[] = "linear4_";
-  static constexpr int kStates = 4;
-  static constexpr double kA[4][4] = {
-      {-1, 2, 0, 0}, {0, -3, 1, 0}, {0, 0, -2, 5}, {1, 0, 0, -4}};
+namespace detail {
+
+// y' = A y for Circuit::kA (Circuit::kStates square), with a column routine
+// that recomputes the rows depending on the perturbed state. ColumnCalls
+// counts its calls.
+template <class Circuit>
+struct LinearCircuit : ExplicitCircuit<Circuit> {
   static long &ColumnCalls() {
     static long calls = 0;
     return calls;
   }
+  static double Row(int i, const double *y) {
+    double sum = 0.0;
+    for (int k = 0; k < Circuit::kStates; ++k) sum += Circuit::kA[i][k] * y[k];
+    return sum;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    for (int i = 0; i < Circuit::kStates; ++i) dy[i] = Row(i, y);
+  }
+  static void Column(GlobalSystem *, double *dy, double *y, double, int j) {
+    ++ColumnCalls();
+    for (int i = 0; i < Circuit::kStates; ++i)
+      if (Circuit::kA[i][j] != 0.0) dy[i] = Row(i, y);
+  }
+};
+
+}  // namespace detail
+
+// y' = A y with the fixed 4 x 4 matrix
+//   A = ((-1, 2, 0, 0), (0, -3, 1, 0), (0, 0, -2, 5), (1, 0, 0, -4)),
+// from y = (1, -2, 0.5, 3).
+struct LinearFour : detail::LinearCircuit<LinearFour> {
+  static constexpr char kName[] = "linear4_";
+  static constexpr int kStates = 4;
+  static constexpr double kA[4][4] = {
+      {-1, 2, 0, 0}, {0, -3, 1, 0}, {0, 0, -2, 5}, {1, 0, 0, -4}};
   static void Start(double *y) {
     y[0] = 1.0;
     y[1] = -2.0;
     y[2] = 0.5;
     y[3] = 3.0;
   }
-  static double Row(int i, const double *y) {
-    double sum = 0.0;
-    for (int k = 0; k < kStates; ++k) sum += kA[i][k] * y[k];
-    return sum;
+};
+
+// Three states, y' = A y with A = ((-1, 1, 0), (0, -2, 1), (0, 0, -3)), from
+// y = (1, 1, 1): below four equations the iteration matrix is formed from
+// whole evaluations although a column routine exists.
+struct LinearThree : detail::LinearCircuit<LinearThree> {
+  static constexpr char kName[] = "linear3_";
+  static constexpr int kStates = 3;
+  static constexpr double kA[3][3] = {{-1, 1, 0}, {0, -2, 1}, {0, 0, -3}};
+  static void Start(double *y) { std::fill(y, y + kStates, 1.0); }
+};
+
+// A stiff scalar problem, y' = -1000 (y - cos t) - sin t, y(0) = 1, whose
+// solution y = cos t is smooth while the Jacobian is -1000.
+struct StiffCosine : detail::ExplicitCircuit<StiffCosine> {
+  static constexpr char kName[] = "stiffcos_";
+  static constexpr int kStates = 1;
+  static void Start(double *y) { y[0] = 1.0; }
+  static void Derivatives(double t, const double *y, double *dy) {
+    dy[0] = -1000.0 * (y[0] - std::cos(t)) - std::sin(t);
+  }
+  static double Exact(double t, int) { return std::cos(t); }
+};
+
+// y1' = -y1 from 1 beside a state y2 = 0.1 whose derivative is exactly 0.
+struct DecayAndHold : detail::ExplicitCircuit<DecayAndHold> {
+  static constexpr char kName[] = "hold_";
+  static constexpr int kStates = 2;
+  static constexpr double kHeld = 0.1;
+  static void Start(double *y) {
+    y[0] = 1.0;
+    y[1] = kHeld;
   }
   static void Derivatives(double, const double *y, double *dy) {
-    for (int i = 0; i < kStates; ++i) dy[i] = Row(i, y);
-  }
-  static void Column(GlobalSystem *, double *dy, double *y, double, int j) {
-    ++ColumnCalls();
-    for (int i = 0; i < kStates; ++i)
-      if (kA[i][j] != 0.0) dy[i] = Row(i, y);
+    dy[0] = -y[0];
+    dy[1] = 0.0;
   }
 };
 
