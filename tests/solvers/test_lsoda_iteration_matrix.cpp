@@ -113,13 +113,37 @@ TEST_F(LsodaIterationMatrix, SmallSystemsEvaluateWhole) {
 TEST_F(LsodaIterationMatrix, ThreeEquationsEvaluateWholeDespiteAColumnRoutine) {
   using qortest::explicit_problems::LinearThree;
   Start(LinearThree::Descriptor(), qortest::ExplicitRunOptions{});
+  y()[1] = 0.0;  // a zero state takes the increment r0 / ewt
+  struct Seen {
+    std::vector<double> y;
+    int jacobianPhase;
+  };
+  std::vector<Seen> seen;
+  qortest::explicit_problems::EvaluationHook() = [&](GlobalSystem *, double, const double *v) {
+    seen.push_back({std::vector<double>(v, v + 3), isJacobianEvaluation_()});
+  };
   Matrix m(GetSparseMatrixPtr(3, 3, 0));
   double pdnorm = 0.0;
-  Evaluations() = 0;
   LinearThree::ColumnCalls() = 0;
   EXPECT_EQ(Call(m.get(), &pdnorm), 0);
-  EXPECT_EQ(Evaluations(), 1 + 3) << "savf and one whole evaluation per column";
+  ASSERT_EQ(seen.size(), 1u + 3u) << "savf and one whole evaluation per column";
   EXPECT_EQ(LinearThree::ColumnCalls(), 0);
+  EXPECT_EQ(seen[0].jacobianPhase, 0) << "the caller's savf";
+  // savf = A (1, 0, 1) = (-1, 1, -3), so fac = 3 ewt and
+  // r0 = 1000 |h| u n fac = 1000 * 0.01 * u * 3 * 3000; the increment is
+  // sqrt(u) |y_j|, or r0 / ewt_j when that is larger (y_j = 0).
+  const double u = 2.220446049250313e-16;
+  const double r0 = 1000.0 * 0.01 * u * 3 * 3000.0;
+  const double increments[] = {std::sqrt(u), r0 / 1e3, std::sqrt(u)};
+  const double y0[] = {1.0, 0.0, 1.0};
+  for (int j = 0; j < 3; ++j) {
+    const Seen &s = seen[static_cast<size_t>(j) + 1];
+    EXPECT_EQ(s.jacobianPhase, 1) << "column " << j;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(s.y[static_cast<size_t>(i)], i == j ? y0[i] + increments[i] : y0[i])
+          << "column " << j << " state " << i;
+  }
+  EXPECT_EQ(isJacobianEvaluation_(), 0);
   // The largest absolute row sum of A = ((-1, 1, 0), (0, -2, 1), (0, 0, -3)).
   EXPECT_NEAR(pdnorm, 3.0, 3e-6);
 }
