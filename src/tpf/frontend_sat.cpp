@@ -9,7 +9,7 @@
 // through every inversion unchanged (1 / -1 = -1) and stays the caller's only
 // mark that no two-phase state exists.
 #include "fluids.h"
-#include "frontend_slot.h"
+#include "frontend_saturation.h"
 #include "property_columns.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"
@@ -17,24 +17,19 @@
 namespace {
 
 using tpf::frontend::FluidSlot;
+using tpf::frontend::SaturatedPhases;
 using tpf::frontend::Slot;
 
 namespace code = tpf::code;
 
-// Vapour and liquid values of one saturated state, in the engine's variable.
-struct PhasePair {
-  double vapour = 0.0;
-  double liquid = 0.0;
-};
-
-void WriteInverted(const PhasePair &phases, double *vapour, double *liquid) {
-  *vapour = 1.0 / phases.vapour;
-  *liquid = 1.0 / phases.liquid;
+void WriteDensities(const SaturatedPhases &phases, double *rho_v, double *rho_l) {
+  *rho_v = phases.VapourDensity();
+  *rho_l = phases.LiquidDensity();
 }
 
-void WriteDirect(const PhasePair &phases, double *vapour, double *liquid) {
-  *vapour = phases.vapour;
-  *liquid = phases.liquid;
+void WriteVolumes(const SaturatedPhases &phases, double *v_v, double *v_l) {
+  *v_v = phases.VapourVolume();
+  *v_l = phases.LiquidVolume();
 }
 
 // Vapour mass fraction of a mixture of mean density rho between saturated
@@ -64,9 +59,9 @@ void DensitiesAtPressure(const Slot &s, const double *p, double *rho_v, double *
       mbwrx_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
       break;
     case code::kEosSimpleWater: {
-      PhasePair v;
+      SaturatedPhases v;
       tpf_simple_satp_(p, &v.vapour, &v.liquid, Tsat);
-      WriteInverted(v, rho_v, rho_l);
+      WriteDensities(v, rho_v, rho_l);
       break;
     }
     case code::kEosHelmholtz:
@@ -82,13 +77,9 @@ void DensitiesAtPressure(const Slot &s, const double *p, double *rho_v, double *
 }
 
 // Saturated state at a temperature for the operations without a mixture
-// input; the simple model has one saturation law by temperature. Densities go
-// to rho_v, rho_l (volumes when `volumes` is set).
-void SaturationAtTemperature(const int *fluid, const double *T, double *vapour, double *liquid,
-                             double *psat, bool volumes) {
-  const Slot s = FluidSlot(*fluid);
-  PhasePair phases;
-  bool engine_gives_volumes = true;
+// input.
+SaturatedPhases SaturationAtTemperature(const Slot &s, const double *T, double *psat) {
+  SaturatedPhases phases;
   switch (s.eos.code) {
     case code::kEosMbwr:
       mbwrx_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
@@ -98,19 +89,16 @@ void SaturationAtTemperature(const int *fluid, const double *T, double *vapour, 
       break;
     case code::kEosHelmholtz:
       helmholtz_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
-      engine_gives_volumes = false;
+      phases.volumes = false;
       break;
     case code::kEosPengRobinson:
       peng_robinson_sat3_t_(T, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
       break;
     default:
-      *vapour = *liquid = *psat = 0.0;
-      return;
+      *psat = 0.0;
+      break;
   }
-  if (engine_gives_volumes == volumes)
-    WriteDirect(phases, vapour, liquid);
-  else
-    WriteInverted(phases, vapour, liquid);
+  return phases;
 }
 
 // The saturated mixture at a pressure and a vapour fraction, as the (p, x)
@@ -118,45 +106,126 @@ void SaturationAtTemperature(const int *fluid, const double *T, double *vapour, 
 // mass-weighted volume in between, and the vapour (the critical volume) when
 // the engine gave no liquid.
 struct Mixture {
-  double v = 0.0, T = 0.0;
-  PhasePair volumes;
+  double v = 0.0, T = 0.0, v_v = 0.0, v_l = 0.0;
   bool two_phase = false;
 };
 
 Mixture MixtureAtPressure(const double *p, const double *x, const int *fluid) {
-  const Slot s = FluidSlot(*fluid);
   Mixture m;
-  PhasePair &v = m.volumes;
-  switch (s.eos.code) {
-    case code::kEosMbwr:
-      mbwrx_sat3_opt_(p, &v.vapour, &v.liquid, &m.T, &s.eos.rank, &s.slot);
-      break;
-    case code::kEosSimpleWater:
-      tpf_simple_satp_(p, &v.vapour, &v.liquid, &m.T);
-      break;
-    case code::kEosHelmholtz: {
-      PhasePair rho;
-      helmholtz_sat2_p_opt_(p, x, &rho.vapour, &rho.liquid, &m.T, &s.eos.rank, &s.slot);
-      WriteInverted(rho, &v.vapour, &v.liquid);
-      break;
-    }
-    case code::kEosPengRobinson:
-      peng_robinson_sat3_opt_(p, &v.vapour, &v.liquid, &m.T, &s.eos.rank, &s.slot);
-      break;
-    default:
-      break;
-  }
-  if (v.liquid <= 0.0) {
-    m.v = v.vapour;
+  const SaturatedPhases phases = tpf::frontend::AtPressure(FluidSlot(*fluid), p, x, &m.T);
+  m.v_v = phases.VapourVolume();
+  m.v_l = phases.LiquidVolume();
+  if (m.v_l <= 0.0) {
+    m.v = m.v_v;
   } else if (*x < 0.0) {
-    m.v = v.liquid;
+    m.v = m.v_l;
   } else if (*x > 1.0) {
-    m.v = v.vapour;
+    m.v = m.v_v;
   } else {
-    m.v = v.liquid + *x * (v.vapour - v.liquid);
+    m.v = m.v_l + *x * (m.v_v - m.v_l);
     m.two_phase = true;
   }
   return m;
+}
+
+}  // namespace
+
+namespace tpf::frontend {
+
+SaturatedPhases AtPressure(const Slot &s, const double *p, const double *x, double *Tsat) {
+  SaturatedPhases phases;
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat3_opt_(p, &phases.vapour, &phases.liquid, Tsat, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosSimpleWater:
+      tpf_simple_satp_(p, &phases.vapour, &phases.liquid, Tsat);
+      break;
+    case code::kEosHelmholtz:
+      if (x != nullptr)
+        helmholtz_sat2_p_opt_(p, x, &phases.vapour, &phases.liquid, Tsat, &s.eos.rank, &s.slot);
+      else
+        helmholtz_sat3_p_opt_(p, &phases.vapour, &phases.liquid, Tsat, &s.eos.rank, &s.slot);
+      phases.volumes = false;
+      break;
+    case code::kEosPengRobinson:
+      peng_robinson_sat3_opt_(p, &phases.vapour, &phases.liquid, Tsat, &s.eos.rank, &s.slot);
+      break;
+    default:
+      *Tsat = 0.0;
+      break;
+  }
+  return phases;
+}
+
+SaturatedPhases AtTemperatureForQuality(const Slot &s, const double *T, const double *x,
+                                        double *psat) {
+  SaturatedPhases phases;
+  switch (s.eos.code) {
+    case code::kEosMbwr:
+      mbwrx_sat2_t_(T, x, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      break;
+    case code::kEosSimpleWater:  // one saturation law; x does not enter
+      tpf_simple_satt_(T, &phases.vapour, &phases.liquid, psat);
+      break;
+    case code::kEosHelmholtz:
+      helmholtz_sat2_t_(T, x, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      phases.volumes = false;
+      break;
+    case code::kEosPengRobinson:
+      peng_robinson_sat2_t_(T, x, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      break;
+    default:
+      *psat = 0.0;
+      break;
+  }
+  return phases;
+}
+
+SaturatedPhases AtTemperatureForDensity(const Slot &s, const double *T, const double *rho,
+                                        double *psat, double *x) {
+  SaturatedPhases phases;
+  switch (s.eos.code) {
+    case code::kEosMbwr: {
+      const double v = 1.0 / *rho;
+      mbwrx_sat_t_(T, &v, &phases.vapour, &phases.liquid, psat, x, &s.eos.rank, &s.slot);
+      break;
+    }
+    case code::kEosSimpleWater:
+      tpf_simple_satt_(T, &phases.vapour, &phases.liquid, psat);
+      *x = (1.0 / *rho - phases.liquid) / (phases.vapour - phases.liquid);
+      break;
+    case code::kEosHelmholtz:
+      helmholtz_sat1_t_(T, rho, &phases.vapour, &phases.liquid, psat, &s.eos.rank, &s.slot);
+      phases.volumes = false;
+      *x = QualityOfDensity(*rho, phases.vapour, phases.liquid);
+      break;
+    case code::kEosPengRobinson: {
+      const double v = 1.0 / *rho;
+      peng_robinson_sat_t_(T, &v, &phases.vapour, &phases.liquid, psat, x, &s.eos.rank, &s.slot);
+      break;
+    }
+    default:
+      *psat = *x = 0.0;
+      break;
+  }
+  return phases;
+}
+
+}  // namespace tpf::frontend
+
+namespace {
+
+// Densities or volumes of a saturated state, as the operation gives them; a
+// slot without an equation gives zeros, not the inverse of zero.
+void WritePhases(const Slot &s, const SaturatedPhases &phases, double *vapour, double *liquid,
+                 bool volumes) {
+  if (!tpf::frontend::HasEngine(s))
+    *vapour = *liquid = 0.0;
+  else if (volumes)
+    WriteVolumes(phases, vapour, liquid);
+  else
+    WriteDensities(phases, vapour, liquid);
 }
 
 }  // namespace
@@ -171,9 +240,10 @@ double tpf_dpdtsat_(const double *p, double *v_v, double *v_l, double *Tsat, con
     case code::kEosSimpleWater:
       return tpf_simple_satp_(p, v_v, v_l, Tsat);
     case code::kEosHelmholtz: {
-      PhasePair rho;
+      SaturatedPhases rho;
+      rho.volumes = false;
       const double slope = HelmholtzSaturationSlope(s, p, &rho.vapour, &rho.liquid, Tsat);
-      WriteInverted(rho, v_v, v_l);
+      WriteVolumes(rho, v_v, v_l);
       return slope;
     }
     case code::kEosPengRobinson:
@@ -190,9 +260,9 @@ double tpf_dpdtsat_2_(const double *p, double *rho_v, double *rho_l, double *Tsa
     case code::kEosMbwr:
       return mbwrx_sat_props_2_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
     case code::kEosSimpleWater: {
-      PhasePair v;
+      SaturatedPhases v;
       const double slope = tpf_simple_satp_(p, &v.vapour, &v.liquid, Tsat);
-      WriteInverted(v, rho_v, rho_l);
+      WriteDensities(v, rho_v, rho_l);
       return slope;
     }
     case code::kEosHelmholtz:
@@ -207,67 +277,25 @@ double tpf_dpdtsat_2_(const double *p, double *rho_v, double *rho_l, double *Tsa
 void tpf_sat1_t_(const double *T, const double *rho, double *rho_v, double *rho_l, double *psat,
                  double *x, const int *fluid) {
   const Slot s = FluidSlot(*fluid);
-  PhasePair v;
-  switch (s.eos.code) {
-    case code::kEosMbwr: {
-      const double volume = 1.0 / *rho;
-      mbwrx_sat_t_(T, &volume, &v.vapour, &v.liquid, psat, x, &s.eos.rank, &s.slot);
-      WriteInverted(v, rho_v, rho_l);
-      break;
-    }
-    case code::kEosSimpleWater:
-      tpf_simple_satt_(T, &v.vapour, &v.liquid, psat);
-      WriteInverted(v, rho_v, rho_l);
-      *x = (1.0 / *rho - v.liquid) / (v.vapour - v.liquid);
-      break;
-    case code::kEosHelmholtz:
-      helmholtz_sat1_t_(T, rho, rho_v, rho_l, psat, &s.eos.rank, &s.slot);
-      *x = QualityOfDensity(*rho, *rho_v, *rho_l);
-      break;
-    case code::kEosPengRobinson: {
-      const double volume = 1.0 / *rho;
-      peng_robinson_sat_t_(T, &volume, &v.vapour, &v.liquid, psat, x, &s.eos.rank, &s.slot);
-      WriteInverted(v, rho_v, rho_l);
-      break;
-    }
-    default:
-      *rho_v = *rho_l = *psat = *x = 0.0;
-      break;
-  }
+  const SaturatedPhases phases = tpf::frontend::AtTemperatureForDensity(s, T, rho, psat, x);
+  WritePhases(s, phases, rho_v, rho_l, false);
 }
 
 void tpf_sat2_t_(const double *T, const double *x, double *rho_v, double *rho_l, double *psat,
                  const int *fluid) {
   const Slot s = FluidSlot(*fluid);
-  PhasePair v;
-  switch (s.eos.code) {
-    case code::kEosMbwr:
-      mbwrx_sat2_t_(T, x, &v.vapour, &v.liquid, psat, &s.eos.rank, &s.slot);
-      WriteInverted(v, rho_v, rho_l);
-      break;
-    case code::kEosSimpleWater:
-      tpf_simple_satt_(T, &v.vapour, &v.liquid, psat);
-      WriteInverted(v, rho_v, rho_l);
-      break;
-    case code::kEosHelmholtz:
-      helmholtz_sat2_t_(T, x, rho_v, rho_l, psat, &s.eos.rank, &s.slot);
-      break;
-    case code::kEosPengRobinson:
-      peng_robinson_sat2_t_(T, x, &v.vapour, &v.liquid, psat, &s.eos.rank, &s.slot);
-      WriteInverted(v, rho_v, rho_l);
-      break;
-    default:
-      *rho_v = *rho_l = *psat = 0.0;
-      break;
-  }
+  const SaturatedPhases phases = tpf::frontend::AtTemperatureForQuality(s, T, x, psat);
+  WritePhases(s, phases, rho_v, rho_l, false);
 }
 
 void tpf_sat3_t_(const double *T, double *rho_v, double *rho_l, double *psat, const int *fluid) {
-  SaturationAtTemperature(fluid, T, rho_v, rho_l, psat, false);
+  const Slot s = FluidSlot(*fluid);
+  WritePhases(s, SaturationAtTemperature(s, T, psat), rho_v, rho_l, false);
 }
 
 void tpf_sat3_(const double *T, double *v_v, double *v_l, double *psat, const int *fluid) {
-  SaturationAtTemperature(fluid, T, v_v, v_l, psat, true);
+  const Slot s = FluidSlot(*fluid);
+  WritePhases(s, SaturationAtTemperature(s, T, psat), v_v, v_l, true);
 }
 
 void tpf_sat1_p_(const double *p, const double *rho, double *rho_v, double *rho_l, double *Tsat,
@@ -308,8 +336,8 @@ double tpf_px_h_(const double *p, const double *x, double *rho, double *T, const
   *rho = 1.0 / m.v;
   *T = m.T;
   if (!m.two_phase) return tpf_u_(&m.v, &m.T, fluid) + *p * m.v;
-  const double u_v = tpf_u_(&m.volumes.vapour, &m.T, fluid);
-  const double u_l = tpf_u_(&m.volumes.liquid, &m.T, fluid);
+  const double u_v = tpf_u_(&m.v_v, &m.T, fluid);
+  const double u_l = tpf_u_(&m.v_l, &m.T, fluid);
   return *x * (u_v - u_l) + u_l + *p * m.v;
 }
 
@@ -324,8 +352,8 @@ void tpf_u_2p_(const double *T, const double *rho_a, const double *rho_b, double
     return;
   }
   const double ideal = tpf::frontend::IdealU(s, *T);
-  *u_a = ideal + tpf::frontend::ResidualU(s, *rho_a, *T) + offset;
-  *u_b = ideal + tpf::frontend::ResidualU(s, *rho_b, *T) + offset;
+  *u_a = ideal + tpf::frontend::ResidualUAtDensity(s, *rho_a, *T) + offset;
+  *u_b = ideal + tpf::frontend::ResidualUAtDensity(s, *rho_b, *T) + offset;
 }
 
 void tpf_h_2p_(const double *T, const double *x, double *h_v, double *h_l, const int *fluid) {

@@ -10,6 +10,18 @@
 
 namespace tpf::frontend {
 
+// The state as the caller holds it: a specific volume or a density. The
+// other one is formed as 1/x in double precision, and only where an engine
+// needs it.
+struct StateVariable {
+  double value;
+  bool is_volume;
+  double volume() const { return is_volume ? value : 1.0 / value; }
+  double density() const { return is_volume ? 1.0 / value : value; }
+};
+constexpr StateVariable Volume(const double *v) { return {*v, true}; }
+constexpr StateVariable Density(const double *rho) { return {*rho, false}; }
+
 struct Slot {
   int slot;
   TpfModelPair eos;
@@ -30,8 +42,10 @@ bool HasEngine(const Slot &s);
 // without ideal-gas data.
 double IdealU(const Slot &s, double T);
 // The engine's residual internal energy at a density (the simple model is
-// handed 1/rho); 0 for a code without an engine.
-double ResidualU(const Slot &s, double rho, double T);
+// handed 1/rho) or at a specific volume (the other engines are handed 1/v);
+// 0 for a code without an engine.
+double ResidualUAtDensity(const Slot &s, double rho, double T);
+double ResidualUAtVolume(const Slot &s, double v, double T);
 
 }  // namespace tpf::frontend
 

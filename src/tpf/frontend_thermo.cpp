@@ -15,8 +15,11 @@
 
 namespace {
 
+using tpf::frontend::Density;
 using tpf::frontend::ResolveSlot;
 using tpf::frontend::Slot;
+using tpf::frontend::StateVariable;
+using tpf::frontend::Volume;
 
 using DensityEngine = double (*)(const double *rho, const double *T, const int *rank,
                                  const int *slot);
@@ -45,14 +48,6 @@ constexpr EngineOperation kResidualU{mbwrx_u_, tpf_simple_u_, helmholtz_u_, peng
 constexpr EngineOperation kResidualH{mbwrx_h_, tpf_simple_h_, helmholtz_h_, peng_robinson_h_};
 constexpr EngineOperation kResidualS{mbwrx_s_, tpf_simple_s_, helmholtz_s_, peng_robinson_s_};
 constexpr EngineOperation kResidualF{mbwrx_f_, nullptr, helmholtz_f_, peng_robinson_f_};
-
-// The state as the caller holds it: a specific volume or a density.
-struct StateVariable {
-  double value;
-  bool is_volume;
-  double volume() const { return is_volume ? value : 1.0 / value; }
-  double density() const { return is_volume ? 1.0 / value : value; }
-};
 
 // The engine term; 0 for a code without an engine.
 double Engine(const EngineOperation &op, const Slot &s, StateVariable x, double T) {
@@ -119,9 +114,6 @@ double Dpdrho(StateVariable x, const double *T, const int *fluid) {
   return x.is_volume ? -x.value * x.value * dpdv : -dpdv / (x.value * x.value);
 }
 
-constexpr StateVariable Volume(const double *v) { return {*v, true}; }
-constexpr StateVariable Density(const double *rho) { return {*rho, false}; }
-
 }  // namespace
 
 namespace tpf::frontend {
@@ -150,8 +142,12 @@ double IdealU(const Slot &s, double T) {
   return s.has_ideal_part ? cpexp_helmholtz_u_(&T, &s.cp_rank, &s.slot) : 0.0;
 }
 
-double ResidualU(const Slot &s, double rho, double T) {
+double ResidualUAtDensity(const Slot &s, double rho, double T) {
   return Engine(kResidualU, s, Density(&rho), T);
+}
+
+double ResidualUAtVolume(const Slot &s, double v, double T) {
+  return Engine(kResidualU, s, Volume(&v), T);
 }
 
 }  // namespace tpf::frontend

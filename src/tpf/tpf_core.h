@@ -151,6 +151,79 @@ void tpf_h_2p_(const double *T, const double *x, double *h_v, double *h_l, const
 void tpf_cp2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
                double *cp_a, double *cp_b, const int *fluid);
 
+/* ---- State inversions, by fluid index (units as above). ---- */
+/* T at (p, rho): the saturation temperature inside the dome, else the
+ * engine's Newton from *Tstart (start 1) or from the saturation temperature.
+ * The simple model also writes T into *Tstart. *unused is set to 0. */
+double tpf_pv_to_t_(const double *p, const double *rho, double *Tstart, const int *start,
+                    int *unused, const int *fluid);
+/* Single-phase T at (p, rho) from *Tstart. */
+double tpf_temp_(const double *p, const double *rho, double *Tstart, const int *fluid);
+/* v at (p, T). *phase is the caller's memory of the side of the saturation
+ * curve (0 liquid, 1 vapour; -1 switches the tracking of the Helmholtz and
+ * MBWR engines off); *warning is 1 after a crossing was adopted with a
+ * warning. */
+double tpf_pt_to_v_(const double *p, const double *T, int *phase, int *warning, const int *fluid);
+/* v at (p, T) without tracking; *flag receives the engine's count. */
+double tpf_ptov_(const double *p, const double *T, int *flag, const int *fluid);
+/* p at (v, T), the saturation pressure inside the dome; the saturation
+ * pressure at T into *psat. */
+double tpf_vt_to_p_(double *psat, const double *v, const double *T, const int *fluid);
+/* (v, T) at (p, h) and at (p, s). memory is the caller's {v, T, p, h or s}:
+ * the last answer, returned at once for unchanged inputs, never written in a
+ * locked evaluation, rebuilt on the first evaluation of a run. */
+void tpf_ph_to_tv_(const double *p, const double *h, double *v, double *T, double *memory,
+                   const int *fluid);
+void tpf_ps_to_tv_(const double *p, const double *s, double *v, double *T, double *memory,
+                   const int *fluid);
+/* Saturated mixtures: the density at (p, x), also written to *rho, with
+ * *unused set to 0; the enthalpy at (T, x) (the third argument is not read);
+ * p and h at (T, rho), the pressure kept on the saturated side of psat close
+ * to the saturation curve. */
+double tpf_rhopti_(const double *p, const double *x, double *rho, double *Tsat, int *unused,
+                   const int *fluid);
+double tpf_hpti_(const double *T, const double *x, const double *unused, const int *fluid);
+void tpf_trho_to_ph_(const double *T, const double *rho, double *p, double *h, const int *fluid);
+
+/* ---- Reference states: set the fluid's offsets so that h (and s) take the
+ * given values at the chosen state: 1 the single-phase state at (p, T), 2 the
+ * saturated liquid at T, 3 the ideal gas at 298 K (reference values 0, or
+ * h_ref_ideal and s_ref_ideal); another choice leaves the offsets 0. All copy
+ * the critical and triple points into the fluid. tpf_enthref_ sets the
+ * energy offset only. ---- */
+void tpf_enthref_(const double *T, const double *p, const double *h_ref, const int *choice,
+                  const int *fluid);
+void tpf_thermoref_(const double *T, const double *p, const double *h_ref, const double *s_ref,
+                    const int *choice, const int *fluid);
+void tpf_thermoref2_(const double *T, const double *p, const double *h_ref, const double *s_ref,
+                     const double *h_ref_ideal, const double *s_ref_ideal, const int *choice,
+                     const int *fluid);
+
+/* ---- Transport front end, by fluid index: viscosity Pa s, kinematic
+ * viscosity m2/s, conductivity W/(m K), surface tension N/m. Arguments named
+ * unused are not read. Two-phase forms take the saturated vapour as state a
+ * and the liquid as state b; the density forms of the conductivity take the
+ * component whose cached viscosity the critical enhancement reads. ---- */
+double tpf_mu_(const double *unused, const double *v, const double *T, const double *unused2,
+               const int *fluid);
+double tpfmu1p_(const double *rho, const double *T, const int *fluid);
+void tpf_mu2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
+               double *mu_a, double *mu_b, const int *fluid);
+void tpfmu2p_(const double *rho_a, const double *rho_b, const double *T, double *mu_a,
+              double *mu_b, const int *fluid);
+double tpf_nu_(const double *unused, const double *v, const double *T, const double *unused2,
+               const int *fluid);
+void tpf_nu2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
+               double *nu_a, double *nu_b, const int *fluid);
+double tpf_lambda_(const double *unused, const double *v, const double *T, const double *unused2,
+                   const int *fluid);
+double tpflam1p_(const double *rho, const double *T, const int *fluid, const int *component);
+void tpf_lam2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
+                double *lam_a, double *lam_b, const int *fluid);
+void tpflam2p_(const double *rho_a, const double *rho_b, const double *T, double *lam_a,
+               double *lam_b, const int *fluid, const int *component);
+double tpf_sigma_(const double *unused, const double *T, const int *fluid);
+
 /* ---- Fluid constants, by fluid index: pressures Pa, specific volumes
  * m3/kg, temperatures K, molar mass kg/kmol. ---- */
 void tpf_molar_mass_(double *M, const int *fluid);

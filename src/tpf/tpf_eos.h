@@ -303,6 +303,26 @@ double mbwrx_sat_props_2_(const double *p, double *rho_v, double *rho_l, double 
                           const int *rank, const int *slot);
 void mbwrx_sat3_opt_(const double *p, double *v_v, double *v_l, double *T, const int *rank,
                      const int *slot);
+/* ---- MBWR inversions. ---- */
+/* Pressure at (v, T): the saturation pressure inside the dome; the saturation
+ * pressure at T (pc above Tc) into *psat. */
+double mbwrx_vt_to_p_(double *psat, const double *v, const double *T, const int *rank,
+                      const int *slot);
+/* Specific volume at (p, T); *phase (-1 off, 0 liquid side, 1 vapour side)
+ * tracks the side of the saturation curve, *warning is 1 after a crossing was
+ * adopted with a warning. */
+double mbwr_pt_to_v_(const double *p, const double *T, int *phase, int *warning, const int *rank,
+                     const int *slot);
+/* The same without tracking; *count receives the passes made. */
+double mbwrx_pt_to_v_(const double *p, const double *T, const int *rank, int *count,
+                      const int *slot);
+/* Temperature at (p, rho): the saturation temperature inside the dome, else
+ * Newton from *Tstart (start 1) or from the saturation temperature. */
+double mbwrx_pv_to_t_(const double *p, const double *rho, const double *Tstart, const int *start,
+                      int *count, const int *rank, const int *slot);
+/* Single-phase temperature at (p, rho) by Newton from *Tstart. */
+double mbwrx_temp_(const double *p, const double *rho, const double *Tstart, int *count,
+                   const int *rank, const int *slot);
 /* ---- MBWR engine: what the slot preparation calls. ---- */
 /* Builds the saturation splines of a built-in rank (0 to 13). */
 void mbwrx_init_(const int *rank, const int *slot);

@@ -1,6 +1,7 @@
 // Stand-in owned by W9a and W9b, the MBWR saturation tables, states and
-// inversions: the saturation set-up of a rank and the saturated states by
-// temperature and by pressure, until those issues replace this file.
+// inversions: the saturation set-up of a rank, the saturated states by
+// temperature and by pressure, and the inversions, until those issues replace
+// this file.
 // Every operation answers 0, writes 0 to its outputs, or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
@@ -33,6 +34,30 @@ double mbwrx_sat_props_2_(const double *, double *rho_v, double *rho_l, double *
 void mbwrx_sat3_opt_(const double *, double *v_v, double *v_l, double *T, const int *,
                      const int *) {
   *v_v = *v_l = *T = 0.0;
+}
+
+double mbwrx_vt_to_p_(double *psat, const double *, const double *, const int *, const int *) {
+  *psat = 0.0;
+  return 0.0;
+}
+double mbwr_pt_to_v_(const double *, const double *, int *, int *warning, const int *,
+                     const int *) {
+  *warning = 0;
+  return 0.0;
+}
+double mbwrx_pt_to_v_(const double *, const double *, const int *, int *count, const int *) {
+  *count = 0;
+  return 0.0;
+}
+double mbwrx_pv_to_t_(const double *, const double *, const double *, const int *, int *count,
+                      const int *, const int *) {
+  *count = 0;
+  return 0.0;
+}
+double mbwrx_temp_(const double *, const double *, const double *, int *count, const int *,
+                   const int *) {
+  *count = 0;
+  return 0.0;
 }
 
 }  // extern "C"

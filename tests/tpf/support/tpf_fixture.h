@@ -8,6 +8,7 @@
 //   tpf.Column(8, 9);                     // a double column of a slot
 //   tpf.Pair(0, 9).code;                  // a {code, rank} column of a slot
 //   tpf.RegisterWater();                  // start, then water on slot 9 as fluid 1
+//   tpf.DefaultReference(fluid);          // water's default energy and entropy reference
 //   tpf.messages.err();                   // what went to the error stream
 //   tpf.run.locked();                     // flag state of the next evaluation
 //   tpf.EndRun();                         // the end-of-run registry runs
@@ -88,6 +89,16 @@ class TpfRun {
     const int fluid = Register(kWaterSlot + 1, 1, 0, &status);
     EXPECT_EQ(status, 0) << messages.err();
     return fluid;
+  }
+
+  // The reference state the fluid-properties submodel gives water by default:
+  // the vapour at 20 degC and 1000 Pa holds h = 2538199.57583 J/kg and
+  // s = 9060.47089882 J/(kg K), so that absolute enthalpies and entropies
+  // compare with the steam tables.
+  static void DefaultReference(int fluid) {
+    const double T = 293.15, p = 1000.0, h = 2538199.57583, s = 9060.47089882, zero = 0.0;
+    const int singlePhase = 1;
+    tpf_thermoref2_(&T, &p, &h, &s, &zero, &zero, &singlePhase, &fluid);
   }
 
   // The end of the run: every registered end-of-run function runs.
