@@ -410,24 +410,51 @@ void peng_robinson_refine_sat_init_(double T, double *rho_v, double *rho_l, doub
 int peng_robinson_common_init_(int rank, int count, double *P, double *T, double *mean,
                                double *sqhalf, double *liquid, double *vapour);
 
+/* Run-time saturation and inversions of a rank built by peng_robinson_init_
+ * in this run; any other rank (or one outside 0 to 11) prints "No
+ * Peng-Robinson saturation splines for rank %d." and ends the run. The
+ * critical values come from the slot: Tc, pc (Pa) and vc = 1/(M rhoc). */
+
+/* Saturation at pressure p from the splines alone. Below pc: the saturation
+ * temperature and volumes (densities for _2_), and the slope dp/dT along the
+ * curve is returned. At or above pc: Tc, vc (the critical density for _2_),
+ * a liquid value of -1.0 and slope 0; the pressure slopes of
+ * peng_robinson_sat_props2_ are then not written. */
 double peng_robinson_sat_props_(const double *p, double *v_v, double *v_l, double *Tsat,
                                 const int *rank, const int *slot);
 double peng_robinson_sat_props_2_(const double *p, double *rho_v, double *rho_l, double *Tsat,
                                   const int *rank, const int *slot);
 void peng_robinson_sat3_opt_(const double *p, double *v_v, double *v_l, double *Tsat,
                              const int *rank, const int *slot);
+double peng_robinson_sat_props2_(const double *p, double *v_v, double *v_l, double *dvv_dp,
+                                 double *dvl_dp, double *Tsat, const int *rank, const int *slot);
+/* Saturation at temperature T: spline volumes corrected by one equal-area pass
+ * of the slot's equation. Above Tc, and at Tc where the two phases coincide,
+ * the critical answer: psat = pc, v_v = vc, v_l = -1.0; x (mixture quality of
+ * the specific volume v) is then NOT written and must not be read.
+ * peng_robinson_sat3_t_ gives the mean of the two phase pressures, at most pc. */
 void peng_robinson_sat_t_(const double *T, const double *v, double *v_v, double *v_l, double *psat,
                           double *x, const int *rank, const int *slot);
 void peng_robinson_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, double *psat,
                            const int *rank, const int *slot);
 void peng_robinson_sat3_t_(const double *T, double *v_v, double *v_l, double *psat, const int *rank,
                            const int *slot);
+/* Pressure at (v, T): the saturation pressure inside the dome, else the
+ * equation's; psat receives the saturation pressure at T (pc from Tc up). */
 double peng_robinson_vt_to_p_(double *psat, const double *v, const double *T, const int *rank,
                               const int *slot);
+/* Specific volume at (p, T) by a guarded density Newton (count: passes).
+ * The _2_ form follows the side of the saturation curve in the caller's
+ * phase flag (in/out; 0 liquid side, 1 vapour side): set on the first call of
+ * the run, changed in a free evaluation with a warning (warning = 1), and
+ * reported to the discontinuity protocol in any other evaluation. */
 double peng_robinson_pt_to_v_(const double *p, const double *T, const int *rank, int *count,
                               const int *slot);
 double peng_robinson_pt_to_v2_(const double *p, const double *T, int *phase, int *warning,
                                const int *rank, const int *slot);
+/* Temperature at (p, rho): the saturation temperature inside the dome (count
+ * 0), else a temperature Newton from Tstart (startflag 1) or from the
+ * saturation temperature. peng_robinson_temp_ is the Newton alone. */
 double peng_robinson_pv_to_t_(const double *p, const double *rho, const double *Tstart,
                               const int *startflag, int *count, const int *rank, const int *slot);
 double peng_robinson_temp_(const double *p, const double *rho, const double *Tstart, int *count,

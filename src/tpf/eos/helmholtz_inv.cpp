@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "helmholtz_splines.h"
+#include "saturation_iterations.h"
 #include "runtime/discontinuity.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
@@ -16,33 +17,6 @@
 namespace {
 
 using tpf::helmholtz::Saturation;
-
-// Newton iteration on density for the pressure p at T, from rho, with a
-// second-order correction of the pressure error and the relative step kept
-// within a factor 0.05 to 2 (a limited pass never counts as converged);
-// at most 51 passes.
-double DensityNewton(const Saturation &s, double p, double T, double rho, int *passes) {
-  int count = 0;
-  bool converged = false;
-  while (!converged && count < 51) {
-    ++count;
-    const double P = s.Pressure(rho, T), D = s.Dpdv(rho, T), E = s.D2pdv2(rho, T);
-    double e = p - P;
-    const double c = (-2.0 * D * rho - E) * e / (D * D);
-    if (1.0 - 2.0 * c > 1.001) e = e * (1.0 - std::sqrt(1.0 - 2.0 * c)) / c;
-    const double step = -e * rho / D;
-    if (step < -0.95) {
-      rho *= 0.05;
-    } else if (step > 1.0) {
-      rho *= 2.0;
-    } else {
-      rho *= 1.0 + step;
-      converged = std::fabs(step) < 1e-14;
-    }
-  }
-  if (passes != nullptr) *passes = count;
-  return rho;
-}
 
 // 1.01 times the saturated-liquid density at T, the start of the liquid
 // side (from the splines alone when splinesOnly). Between Tc and the top of
@@ -58,19 +32,11 @@ double LiquidStart(const Saturation &s, double T, bool splinesOnly) {
   return 1.01 * (rho_l > 0.0 ? rho_l : s.rhoc);
 }
 
-// Newton iteration on temperature for the pressure p at rho: steps limited to
-// half the temperature, until |dT / T| < tol, at most 21 steps.
+// Newton iteration on temperature for the pressure p at rho.
 double TemperatureNewton(const Saturation &s, double p, double rho, double T, double tol,
                          int *count) {
-  *count = 0;
-  double dT = 0.0;
-  do {
-    dT = (p - s.Pressure(rho, T)) / s.Dpdt(rho, T);
-    dT = std::clamp(dT, -0.5 * T, 0.5 * T);
-    T += dT;
-    ++*count;
-  } while (!(std::fabs(dT / T) < tol) && *count <= 20);
-  return T;
+  return tpf::eos::TemperatureNewton(
+      T, tol, count, [&](double t) { return (p - s.Pressure(rho, t)) / s.Dpdt(rho, t); });
 }
 
 }  // namespace
@@ -91,13 +57,9 @@ double helmholtz_trho_to_p_(const double *rho, const double *T, double *psat, co
   }
   // The saturation pressure the inverse spline maps back onto T, so that the
   // dome test below agrees with the pressure splines.
-  double p = s.At(&TPF_helmz::P_T_liq, *T);
-  int pass = 0;
-  double r = 0.0;
-  do {
-    r = (*T - s.At(&TPF_helmz::T_P_liq, p)) / (p * s.SlopeAt(&TPF_helmz::T_P_liq, p));
-    p *= 1.0 + r;
-  } while (!(std::fabs(r) < 1e-14) && pass++ <= 50);
+  const double p = tpf::eos::ConsistentSaturationPressure(
+      *T, s.At(&TPF_helmz::P_T_liq, *T), [&](double x) { return s.At(&TPF_helmz::T_P_liq, x); },
+      [&](double x) { return s.SlopeAt(&TPF_helmz::T_P_liq, x); });
   *psat = p;
   const double rho_v = s.At(&TPF_helmz::rho_P_vap, p), rho_l = s.At(&TPF_helmz::rho_P_liq, p);
   if (rho_v <= *rho && *rho <= rho_l) return p;
@@ -143,7 +105,7 @@ double helmholtz_pt_to_v2_(const double *p, const double *T, int *phase, int *wa
   // The start follows this call's side, not the stored flag.
   const bool liquid = rho_l > 0.0 ? side == 0 : *T < s.Tc;
   const double rho = liquid ? LiquidStart(s, *T, s.blend) : 0.99 * rho_v;
-  return 1.0 / DensityNewton(s, *p, *T, rho, nullptr);
+  return 1.0 / tpf::eos::DensityNewton(s, *p, *T, rho, nullptr);
 }
 
 double helmholtz_pt_to_v_(const double *p, const double *T, const int *rank, int *count,
@@ -153,7 +115,7 @@ double helmholtz_pt_to_v_(const double *p, const double *T, const int *rank, int
   helmholtz_sat3_p_opt_(p, &rho_v, &rho_l, &Ts, rank, slot);
   const bool liquid = rho_l > 0.0 ? *T <= Ts : *T < s.Tc;
   const double rho = liquid ? LiquidStart(s, *T, false) : 0.99 * rho_v;
-  return 1.0 / DensityNewton(s, *p, *T, rho, count);
+  return 1.0 / tpf::eos::DensityNewton(s, *p, *T, rho, count);
 }
 
 double helmholtz_prho_to_t_(const double *p, const double *rho, const double *Tstart,

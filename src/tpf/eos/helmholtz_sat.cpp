@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "helmholtz_splines.h"
+#include "saturation_iterations.h"
 
 namespace {
 
@@ -44,36 +45,17 @@ bool SplineStart(const Saturation &s, double T, Phases &ph) {
   return ph.rho_l > ph.rho_v;
 }
 
-// Factor r that makes the second-order change of pressure along a volume step
-// equal to its linear change, b r + c r^2 / 2 = b; the step is kept when the
-// root does not exist or is negative.
-double ScaledStep(double dv, double dp, double dd) {
-  const double c = dd * dv * dv, b = dp * dv;
-  const double disc = (2.0 * c + b) * b;
-  if (disc < 0.0 || c == 0.0) return dv;
-  const double r = b > 0.0 ? (std::sqrt(disc) - b) / c : (-b - std::sqrt(disc)) / c;
-  return r >= 0.0 ? r * dv : dv;
-}
-
-// One correction of both densities towards equal pressures and equal areas
-// (the rule's own step, whose determinant differs from Newton's; it
-// converges to the same state).
+// One correction of both densities towards equal pressures and equal areas.
 void EqualAreaPass(const Saturation &s, double T, Phases &ph) {
-  const double p_v = s.Pressure(ph.rho_v, T), dp_v = s.Dpdv(ph.rho_v, T);
-  const double dd_v = s.D2pdv2(ph.rho_v, T);
-  const double p_l = s.Pressure(ph.rho_l, T), dp_l = s.Dpdv(ph.rho_l, T);
-  const double dd_l = s.D2pdv2(ph.rho_l, T);
+  const tpf::eos::PhasePressure vap{s.Pressure(ph.rho_v, T), s.Dpdv(ph.rho_v, T),
+                                    s.D2pdv2(ph.rho_v, T)};
+  const tpf::eos::PhasePressure liq{s.Pressure(ph.rho_l, T), s.Dpdv(ph.rho_l, T),
+                                    s.D2pdv2(ph.rho_l, T)};
   const double D_v = 1.0 / ph.rho_v - 1.0 / ph.rho_l;
   const double I = helmholtz_intpdv_(&ph.rho_v, &ph.rho_l, &T, s.rank, s.slot);
-  const double S = (p_l - p_v) / D_v;
-  const double Q = -2.0 * I / D_v - (p_l + p_v);
-  const double N = S * (dp_l + dp_v) - 2.0 * dp_l * dp_v;
-  double dv_v = (-Q * dp_l - (p_l - p_v) * (S + dp_l)) / N;
-  double dv_l = ((p_l - p_v) * (dp_v + S) - Q * dp_v) / N;
-  dv_l = ScaledStep(dv_l, dp_l, dd_l);
-  dv_v = ScaledStep(dv_v, dp_v, dd_v);
-  ph.rho_v = 1.0 / (1.0 / ph.rho_v + dv_v);
-  ph.rho_l = 1.0 / (1.0 / ph.rho_l + dv_l);
+  const tpf::eos::VolumeSteps d = tpf::eos::EqualAreaSteps(vap, liq, -I, D_v);
+  ph.rho_v = 1.0 / (1.0 / ph.rho_v + d.vapour);
+  ph.rho_l = 1.0 / (1.0 / ph.rho_l + d.liquid);
 }
 
 // The mixture's pressure between the two phases' pressures at weight w on

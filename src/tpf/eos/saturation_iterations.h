@@ -1,0 +1,115 @@
+// Iterations shared by the equation-of-state engines that keep saturation
+// splines: the one equal-area correction of two phase volumes, the guarded
+// density Newton at a given pressure and temperature, the temperature Newton
+// at a given pressure and density, and the saturation pressure made to agree
+// with the inverse spline T(p). Each engine supplies its equation through a
+// small object or callables; the arithmetic stays the same for all of them.
+#ifndef QOR_TPF_EOS_SATURATION_ITERATIONS_H
+#define QOR_TPF_EOS_SATURATION_ITERATIONS_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace tpf::eos {
+
+// The pressure of one phase and its first two derivatives in the specific
+// volume, at the phase's volume.
+struct PhasePressure {
+  double p, dpdv, d2pdv2;
+};
+
+// Factor m that makes the second-order change of pressure along a volume step
+// d equal to its linear change, K m^2/2 + B m = B with K = p'' d^2, B = p' d
+// (the root nearest 1); the step is kept when no such root exists, when it is
+// negative, or when the pressure has no curvature.
+inline double QuadraticStepScale(double d, double dpdv, double d2pdv2) {
+  const double K = d2pdv2 * d * d, B = dpdv * d;
+  const double disc = (2.0 * K + B) * B;
+  if (disc < 0.0 || K == 0.0) return d;
+  const double m = B > 0.0 ? (std::sqrt(disc) - B) / K : (-B - std::sqrt(disc)) / K;
+  return m >= 0.0 ? m * d : d;
+}
+
+struct VolumeSteps {
+  double vapour, liquid;
+};
+
+// One step of both volumes towards equal pressures and equal areas (the
+// rule's own step, whose determinant differs from Newton's; it converges to
+// the same state). `area` is the integral of p dv from the liquid volume to
+// the vapour volume, `dv` the vapour volume less the liquid volume. Each step
+// is then scaled with its own phase's curvature.
+inline VolumeSteps EqualAreaSteps(const PhasePressure &vap, const PhasePressure &liq, double area,
+                                  double dv) {
+  const double s = (liq.p - vap.p) / dv;
+  const double E = 2.0 * area / dv - (liq.p + vap.p);
+  const double F = liq.p - vap.p;
+  const double G = s * (liq.dpdv + vap.dpdv) - 2.0 * liq.dpdv * vap.dpdv;
+  const double dVap = (-E * liq.dpdv - F * (s + liq.dpdv)) / G;
+  const double dLiq = (F * (vap.dpdv + s) - E * vap.dpdv) / G;
+  const double liquid = QuadraticStepScale(dLiq, liq.dpdv, liq.d2pdv2);
+  return {QuadraticStepScale(dVap, vap.dpdv, vap.d2pdv2), liquid};
+}
+
+// Newton iteration on density for the pressure p at T, from rho, with a
+// second-order correction of the pressure error and the relative step kept
+// within a factor 0.05 to 2 (a limited pass never counts as converged); at
+// most 51 passes, the last iterate returned. The equation object gives
+// Pressure, Dpdv and D2pdv2 at (rho, T), derivatives in the specific volume.
+template <class Equation>
+double DensityNewton(const Equation &eq, double p, double T, double rho, int *passes) {
+  int count = 0;
+  bool converged = false;
+  while (!converged && count < 51) {
+    ++count;
+    const double P = eq.Pressure(rho, T), D = eq.Dpdv(rho, T), E = eq.D2pdv2(rho, T);
+    double e = p - P;
+    const double c = (-2.0 * D * rho - E) * e / (D * D);
+    if (1.0 - 2.0 * c > 1.001) e = e * (1.0 - std::sqrt(1.0 - 2.0 * c)) / c;
+    const double step = -e * rho / D;
+    if (step < -0.95) {
+      rho *= 0.05;
+    } else if (step > 1.0) {
+      rho *= 2.0;
+    } else {
+      rho *= 1.0 + step;
+      converged = std::fabs(step) < 1e-14;
+    }
+  }
+  if (passes != nullptr) *passes = count;
+  return rho;
+}
+
+// Newton iteration on temperature: `step(T)` gives the unlimited Newton step
+// for the wanted pressure; steps are limited to half the temperature, until
+// |dT / T| < tol, at most 21 passes; count receives the passes made.
+template <class Step>
+double TemperatureNewton(double T, double tol, int *count, Step &&step) {
+  *count = 0;
+  double dT = 0.0;
+  do {
+    dT = std::clamp(step(T), -0.5 * T, 0.5 * T);
+    T += dT;
+    ++*count;
+  } while (!(std::fabs(dT / T) < tol) && *count <= 20);
+  return T;
+}
+
+// The saturation pressure at T that the inverse spline maps back onto T, from
+// the spline value p: Newton on T(p) = T with the spline's own slope, relative
+// steps until below 1e-14, at most 52 passes. TofP(p) and slope(p) read the
+// inverse spline.
+template <class TofP, class Slope>
+double ConsistentSaturationPressure(double T, double p, TofP &&TofP_, Slope &&slope) {
+  int pass = 0;
+  double r = 0.0;
+  do {
+    r = (T - TofP_(p)) / (p * slope(p));
+    p *= 1.0 + r;
+  } while (!(std::fabs(r) < 1e-14) && pass++ <= 50);
+  return p;
+}
+
+}  // namespace tpf::eos
+
+#endif
