@@ -84,6 +84,43 @@ double lam_ecs_2_(const int *component, const double *T, const double *rho, cons
 double sigma_0_(const double *T, const int *rank);
 double sigma_1_(const double *T, const int *rank);
 
+/* ---- Composite viscosity (code 1), Pa s; ranks 0 to 14 built in, 15 to 24
+ * user ranks. A rank outside the tables ends the run with a message. ---- */
+/* A user residual law: receives the address of its datum and of {T (K),
+ * rho_m (mol/dm3)}; returns micro-pascal seconds. */
+typedef double (*TpfCompMuCallback)(int *datum, double *args);
+/* The dilute-gas viscosity of a rank (0 to 31) at T with the collision
+ * constants and molar mass of the slot. */
+double chapman_enskog1_(const double *T, const int *rank, const int *slot);
+/* Collision integrals at T (omega1_, omega2_: reduced with the slot's
+ * epsilon/k, by value) and at the reduced temperature (omega3_). */
+double omega1_(double T, int rank, int slot);
+double omega2_(double T, int rank, int slot);
+double omega3_(const double *Tstar);
+/* compo1_mu_'s twin. */
+double viscosity1_(const double *T, const double *rho, const int *rank, const int *slot);
+/* B eta0 rho_m + residual at the molar density rho_m (mol/dm3), eta0 with
+ * the constants of the slot's viscosity reference slot: the composite
+ * viscosity less its dilute term. */
+double compo1_muB_(const double *T, const double *rho_m, const int *rank, const int *slot);
+/* The initial-density coefficient B(T) (dm3/mol) of kinds 1 and 2. */
+double init_visc1_(double T, int rank);
+double init_visc2_(double T, int rank);
+/* The residual viscosity (Pa s) at T and rho_m (mol/dm3). */
+double visc_res1_(double T, double rho_m, int rank);
+/* Sets up a user rank (15 to 24): collision-integral kind and coefficient
+ * file, initial-density kind (0 none, 1 or 2) with {epsilon/k, N_A sigma^3}
+ * and coefficient file, and the residual law from the first line of a file
+ * (an expression over "temp" and "rho") or, without a file (NULL), the
+ * callback with its datum. Arguments 2 to 6 and 11 to 13 are not read.
+ * 0, or -1 after a message. */
+int comp_mu_user_init_(const int *rank, const void *unused2, const void *unused3,
+                       const void *unused4, const void *unused5, const void *unused6,
+                       const int *densityKind, const double *epsk, const double *NAsigma3,
+                       const int *collisionKind, const void *unused11, const void *unused12,
+                       const void *unused13, const char *collisionFile, const char *densityFile,
+                       const char *residualFile, TpfCompMuCallback callback, const int *datum);
+
 #ifdef __cplusplus
 }
 #endif

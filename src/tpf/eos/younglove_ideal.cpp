@@ -13,6 +13,7 @@
 #include "tpf/module_record.h"
 #include "tpf/property_table.h"
 #include "tpf/registry.h"
+#include "tpf/user_files.h"
 
 namespace {
 
@@ -129,23 +130,10 @@ extern "C" int young_user_init_(const int *rank, const double *factor, const voi
                TPF_YOUNG_FIRST_USER_RANK, TPF_YOUNG_RANKS - 1);
     return -1;
   }
-  int count = -1;
-  double *values = nullptr;
-  rtable0d_(file, &count, &values);
-  if (count < 0) {
-    std::free(values);
-    qorfprintf(stderr, "\nUnable to read user TPF Younglove coefficients.\n");
-    return -1;
-  }
-  if (count < TPF_YOUNG_COEFFICIENTS) {
-    std::free(values);
-    qorfprintf(stderr, "Not enough coefficients (%d) read in %s.\n11 coefficients are needed.\n ",
-               count, file != nullptr ? file : "");
-    return -1;
-  }
   // A longer file: the first eleven values are the coefficients.
-  for (int k = 0; k < TPF_YOUNG_COEFFICIENTS; ++k) gCoefficients[*rank][k] = values[k];
-  std::free(values);
+  if (!tpf::ReadCoefficients(file, TPF_YOUNG_COEFFICIENTS, gCoefficients[*rank],
+                             "\nUnable to read user TPF Younglove coefficients.\n"))
+    return -1;
   gFactor[*rank] = *factor;
   return 0;
 }

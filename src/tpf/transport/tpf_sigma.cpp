@@ -15,6 +15,7 @@
 #include "runtime/messages.h"
 #include "tpf/module_record.h"
 #include "tpf/tpf_eos.h"
+#include "tpf/user_files.h"
 
 double sigma0[TPF_SIGMA_RANKS][2] = {
     {0.06016, 1.26},     {0.084497, 1.28},  {0.038612652, 1.228}, {0.005328, 1.065},
@@ -120,13 +121,6 @@ double UserLaw(TPF_sigma_law &law, double T) {
   return law.callback(&law.datum, &T);
 }
 
-// The law line without its line end: the expression language takes no line
-// feed or carriage return.
-void StripLineEnd(std::vector<char> &line) {
-  size_t n = std::strlen(line.data());
-  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-}
-
 }  // namespace
 
 extern "C" TPF_sigma *InitGlobalTPFSigma(void) {
@@ -204,13 +198,11 @@ extern "C" int sigma1_user_init_(const int *rank, const char *file, TpfSigmaCall
     law = {-1, callback, datum != nullptr ? *datum : -1};
     return 0;
   }
-  std::vector<char> line(kLawLineLength + 1, '\0');
-  const int size = kLawLineLength + 1;
-  if (tpf_readsingleline(file, line.data(), &size) != 0) {
+  std::vector<char> line;
+  if (!tpf::ReadLawLine(file, kLawLineLength + 1, line)) {
     qorfprintf(stderr, "\nUnable to initialize surface tension expression.\n");
     return -1;
   }
-  StripLineEnd(line);
   char variable[] = "T";
   char *names[] = {variable};
   law = {CheckExpression(line.data(), 1, names), nullptr, -1};
