@@ -151,6 +151,40 @@ void sagck_(int *n);
 int sagval_(const int *n);
 int sagtyp_(int *n);
 
+/* ---- Mixtures of defined gases -------------------------------------------- */
+
+/* Perfect-gas mixture: data holds the mass fractions of species slots 1-10,
+ * the sampling pressure (Pa) and the range Tlo, Thi (K); index holds the
+ * mixture's gas index, then the ten species' gas indices. */
+void sagcmxp_(const double *data, const int *index);
+/* Mixture of n (1 to 10) gases of one equation of state, over the range
+ * their validity domains share, sampled at *p (Pa), as gas *g. */
+void sagcmxp2_(const double *massFractions, const int *species, const double *p, const int *n,
+               const int *g);
+
+/* Mixing rules over n species with fractions f: (sum f sqrt(a))^2, sum f b
+ * and sum f omega of the species' cubic coefficients and acentric factors. */
+double sag_mixing_rule_a_(const double *f, const int *species, const int *n);
+double sag_mixing_rule_b_(const double *f, const int *species, const int *n);
+double sag_mixing_rule_w_(const double *f, const int *species, const int *n);
+/* Wilke's rule for the viscosity (Pa s) and the conductivity (W/(m K)) at
+ * (p, T) over the species of mole fraction x > 0. */
+double sag_mixing_rule_mu_(const double *p, const double *T, const double *x, const int *species,
+                           const int *n);
+double sag_mixing_rule_lam_(const double *p, const double *T, const double *x, const int *species,
+                            const int *n);
+/* Critical temperature (K) and alpha-function slope m of the equation of
+ * state of mixture *g from its mixed a, b, r and acentric factor. */
+double sag_mixt_tc_(const double *a, const double *b, const double *r, const int *g);
+double sag_mixt_m_(const double *w, const int *g);
+
+/* Least-squares line (degree 1) or parabola (degree 2) through n points: a
+ * new array c0, c1, c2 of y = c0 + c1 x + c2 x^2 that the caller frees, or
+ * null; *status 0 fitted, 1 singular, 2 out of memory. */
+double *Polyfit(const double *x, const double *y, int n, int degree, int *status);
+double *LinearDataFitting(const double *x, const double *y, int n, int *status);
+double *QuadraticDataFitting(const double *x, const double *y, int n, int *status);
+
 /* ---- Properties (Pa, K) ---------------------------------------------------- */
 
 double sagr_(int *gas);
