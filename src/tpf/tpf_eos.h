@@ -8,6 +8,8 @@
 #ifndef QOR_TPF_EOS_H
 #define QOR_TPF_EOS_H
 
+#include "eos/tpf_cppolynom.h"
+#include "eos/tpf_janaf.h"
 #include "eos/younglove_ideal.h"
 #include "property_table.h"
 
@@ -56,6 +58,39 @@ TPF_ecs *start_ecs_(void);
 TPF_cppolynom *InitGlobalTPFCppolynom(void);
 void FreeTPF_CPPOLYNOM(int status, TPF_cppolynom *record);
 TPF_cppolynom *start_cppolynomial_(void);
+
+/* ---- JANAF ideal-gas model, by rank 0 to 10, scaled by the slot's column 7
+ * over column 6. Per kilogram: cp, cv, s in J/(kg K), h, u in J/kg; the
+ * entropy is referred to the pressure rho Rr T. ---- */
+double janaf_h_(double T, int rank, int slot);  /* by value */
+double janaf_cp_(double T, int rank, int slot); /* by value */
+double janaf_u_(const double *T, const int *rank, const int *slot);
+double janaf_s_(const double *rho, const double *T, const int *rank, const int *slot);
+double janaf_cv_(const double *T, const int *rank, const int *slot);
+/* Gives the rank its gas constant 8.314472 J/(mol K). */
+void janaf_init_(const int *rank);
+/* The next user rank (1 to 10), or -1 after a message. */
+int janaf_add_user_fluid_(void);
+/* Loads the 14 coefficients of a user rank from a 0D table file and its
+ * temperatures; 0, or -1 after a message. The fifth argument is not read. */
+int janaf_user_init_(const int *rank, const double *Tlow, const double *Thigh, const double *Tmid,
+                     const void *spare, const char *file);
+
+/* ---- Polynomial ideal-gas model, by rank 0 to 13, with the slot's molar
+ * mass (column 6). Per kilogram. ---- */
+double cppoly_cv_(const double *T, const int *rank, const int *slot);
+double cppoly_u_(const double *T, const int *rank, const int *slot);
+double cppoly_s_(const double *rho, const double *T, const int *rank, const int *slot);
+double cppoly_h_(double T, int rank, int slot);              /* by value */
+double cppoly_f_(double rho, double T, int rank, int slot);  /* by value */
+double cppoly_g_(double rho, double T, int rank, int slot);  /* by value */
+/* Converts the rank's calorie coefficients into the record. */
+void cppoly_init_(const int *rank);
+/* The next user rank (4 to 13), or -1 after a message. */
+int cppoly_add_user_fluid_(void);
+/* Loads the 10 coefficients of a user rank from a 0D table file; 0, or -1
+ * after a message. The second argument is not read. */
+int cppoly_user_init_(const int *rank, const void *spare, const char *file);
 
 /* ---- The catalogue. ---- */
 /* Writes all 45 slots of the registry's property table from the compiled

@@ -8,6 +8,8 @@
 #ifndef QOR_TPF_TRANSPORT_H
 #define QOR_TPF_TRANSPORT_H
 
+#include "transport/tpf_young_lam.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -60,6 +62,19 @@ typedef double (*TpfSigmaCallback)(int *datum, double *T);
 int sigma0_user_init_(const int *rank, const double *coefficients);
 int sigma1_user_init_(const int *rank, const char *file, TpfSigmaCallback callback,
                       const int *datum);
+
+/* Younglove conductivity of a user rank (1 to 10): the limits {Tmin, Tmax,
+ * pmax, maximum density} and the Lennard-Jones pair {sigma, epsilon/k} are
+ * stored first, then G0, G1 and E0 to E7 read from a 0D table file of at
+ * least 10 numbers; 0, or -1 after a message. The sixth argument is not
+ * read. */
+int young_lam_user_init_(const int *rank, const double *Tmin, const double *Tmax,
+                         const double *pmax, const double *maxDensity, const void *ignored,
+                         const double *sigma, const double *epsilonK, const char *file);
+
+/* Dilute-gas (zero-density) viscosity of a composite-viscosity rank with the
+ * collision constants of the slot. */
+double chapman_enskog1_(const double *T, const int *rank, const int *slot);
 
 /* Viscosity. */
 double compo1_mu_(const double *T, const double *rho, const int *rank, const int *slot);
