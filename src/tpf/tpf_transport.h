@@ -72,10 +72,6 @@ int young_lam_user_init_(const int *rank, const double *Tmin, const double *Tmax
                          const double *pmax, const double *maxDensity, const void *ignored,
                          const double *sigma, const double *epsilonK, const char *file);
 
-/* Dilute-gas (zero-density) viscosity of a composite-viscosity rank with the
- * collision constants of the slot. */
-double chapman_enskog1_(const double *T, const int *rank, const int *slot);
-
 /* Viscosity. */
 double compo1_mu_(const double *T, const double *rho, const int *rank, const int *slot);
 double spec_mu_(const double *T, const double *rho, const int *rank);
