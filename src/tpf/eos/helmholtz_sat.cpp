@@ -114,6 +114,23 @@ void FinishAtPressure(const Saturation &s, double T, double *rho_v, double *rho_
   *Tout = T;
 }
 
+// Saturation at a pressure: at or above the critical pressure the critical
+// state; below it a pure fluid sits at its bubble temperature, and a blend at
+// the temperature `glide` finds on its glide from there.
+template <class Glide>
+void AtPressure(double p, double *rho_v, double *rho_l, double *T, const int *rank,
+                const int *slot, Glide &&glide) {
+  const Saturation s(rank, slot);
+  if (!(p < s.pc)) return CriticalByP(s, rho_v, rho_l, T);
+  const double T_bub = s.At(&TPF_helmz::T_P_liq, p);
+  FinishAtPressure(s, s.blend ? glide(s, T_bub) : T_bub, rho_v, rho_l, T);
+}
+
+// The temperature slopes of the two saturated densities.
+Phases SplineSlopes(const Saturation &s, double T) {
+  return {s.SlopeAt(&TPF_helmz::rho_T_vap, T), s.SlopeAt(&TPF_helmz::rho_T_liq, T)};
+}
+
 // Newton iteration of a blend's glide: steps until |dT| < 1e-12, 12 at most.
 template <class Step>
 double GlideNewton(double T, Step &&step) {
@@ -214,75 +231,52 @@ void helmholtz_sat3_t_opt_(const double *T, double *rho_v, double *rho_l, double
 
 void helmholtz_sat3_p_opt_(const double *p, double *rho_v, double *rho_l, double *T,
                            const int *rank, const int *slot) {
-  const Saturation s(rank, slot);
-  if (!(*p < s.pc)) return CriticalByP(s, rho_v, rho_l, T);
-  const double T_bub = s.At(&TPF_helmz::T_P_liq, *p);
-  const double Ts = s.blend ? 0.5 * (T_bub + s.At(&TPF_helmz::T_P_vap, *p)) : T_bub;
-  FinishAtPressure(s, Ts, rho_v, rho_l, T);
+  AtPressure(*p, rho_v, rho_l, T, rank, slot, [&](const Saturation &s, double T_bub) {
+    return 0.5 * (T_bub + s.At(&TPF_helmz::T_P_vap, *p));
+  });
 }
 
 void helmholtz_sat1_p_opt_(const double *p, const double *rho, double *rho_v, double *rho_l,
                            double *T, const int *rank, const int *slot) {
-  const Saturation s(rank, slot);
-  if (!(*p < s.pc)) return CriticalByP(s, rho_v, rho_l, T);
-  const double T_bub = s.At(&TPF_helmz::T_P_liq, *p);
-  double Ts = T_bub;
-  if (s.blend) {
+  AtPressure(*p, rho_v, rho_l, T, rank, slot, [&](const Saturation &s, double T_bub) {
     const Phases edge{s.At(&TPF_helmz::rho_P_vap, *p), s.At(&TPF_helmz::rho_P_liq, *p)};
     const double T_dew = s.At(&TPF_helmz::T_P_vap, *p);
-    if (*rho >= edge.rho_l) {
-      Ts = T_bub;
-    } else if (*rho <= edge.rho_v) {
-      Ts = T_dew;
-    } else {
-      const double x = Quality(edge, *rho);
-      Ts = GlideNewton(x * T_dew + (1.0 - x) * T_bub, [&](double t) {
-        const double da = s.SlopeAt(&TPF_helmz::a_T_Pv_Sat, t);
-        const double db = s.SlopeAt(&TPF_helmz::b_T_Pv_Sat, t);
-        return (*p - LawPressure(s, t, *rho)) / (da * *rho + db);
-      });
-    }
-  }
-  FinishAtPressure(s, Ts, rho_v, rho_l, T);
+    if (*rho >= edge.rho_l) return T_bub;
+    if (*rho <= edge.rho_v) return T_dew;
+    const double x = Quality(edge, *rho);
+    return GlideNewton(x * T_dew + (1.0 - x) * T_bub, [&](double t) {
+      const double da = s.SlopeAt(&TPF_helmz::a_T_Pv_Sat, t);
+      const double db = s.SlopeAt(&TPF_helmz::b_T_Pv_Sat, t);
+      return (*p - LawPressure(s, t, *rho)) / (da * *rho + db);
+    });
+  });
 }
 
 void helmholtz_sat2_p_opt_(const double *p, const double *x, double *rho_v, double *rho_l,
                            double *T, const int *rank, const int *slot) {
-  const Saturation s(rank, slot);
-  if (!(*p < s.pc)) return CriticalByP(s, rho_v, rho_l, T);
-  const double T_bub = s.At(&TPF_helmz::T_P_liq, *p);
-  double Ts = T_bub;
-  if (s.blend && *x > 0.0) {
+  AtPressure(*p, rho_v, rho_l, T, rank, slot, [&](const Saturation &s, double T_bub) {
+    if (*x <= 0.0) return T_bub;
     const double T_dew = s.At(&TPF_helmz::T_P_vap, *p);
-    if (*x >= 1.0) {
-      Ts = T_dew;
-    } else {
-      Ts = GlideNewton(*x * T_dew + (1.0 - *x) * T_bub, [&](double t) {
-        const Phases ph = SplinePhases(s, t);
-        const double dv = s.SlopeAt(&TPF_helmz::rho_T_vap, t);
-        const double dl = s.SlopeAt(&TPF_helmz::rho_T_liq, t);
-        const double rho_m = MixtureDensity(ph, *x);
-        const double a = s.At(&TPF_helmz::a_T_Pv_Sat, t);
-        const double da = s.SlopeAt(&TPF_helmz::a_T_Pv_Sat, t);
-        const double db = s.SlopeAt(&TPF_helmz::b_T_Pv_Sat, t);
-        const double drho_m = rho_m * rho_m *
-                              (*x * dv / (ph.rho_v * ph.rho_v) +
-                               (1.0 - *x) * dl / (ph.rho_l * ph.rho_l));
-        return (*p - LawPressure(s, t, rho_m)) / (da * rho_m + a * drho_m + db);
-      });
-    }
-  }
-  FinishAtPressure(s, Ts, rho_v, rho_l, T);
+    if (*x >= 1.0) return T_dew;
+    return GlideNewton(*x * T_dew + (1.0 - *x) * T_bub, [&](double t) {
+      const Phases ph = SplinePhases(s, t);
+      const Phases slope = SplineSlopes(s, t);
+      const double rho_m = MixtureDensity(ph, *x);
+      const double a = s.At(&TPF_helmz::a_T_Pv_Sat, t);
+      const double da = s.SlopeAt(&TPF_helmz::a_T_Pv_Sat, t);
+      const double db = s.SlopeAt(&TPF_helmz::b_T_Pv_Sat, t);
+      const double drho_m = rho_m * rho_m *
+                            (*x * slope.rho_v / (ph.rho_v * ph.rho_v) +
+                             (1.0 - *x) * slope.rho_l / (ph.rho_l * ph.rho_l));
+      return (*p - LawPressure(s, t, rho_m)) / (da * rho_m + a * drho_m + db);
+    });
+  });
 }
 
 // h is on the engine's scale: ideal-gas internal energy plus helmholtz_h_.
 void helmholtz_sat4_p_opt_(const double *p, const double *h, double *rho_v, double *rho_l,
                            double *T, const int *rank, const int *slot) {
-  const Saturation s(rank, slot);
-  if (!(*p < s.pc)) return CriticalByP(s, rho_v, rho_l, T);
-  const double T_bub = s.At(&TPF_helmz::T_P_liq, *p);
-  double Ts = T_bub;
-  if (s.blend) {
+  AtPressure(*p, rho_v, rho_l, T, rank, slot, [&](const Saturation &s, double T_bub) {
     const int *cpRank = &tpf::IdealGasModel(*tpf_get_first_props_(), *slot).rank;
     const auto enthalpy = [&](double rho, double t) {
       return cpexp_helmholtz_u_(&t, cpRank, slot) + helmholtz_h_(&rho, &t, rank, slot);
@@ -290,43 +284,38 @@ void helmholtz_sat4_p_opt_(const double *p, const double *h, double *rho_v, doub
     const double T_dew = s.At(&TPF_helmz::T_P_vap, *p);
     const double h_v = enthalpy(s.At(&TPF_helmz::rho_P_vap, *p), T_dew);
     const double h_l = enthalpy(s.At(&TPF_helmz::rho_P_liq, *p), T_bub);
+    if (*h <= h_l) return T_bub;
+    if (*h >= h_v) return T_dew;
+    // Residual cp of a phase: cv - T (dp/dT)^2 / (dp/dv).
+    const auto cp = [&](double rho, double t) {
+      const double dpdt = s.Dpdt(rho, t);
+      return helmholtz_cv_(&rho, &t, rank, slot) - t * dpdt * dpdt / s.Dpdv(rho, t);
+    };
     const double lo = std::min(T_bub, T_dew), hi = std::max(T_bub, T_dew);
-    if (*h <= h_l) {
-      Ts = T_bub;
-    } else if (*h >= h_v) {
-      Ts = T_dew;
-    } else {
-      // Residual cp of a phase: cv - T (dp/dT)^2 / (dp/dv).
-      const auto cp = [&](double rho, double t) {
-        const double dpdt = s.Dpdt(rho, t);
-        return helmholtz_cv_(&rho, &t, rank, slot) - t * dpdt * dpdt / s.Dpdv(rho, t);
-      };
-      double t = T_bub + (*h - h_l) / (h_v - h_l) * (T_dew - T_bub);
-      int pass = 0;
-      double dT = 0.0;
-      do {
-        const Phases ph = SplinePhases(s, t);
-        const double dv = s.SlopeAt(&TPF_helmz::rho_T_vap, t);
-        const double dl = s.SlopeAt(&TPF_helmz::rho_T_liq, t);
-        const double a = s.At(&TPF_helmz::a_T_Pv_Sat, t), b = s.At(&TPF_helmz::b_T_Pv_Sat, t);
-        const double u0 = cpexp_helmholtz_u_(&t, cpRank, slot);
-        const double hv = helmholtz_h_(&ph.rho_v, &t, rank, slot) + u0;
-        const double hl = helmholtz_h_(&ph.rho_l, &t, rank, slot) + u0;
-        const double c_v = cp(ph.rho_v, t), c_l = cp(ph.rho_l, t);
-        const double rho_m = (*p - b) / a;
-        const double x = Quality(ph, rho_m);
-        const double dvdt = helmholtz_sat1_t_dvdt_(&t, &rho_m, rank, slot);
-        const double vl2 = dl / (ph.rho_l * ph.rho_l), vv2 = dv / (ph.rho_v * ph.rho_v);
-        const double dxdT =
-            ph.rho_v * ph.rho_l / (ph.rho_l - ph.rho_v) * (vl2 + dvdt + (vv2 - vl2) * x);
-        const double dhdT = (c_v - c_l) * x + c_l + (hv - hl) * dxdT;
-        dT = (*h - (hl + x * (hv - hl))) / dhdT;
-        t = std::clamp(t + dT, lo, hi);
-      } while (std::fabs(dT) >= 1e-12 && pass++ <= 10);
-      Ts = t;
-    }
-  }
-  FinishAtPressure(s, Ts, rho_v, rho_l, T);
+    double t = T_bub + (*h - h_l) / (h_v - h_l) * (T_dew - T_bub);
+    int pass = 0;
+    double dT = 0.0;
+    do {
+      const Phases ph = SplinePhases(s, t);
+      const Phases slope = SplineSlopes(s, t);
+      const double a = s.At(&TPF_helmz::a_T_Pv_Sat, t), b = s.At(&TPF_helmz::b_T_Pv_Sat, t);
+      const double u0 = cpexp_helmholtz_u_(&t, cpRank, slot);
+      const double hv = helmholtz_h_(&ph.rho_v, &t, rank, slot) + u0;
+      const double hl = helmholtz_h_(&ph.rho_l, &t, rank, slot) + u0;
+      const double c_v = cp(ph.rho_v, t), c_l = cp(ph.rho_l, t);
+      const double rho_m = (*p - b) / a;
+      const double x = Quality(ph, rho_m);
+      const double dvdt = helmholtz_sat1_t_dvdt_(&t, &rho_m, rank, slot);
+      const double vl2 = slope.rho_l / (ph.rho_l * ph.rho_l);
+      const double vv2 = slope.rho_v / (ph.rho_v * ph.rho_v);
+      const double dxdT =
+          ph.rho_v * ph.rho_l / (ph.rho_l - ph.rho_v) * (vl2 + dvdt + (vv2 - vl2) * x);
+      const double dhdT = (c_v - c_l) * x + c_l + (hv - hl) * dxdT;
+      dT = (*h - (hl + x * (hv - hl))) / dhdT;
+      t = std::clamp(t + dT, lo, hi);
+    } while (std::fabs(dT) >= 1e-12 && pass++ <= 10);
+    return t;
+  });
 }
 
 // ---- Derivatives of a two-phase mixture (0 at or above Tc) ----
