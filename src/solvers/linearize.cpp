@@ -146,14 +146,7 @@ extern "C" void ComputeDerive(GlobalSystem *system, double t, double *y, double 
 }
 
 extern "C" void DPerturbIfNecessary(int *flag) {
-  qor::ControlPerturbation &p = qor::LinearisationPerturbation();
-  if (p.PINDEX == -1) return;
-  const GlobalSystem *system = GetGlobalSystem();
-  if (system == nullptr || p.PINDEX < 0 || p.PINDEX >= system->numVariables) return;
-  const double value = GetVar(p.PINDEX);
-  if (value == qor::kPerturbationMarker) return;
-  SetVar(p.PINDEX, value + p.PERTURB_SIGN * p.PERTURB);
-  *flag = kLockedEvaluation;
+  (void)PerturbComputedControl(qor::LinearisationPerturbation(), flag);
 }
 
 extern "C" void DComputeEColumn(GlobalSystem *system, int neq, int rows, double t, double *y,

@@ -183,6 +183,21 @@ inline bool Ready(const char *name, bool hasModel, const char *missing, SparseMa
   return true;
 }
 
+// Inside the model, right after a computed control's producer has run: the
+// control that holds the marker is left alone (the column settles it), any
+// other value moves by sign x PERTURB and the evaluation becomes a locked one.
+// False when no control is being perturbed.
+inline bool PerturbComputedControl(const qor::ControlPerturbation &p, int *flag) {
+  if (p.PINDEX == -1) return false;
+  const GlobalSystem *system = GetGlobalSystem();
+  if (system == nullptr || p.PINDEX < 0 || p.PINDEX >= system->numVariables) return false;
+  const double value = GetVar(p.PINDEX);
+  if (value == qor::kPerturbationMarker) return false;
+  SetVar(p.PINDEX, value + p.PERTURB_SIGN * p.PERTURB);
+  *flag = kLockedEvaluation;
+  return true;
+}
+
 // The perturbation of control k around its value at the point of
 // linearisation, undone when the column ends: the control then holds exactly
 // that value. atPoint evaluates the model once at the unperturbed point, so

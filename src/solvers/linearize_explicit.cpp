@@ -60,16 +60,11 @@ void ResetExplicitLinearisationPerturbation() {
 }
 }  // namespace qor
 
+// The explicit column evaluates plus and minus without the column moving the
+// control in between, so each evaluation flips the sign for the next.
 extern "C" void LPerturbIfNecessary(int *flag) {
   qor::ControlPerturbation &p = qor::ExplicitLinearisationPerturbation();
-  if (p.PINDEX == -1) return;
-  const GlobalSystem *system = GetGlobalSystem();
-  if (system == nullptr || p.PINDEX < 0 || p.PINDEX >= system->numVariables) return;
-  const double value = GetVar(p.PINDEX);
-  if (value == qor::kPerturbationMarker) return;
-  SetVar(p.PINDEX, value + p.PERTURB_SIGN * p.PERTURB);
-  *flag = kLockedEvaluation;
-  p.PERTURB_SIGN = -p.PERTURB_SIGN;
+  if (PerturbComputedControl(p, flag)) p.PERTURB_SIGN = -p.PERTURB_SIGN;
 }
 
 extern "C" void LComputeAColumn(GlobalSystem *system, int neq, int rows, double t, double *y,
