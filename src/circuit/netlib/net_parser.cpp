@@ -397,6 +397,17 @@ struct PendingPlacement {
   Placement::Mode mode = Placement::First;
 };
 
+// "KEY TYPE NUMBER PORT TYPE NUMBER PORT": the two ports of a link or a negation.
+Link ParsePortPair(const Line &line, const char *usage) {
+  NeedWords(line, 7, usage);
+  NoMoreWords(line, 7, usage);
+  Link pair;
+  pair.pos = line.pos;
+  pair.a = {line.words[1], NeedInt(line, 2, "a per-type number"), line.words[3]};
+  pair.b = {line.words[4], NeedInt(line, 5, "a per-type number"), line.words[6]};
+  return pair;
+}
+
 void ParseNetworkLine(Network &net, const Line &line, const std::string &file,
                       std::vector<PendingPlacement> &pending) {
   const std::string &key = line.words[0];
@@ -411,21 +422,9 @@ void ParseNetworkLine(Network &net, const Line &line, const std::string &file,
   } else if (key == "init") {
     ParseInitRun(net, line);
   } else if (key == "link") {
-    NeedWords(line, 7, "link TYPE NUMBER PORT TYPE NUMBER PORT");
-    NoMoreWords(line, 7, "link TYPE NUMBER PORT TYPE NUMBER PORT");
-    Link link;
-    link.pos = line.pos;
-    link.a = {line.words[1], NeedInt(line, 2, "a per-type number"), line.words[3]};
-    link.b = {line.words[4], NeedInt(line, 5, "a per-type number"), line.words[6]};
-    net.links.push_back(link);
+    net.links.push_back(ParsePortPair(line, "link TYPE NUMBER PORT TYPE NUMBER PORT"));
   } else if (key == "negate") {
-    NeedWords(line, 7, "negate TYPE NUMBER PORT TYPE NUMBER PORT");
-    NoMoreWords(line, 7, "negate TYPE NUMBER PORT TYPE NUMBER PORT");
-    Link negation;
-    negation.pos = line.pos;
-    negation.a = {line.words[1], NeedInt(line, 2, "a per-type number"), line.words[3]};
-    negation.b = {line.words[4], NeedInt(line, 5, "a per-type number"), line.words[6]};
-    net.negations.push_back(negation);
+    net.negations.push_back(ParsePortPair(line, "negate TYPE NUMBER PORT TYPE NUMBER PORT"));
   } else if (key == "implicit") {
     NeedWords(line, 4, "implicit TYPE NUMBER VARIABLE");
     NoMoreWords(line, 4, "implicit TYPE NUMBER VARIABLE");
