@@ -114,6 +114,18 @@ int CubicSpline(const std::vector<const std::vector<double> *> &axes,
                     slopes.data(), modes.data(), &disc);
 }
 
+// Keeps a built spline's id in its slot: 0, or 2 with the builder's message
+// when the spline could not be built.
+int KeepSpline(int id, const char *what, int &slot) {
+  if (id == -1) {
+    qorfprintf(stderr, "Error while creating spline for %s\n", what);
+    qorfprintf(stderr, "Check pressure ranges.\n");
+    return 2;
+  }
+  slot = id;
+  return 0;
+}
+
 // Resets the vapour pressures of a model-3 fluid at the middle of its
 // temperature range.
 void ResetAtMiddleTemperature(ThFluidProp &f, int n) {
@@ -359,14 +371,8 @@ int tfcreate_isentropic_temp_node_(ThhNode *node) {
       }
     }
   }
-  const int id = CubicSpline({&P, &xgAxis, &thirdAxis}, table);
-  if (id == -1) {
-    qorfprintf(stderr, "Error while creating spline for isentropic temperature\n");
-    qorfprintf(stderr, "Check pressure ranges.\n");
-    return 2;
-  }
-  node->isentropicSplineId = id;
-  return 0;
+  return KeepSpline(CubicSpline({&P, &xgAxis, &thirdAxis}, table), "isentropic temperature",
+                    node->isentropicSplineId);
 }
 
 double tftsnode_(ThhNode *node) {
@@ -437,14 +443,8 @@ int tfcreate_gamma_spline_(int *n) {
       f = &FluidOrExit(*n);
     }
   }
-  const int id = CubicSpline({&P, &T}, table);
-  if (id == -1) {
-    qorfprintf(stderr, "Error while creating spline for specific heat ratio (gamma)\n");
-    qorfprintf(stderr, "Check pressure ranges.\n");
-    return 2;
-  }
-  f->gammaSplineId = id;
-  return 0;
+  return KeepSpline(CubicSpline({&P, &T}, table), "specific heat ratio (gamma)",
+                    f->gammaSplineId);
 }
 
 double tfgammasplnode_(ThhNode *node) {
