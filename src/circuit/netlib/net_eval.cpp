@@ -59,6 +59,9 @@ class EvalBuilder {
 
   void collect() {
     const Network &net = *b_.net;
+    for (const Call &c : b_.runCalls) hasRun_.insert(c.instance);
+    for (size_t g = 0; g < net.instances.size(); ++g)
+      if (!hasRun_.count(int(g)) && !b_.typeOf(int(g)).macros.empty()) sensors_.insert(int(g));
     for (size_t g = 0; g < net.instances.size(); ++g) {
       const TypeDef &t = b_.typeOf(int(g));
       for (size_t k = 0; k < t.macros.size(); ++k) out_.macros.push_back(b_.macroCall(int(g), int(k)));
@@ -69,6 +72,7 @@ class EvalBuilder {
         eq.params = def.params;
         eq.instance = int(g);
         eq.pos = def.pos;
+        if (!hasRun_.count(int(g))) deferred_.insert(int(out_.equations.size()));
         bool complete = eq.target >= 0;
         for (int v : def.sources) {
           eq.sources.push_back(b_.slots[g][v]);
@@ -141,23 +145,89 @@ class EvalBuilder {
     }
   }
 
+  // A pulled macro piece brings the instance's other pieces whose inputs
+  // are ready: an instance's pieces are evaluated together, in order.
   void pullFor(const std::vector<int> &slots) {
     for (int s : slots)
-      if (!ready(s) && pullable(s)) emit(producer_.at(s));
+      if (!ready(s) && pullable(s)) {
+        const int instance = out_.macros[producer_.at(s).index].instance;
+        for (size_t i = 0; i < out_.macros.size(); ++i) {
+          StepRef m{Step::Macro, int(i)};
+          if (out_.macros[i].instance != instance || emitted_.count(m)) continue;
+          if (pullable(out_.macros[i].result)) emit(m);
+        }
+      }
+  }
+
+  // A slot that macro pieces and equations can produce now, from slots
+  // already written.
+  bool satisfiable(int slot) const {
+    if (ready(slot)) return true;
+    auto it = producer_.find(slot);
+    if (it->second.kind == Step::Run) return false;
+    if (it->second.kind == Step::Eq && placed_.count(it->second.index)) return false;
+    const std::vector<int> in = it->second.kind == Step::Eq ? out_.equations[it->second.index].sources
+                                                            : CallReads(out_.macros[it->second.index]);
+    return std::all_of(in.begin(), in.end(), [&](int s) { return satisfiable(s); });
+  }
+
+  // A run call ahead of a component's turn takes the component's equations
+  // it reads, and the equations and macro pieces those read, with it.
+  void pullEquationsFor(const std::vector<int> &slots) {
+    for (int s : slots) {
+      auto it = producer_.find(s);
+      if (ready(s) || it == producer_.end() || it->second.kind == Step::Run) continue;
+      if (it->second.kind == Step::Eq) {
+        if (placed_.count(it->second.index)) continue;
+        const Equation &eq = out_.equations[it->second.index];
+        pullEquationsFor(eq.sources);
+        pullFor(eq.sources);
+        if (std::all_of(eq.sources.begin(), eq.sources.end(), [&](int v) { return ready(v); })) emit(it->second);
+      } else {
+        pullEquationsFor(CallReads(out_.macros[it->second.index]));
+        pullFor({s});
+      }
+    }
+  }
+
+  // An in-line sensor without a run function evaluates its piece as soon
+  // as the piece's inputs are written, right after its own pass-through
+  // copies that are ready then.
+  void fireSensors() {
+    for (size_t i = 0; i < out_.macros.size(); ++i) {
+      const Call &m = out_.macros[i];
+      if (!sensors_.count(m.instance) || emitted_.count({Step::Macro, int(i)})) continue;
+      std::vector<int> in = CallReads(m);
+      if (!std::all_of(in.begin(), in.end(), [&](int s) { return ready(s); })) continue;
+      for (size_t e = 0; e < out_.equations.size(); ++e) {
+        const Equation &eq = out_.equations[e];
+        if (eq.instance != m.instance || !deferred_.count(int(e)) || emitted_.count({Step::Eq, int(e)}) ||
+            placed_.count(int(e)))
+          continue;
+        if (std::all_of(eq.sources.begin(), eq.sources.end(), [&](int s) { return ready(s); }))
+          emit({Step::Eq, int(e)});
+      }
+      emit({Step::Macro, int(i)});
+    }
   }
 
   void placeReadyEquations() {
+    fireSensors();
     for (bool progress = true; progress;) {
       progress = false;
       for (size_t i = 0; i < out_.equations.size(); ++i) {
         StepRef ref{Step::Eq, int(i)};
         if (emitted_.count(ref) || placed_.count(int(i))) continue;
         const Equation &eq = out_.equations[i];
+        // An equation stands as soon as its sources are written; a
+        // component's own equation at its turn pulls the pieces it reads.
+        const bool pulls = deferred_.count(int(i)) > 0 && reached_.count(eq.instance) > 0;
         bool ok = std::all_of(eq.sources.begin(), eq.sources.end(),
-                              [&](int s) { return ready(s) || pullable(s); });
+                              [&](int s) { return ready(s) || (pulls && satisfiable(s)); });
         if (!ok) continue;
-        pullFor(eq.sources);
+        pullEquationsFor(eq.sources);
         emit(ref);
+        fireSensors();
         progress = true;
       }
     }
@@ -187,6 +257,7 @@ class EvalBuilder {
   void emitPlaced(Placement::Mode mode, int call) {
     for (const auto &[eq, where] : placed_)
       if (where.mode == mode && where.call == call) {
+        pullEquationsFor(out_.equations[eq].sources);
         pullFor(out_.equations[eq].sources);
         emit({Step::Eq, eq});
       }
@@ -204,13 +275,25 @@ class EvalBuilder {
       next = 1;
     }
     placeReadyEquations();
-    for (size_t i = next; i < b_.runCalls.size(); ++i) {
-      emitPlaced(Placement::Before, int(i));
-      pullFor(CallReads(b_.runCalls[i]));
-      emit({Step::Run, int(i)});
-      emitPlaced(Placement::After, int(i));
+    // The walk follows the order of initialisation: a run call at its
+    // instance; a component without one may pull the macro pieces its
+    // equations read once the walk has reached it.
+    std::map<int, int> runOf;
+    for (size_t i = 0; i < b_.runCalls.size(); ++i) runOf[b_.runCalls[i].instance] = int(i);
+    for (int g : b_.initOrder) {
+      reached_.insert(g);
+      auto it = runOf.find(g);
+      if (it != runOf.end() && it->second >= int(next)) {
+        const int i = it->second;
+        emitPlaced(Placement::Before, i);
+        pullEquationsFor(CallReads(b_.runCalls[i]));
+        pullFor(CallReads(b_.runCalls[i]));
+        emit({Step::Run, i});
+        emitPlaced(Placement::After, i);
+      }
       placeReadyEquations();
     }
+    for (size_t g = 0; g < b_.net->instances.size(); ++g) reached_.insert(int(g));
     for (size_t i = 0; i < out_.macros.size(); ++i)
       if (!emitted_.count({Step::Macro, int(i)})) emit({Step::Macro, int(i)});
     placeReadyEquations();
@@ -303,6 +386,10 @@ class EvalBuilder {
   std::map<int, StepRef> producer_;
   std::set<StepRef> emitted_;
   std::map<int, Where> placed_;
+  std::set<int> hasRun_;     // instances with a run call
+  std::set<int> deferred_;   // own equations of components without a run call
+  std::set<int> reached_;    // instances the walk has passed
+  std::set<int> sensors_;    // instances with macro pieces and no run call
 };
 
 std::string V(int slot) { return "V" + std::to_string(slot); }
