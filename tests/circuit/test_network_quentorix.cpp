@@ -9,6 +9,7 @@
 #include <string>
 
 #include "circuit/netlib/net_check.h"
+#include "circuit/netlib/net_eval.h"
 #include "circuit/netlib/net_queries.h"
 #include "net_test_support.h"
 
@@ -56,6 +57,23 @@ TEST(SteamNetwork, WholeWiringPassesTheValidator) {
     EXPECT_EQ(all.str().find(fact), std::string::npos) << fact << "\n" << all.str();
   EXPECT_EQ(qornet::StateMapLine(Steam().built).substr(qornet::StateMapLine(Steam().built).rfind(' ') + 1),
             "168:2566");
+}
+
+// Over the whole network every stated fact holds, the evaluation list's
+// placement of some macro pieces being the one waived fact; the stated
+// columns come out step for step.
+TEST(SteamNetwork, WholeNetworkPassesWithItsOneWaiver) {
+  std::ostringstream out;
+  qornet::CheckSummary s = qornet::CheckFacts(Steam().built, SteamEval(), nettest::SteamFacts(), -1, out);
+  EXPECT_EQ(s.failed, 0) << out.str();
+  EXPECT_EQ(s.outOfRange, 0) << out.str();
+  EXPECT_EQ(s.waived, 1) << out.str();
+  EXPECT_NE(out.str().find("waived order of evaluation, step "), std::string::npos) << out.str();
+  EXPECT_EQ(qornet::ColumnText(Steam().built, SteamEval(), 142),
+            "V2673:=y142; tpf_fp01_ 1; pid001_ 7; row 168; V2566:=y168; row 142");
+  EXPECT_EQ(qornet::ColumnText(Steam().built, SteamEval(), 168)
+                .rfind("V2566:=y168; tpf_fp01_ 1; V2563:=V2566; V2564:=V2566; V2565:=V2566; ", 0),
+            0u);
 }
 
 // With the links declared complete only up to a global number, the facts

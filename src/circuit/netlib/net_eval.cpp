@@ -257,7 +257,6 @@ class EvalBuilder {
   void emitPlaced(Placement::Mode mode, int call) {
     for (const auto &[eq, where] : placed_)
       if (where.mode == mode && where.call == call) {
-        pullEquationsFor(out_.equations[eq].sources);
         pullFor(out_.equations[eq].sources);
         emit({Step::Eq, eq});
       }
