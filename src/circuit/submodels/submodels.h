@@ -40,6 +40,51 @@ void tpfnd14in_(int *n, double *V1, double *R1, double *V2, double *R2, double *
 /* The pressure sensor: offset and gain, and the volume pair of its line. */
 void tpfps00in_(int *n, double *RP, double *V, double *R);
 
+/* Thermal solid definition: registers a solid material under its solid type
+ * index and publishes the total mass (kg) and energy (J) of the capacities
+ * made of it. */
+void thsd00in_(int *n, double *RP, int *IP, char **TP, double *RS, int *IS);
+void thsd00_(int *n, double *mass, double *energy, double *RP, int *IP, char **TP, double *RS,
+             int *IS);
+
+/* Thermal capacity: temperature state (degC) driven by the four port heat
+ * flows (W, into the capacity). Optional variables are null pointers. */
+void thc000in_(int *n, double *RP, int *IP, double *RS, int *IS, double *T, double *energy,
+               double *accumulated, double *energy2);
+void thc000_(int *n, double *T, double *dT, double *Q1, double *Q2, double *Q3, double *Q4,
+             double *energy, double *dEnergy, double *accumulated, double *dAccumulated,
+             double *power, double *energy2, double *dEnergy2, double *mass, double *RP, int *IP,
+             double *RS, int *IS);
+
+/* Conduction: heat flow into port 1 (W) from the two port temperatures, and
+ * the conductivities it used (W/m/K). */
+void thcd00in_(int *n, double *RP, int *IP);
+void thcd00_(int *n, double *Q, double *T1, double *T2, double *lambda, double *lambda1,
+             double *lambda2, double *RP, int *IP);
+
+/* Convection between a wall (port 1) and a fluid: heat flow into the wall,
+ * the dimensionless numbers and the exchange coefficient. */
+void thgcv2in_(int *n, double *RP, int *IP, char **TP, double *RS, int *IS);
+void thgcv2_(int *n, double *Q, double *Tw, double *Tf, double *Re, double *Pr, double *Gr,
+             double *NuFree, double *NuForced, double *h, double *RP, int *IP, char **TP,
+             double *RS, int *IS);
+
+/* Controlled heat path: heat flow into port 1 from a signal and the port
+ * temperature difference, never from cold to hot. */
+void thcd3in_(int *n, double *RP, int *IP, char **TP, double *RS, int *IS);
+void thcd3_(int *n, double *signal, double *Q, double *T1, double *T2, double *RP, int *IP,
+            char **TP, double *RS, int *IS);
+
+/* Fixed temperature source: only its start value is checked. */
+void thts1in_(int *n, double *T);
+
+/* PID controller; absent parts are null pointers. The run function reads the
+ * evaluation's discontinuity flag. */
+void pid001in_(int *n, double *RP, int *IP, int *IS, double *filter, double *integral);
+void pid001_(int *n, double *out, double *error, double *filter, double *dFilter,
+             double *integral, double *dIntegral, double *proportional, double *derivative,
+             double *RP, int *IP, int *IS, int *flag);
+
 #ifdef __cplusplus
 }
 #endif
