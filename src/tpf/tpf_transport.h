@@ -95,6 +95,22 @@ double lam_ecs_2_(const int *component, const double *T, const double *rho, cons
 double sigma_0_(const double *T, const int *rank);
 double sigma_1_(const double *T, const int *rank);
 
+/* ---- Hydrogen (ranks 0 parahydrogen, 1 normal hydrogen; 0.0 for any other
+ * rank). rho_m in mol/dm3. Conductivities in W/(m K) unless marked mW,
+ * viscosities in micro-pascal seconds unless marked Pa s. ---- */
+double dil_thc_(const double *T, const int *rank);                          /* mW/(m K) */
+double excsh2_(const double *T, const double *rho_m, const int *rank);
+double rexces_(const double *T, const double *rho_m, const int *rank);
+double rcrit_(const double *T, const double *rho_m, const int *rank);       /* mW/(m K) */
+double rtherm_(const double *T, const double *rho_m, const int *rank);
+double crith2_(const double *T, const double *rho_m, const int *rank);
+double dil_visc_(const double *T, const int *rank);
+double visc_res2_(const double *T, const double *rho, const int *rank);    /* rho in kg/m3 */
+double exvdil_visc_(const double *T, const double *rho_m, const int *rank);
+double exc_visc_(const double *T, const double *rho_m, const int *rank);
+/* Conductivity of hydrogen (W/(m K)) from the specific volume (m3/kg). */
+double H2_lam_(const double *v, const double *T);
+
 /* ---- Composite viscosity (code 1), Pa s; ranks 0 to 14 built in, 15 to 24
  * user ranks. A rank outside the tables ends the run with a message. ---- */
 /* A user residual law: receives the address of its datum and of {T (K),
