@@ -14,6 +14,7 @@
 #include "tables/table_files.h"
 #include "tpf/module_record.h"
 #include "tpf/property_columns.h"
+#include "tpf/rank_tables.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
 
@@ -42,12 +43,6 @@ TPF_cppolynom *Record() {
   return r != nullptr ? r : start_cppolynomial_();
 }
 
-[[noreturn]] void OutsideTables(int rank) {
-  qorfprintf(stderr, "\nRank %d is outside the tables of this model.\n", rank);
-  QorExit(1);
-  qor::RaiseExit(1);
-}
-
 // The rank's joule coefficients, theta, 1000/M and Rs = 8.314472/M x 1000.
 struct Terms {
   const double *C;
@@ -57,7 +52,7 @@ struct Terms {
 };
 
 Terms TermsAt(double T, int rank, int slot) {
-  if (rank < 0 || rank >= TPF_CPPOLY_RANKS) OutsideTables(rank);
+  tpf::CheckRankInTables(rank, TPF_CPPOLY_RANKS);
   const double M = tpf::MolarMass(*tpf_get_first_props_(), slot);
   return {Record()->coefficients[rank], std::min(T * 0.001, kThetaCap), 1000.0 / M,
           kGasConstant / M * 1000.0};
@@ -112,7 +107,7 @@ extern "C" TPF_cppolynom *start_cppolynomial_(void) {
 }
 
 extern "C" void cppoly_init_(const int *rank) {
-  if (*rank < 0 || *rank >= TPF_CPPOLY_RANKS) OutsideTables(*rank);
+  tpf::CheckRankInTables(*rank, TPF_CPPOLY_RANKS);
   double *row = Record()->coefficients[*rank];
   for (int k = 0; k < TPF_CPPOLY_COEFFICIENTS; ++k) row[k] = gCoeff[*rank][k] * kJoulesPerCalorie;
 }

@@ -13,6 +13,7 @@
 #include "tables/table_files.h"
 #include "tpf/module_record.h"
 #include "tpf/property_columns.h"
+#include "tpf/rank_tables.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
 
@@ -38,12 +39,6 @@ TPF_janaf *Record() {
   return r != nullptr ? r : start_janaf_();
 }
 
-[[noreturn]] void OutsideTables(int rank) {
-  qorfprintf(stderr, "\nRank %d is outside the tables of this model.\n", rank);
-  QorExit(1);
-  qor::RaiseExit(1);
-}
-
 // The coefficient set of the rank at T and the factor F = Rm / Mm x 1000.
 struct Set {
   const double *c;
@@ -52,7 +47,7 @@ struct Set {
 };
 
 Set SetAt(double T, int rank, int slot) {
-  if (rank < 0 || rank >= TPF_JANAF_RANKS) OutsideTables(rank);
+  tpf::CheckRankInTables(rank, TPF_JANAF_RANKS);
   const TpfPropertyTable &table = *tpf_get_first_props_();
   const double Mm = tpf::MolarMass(table, slot);
   const double F = tpf::GasConstantEos(table, slot) / Mm * 1000.0;
@@ -94,7 +89,7 @@ extern "C" TPF_janaf *start_janaf_(void) {
 }
 
 extern "C" void janaf_init_(const int *rank) {
-  if (*rank < 0 || *rank >= TPF_JANAF_RANKS) OutsideTables(*rank);
+  tpf::CheckRankInTables(*rank, TPF_JANAF_RANKS);
   Record()->gas_constant[*rank] = kGasConstant;
 }
 

@@ -13,6 +13,7 @@
 #include "tables/table_files.h"
 #include "tpf/module_record.h"
 #include "tpf/property_columns.h"
+#include "tpf/rank_tables.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
 #include "tpf/tpf_transport.h"
@@ -58,11 +59,7 @@ extern "C" TPF_younglam *start_younglam_(void) {
 extern "C" double young_lam_(const double *T, const double *rho, const int *rank,
                              const int *slot) {
   const int r = *rank;
-  if (r < 0 || r >= TPF_YOUNG_LAM_RANKS) {
-    qorfprintf(stderr, "\nRank %d is outside the tables of this model.\n", r);
-    QorExit(1);
-    qor::RaiseExit(1);
-  }
+  tpf::CheckRankInTables(r, TPF_YOUNG_LAM_RANKS);
   const double t = *T;
   const double eta0 = chapman_enskog1_(T, &kDiluteViscosityRank, slot);
   const double M = tpf::MolarMass(*tpf_get_first_props_(), *slot);
