@@ -15,6 +15,7 @@
 #include "run_stats.h"
 #include "sim_options.h"
 #include "standins/later_subsystems.h"
+#include "solvers/explicit_driver.h"
 #include "solvers/automatic_linear_analysis.h"
 
 extern "C" {

@@ -10,6 +10,8 @@
 #ifndef QOR_SOLVERS_LSODA_H
 #define QOR_SOLVERS_LSODA_H
 
+#include <stdint.h>
+
 #include "runtime/global_system.h"
 #include "solvers/sparse_matrix.h"
 
@@ -73,6 +75,26 @@ double DoANewtonIteration(int *neq, double *y, double *yh, double *savf, double 
 /* 1 when the next time event (or the end of the run) is too few steps of the
  * current size away for a switch to BDF to pay off for n equations. */
 int DontSwitchToBDF(int *n);
+
+/* Integrates y' = f(t, y) of the system from t toward tout (LSODA's normal
+ * mode: step past tout, interpolate back), with the runtime's discontinuity
+ * protocol; istate 1 starts afresh, 2 continues, 3 continues after changed
+ * inputs. On return istate is 2 (flag 1: t = tout; flag 4: a restart is due
+ * at t, or with resume set a smooth event was served up to tend) or a
+ * failure code (-2 too much accuracy, -3 illegal input, -4 error tests, -5
+ * corrector, -8 panic step reductions). */
+void lsoda(GlobalSystem *system, SparseMatrix *matrix, int *n, double *y, double *t,
+           double *tout, double *outputLimit, double *tend, int *itol, double *rtol,
+           double *atol, int *istate, double *yh, double *ywork, double *acor, double *ewt,
+           double *savf, int64_t *adams, int64_t *bdf, int *steps, double *smallest,
+           double *largest, int *flag, double *printInterval, int *discPrintout,
+           double *maxStep, int *frozen, int minDisHan, int *resume, double *resumeTime);
+
+/* Serves the sample times that fall in the step ending at tcur: analyses and
+ * print records before each, the model at the sample time, then the step's
+ * end checked again. */
+void TakeSample(GlobalSystem *sys, int *neq, double *yh, double *yint, double tcur,
+                double *ydot, double *tprint, double dtprint, double tlimit);
 
 #ifdef __cplusplus
 }

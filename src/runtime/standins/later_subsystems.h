@@ -14,7 +14,6 @@ extern "C" {
 
 /* Integrator state records. */
 void FreeImplicitSolverMember(GlobalSystem *system);
-void FreeExplicitSolverMember(GlobalSystem *system);
 
 /* Wall-clock synchronisation. */
 WallClockSyncHandling *InitWallClockSyncHandling(GlobalSystem *system);

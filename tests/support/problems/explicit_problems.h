@@ -319,5 +319,23 @@ struct DecayAndHold : detail::ExplicitCircuit<DecayAndHold> {
   }
 };
 
+// The Robertson kinetics, the LSODA demonstration problem:
+//   y1' = -0.04 y1 + 1e4 y2 y3,  y2' = 0.04 y1 - 1e4 y2 y3 - 3e7 y2^2,
+//   y3' = 3e7 y2^2, from y = (1, 0, 0); stiff after a short transient.
+struct Robertson : detail::ExplicitCircuit<Robertson> {
+  static constexpr char kName[] = "robertson_";
+  static constexpr int kStates = 3;
+  static void Start(double *y) {
+    y[0] = 1.0;
+    y[1] = 0.0;
+    y[2] = 0.0;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    dy[0] = -0.04 * y[0] + 1e4 * y[1] * y[2];
+    dy[2] = 3e7 * y[1] * y[1];
+    dy[1] = -dy[0] - dy[2];
+  }
+};
+
 }  // namespace qortest::explicit_problems
 #endif
