@@ -4,7 +4,7 @@
 // frozen at 100 K above 100 K). Micro-pascal seconds inside, Pa s out.
 #include <cmath>
 
-#include "tpf_spec_lam.h"
+#include "tpf_hydrogen_transport.h"
 
 // {Tmin K, Tmax K, pmax kPa, maximum molar density mol/dm3} by rank.
 double val_limit_[2][4] = {{13.8, 400, 121000, 66.94}, {13.957, 400, 121000, 38.148}};

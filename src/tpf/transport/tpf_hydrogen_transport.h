@@ -1,8 +1,8 @@
 /* The hydrogen conductivity engine's record: the spline ids of the compiled
  * tables A and B (W/(m K) against T). Internal to the library; the entry
  * points are declared in tpf_transport.h. */
-#ifndef QOR_TPF_SPEC_LAM_H
-#define QOR_TPF_SPEC_LAM_H
+#ifndef QOR_TPF_HYDROGEN_TRANSPORT_H
+#define QOR_TPF_HYDROGEN_TRANSPORT_H
 
 #include "tpf/tpf_transport.h"
 

@@ -3,7 +3,7 @@
 // a high-temperature form (table B plus excess and critical terms, above
 // 70 K), blended linearly between 70 and 90 K. Also the stand-alone
 // conductivity of hydrogen by specific volume.
-#include "tpf_spec_lam.h"
+#include "tpf_hydrogen_transport.h"
 
 #include <cmath>
 #include <cstdio>
