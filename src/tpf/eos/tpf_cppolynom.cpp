@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "tables/table_files.h"
 #include "tpf/module_record.h"
 #include "tpf/property_columns.h"
 #include "tpf/rank_tables.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
+#include "tpf/user_files.h"
 
 namespace {
 
@@ -129,23 +128,10 @@ extern "C" int cppoly_user_init_(const int *rank, const void * /*spare*/, const 
     qorfprintf(stderr, "\nUser rank %d is outside the user ranks of this model.\n", *rank);
     return -1;
   }
-  int count = -1;
-  double *values = nullptr;
-  rtable0d_(file, &count, &values);
-  if (count < 0) {
-    std::free(values);
-    qorfprintf(stderr, "\nUnable to read user TPF CP polynomial coefficients.\n");
-    return -1;
-  }
-  if (count < TPF_CPPOLY_COEFFICIENTS) {
-    std::free(values);
-    qorfprintf(stderr, "Not enough coefficients (%d) read in %s.\n%d coefficients are needed.\n ",
-               count, file != nullptr ? file : "", TPF_CPPOLY_COEFFICIENTS);
-    return -1;
-  }
   // A longer file: the first ten values are the row.
-  for (int k = 0; k < TPF_CPPOLY_COEFFICIENTS; ++k) gCoeff[*rank][k] = values[k];
-  std::free(values);
+  if (!tpf::ReadCoefficients(file, TPF_CPPOLY_COEFFICIENTS, gCoeff[*rank],
+                             "\nUnable to read user TPF CP polynomial coefficients.\n"))
+    return -1;
   cppoly_init_(rank);
   return 0;
 }

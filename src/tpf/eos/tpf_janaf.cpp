@@ -6,16 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "tables/table_files.h"
 #include "tpf/module_record.h"
 #include "tpf/property_columns.h"
 #include "tpf/rank_tables.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
+#include "tpf/user_files.h"
 
 namespace {
 
@@ -110,23 +109,10 @@ extern "C" int janaf_user_init_(const int *rank, const double *Tlow, const doubl
     qorfprintf(stderr, "\nUser rank %d is outside the user ranks of this model.\n", *rank);
     return -1;
   }
-  int count = -1;
-  double *values = nullptr;
-  rtable0d_(file, &count, &values);
-  if (count < 0) {
-    std::free(values);
-    qorfprintf(stderr, "\nUnable to read user TPF Janaf coefficients.\n");
-    return -1;
-  }
-  if (count < TPF_JANAF_COEFFICIENTS) {
-    std::free(values);
-    qorfprintf(stderr, "Not enough coefficients (%d) read in %s.\n14 coefficients are needed.\n ",
-               count, file != nullptr ? file : "");
-    return -1;
-  }
   // A longer file: the first fourteen values are the row.
-  for (int k = 0; k < TPF_JANAF_COEFFICIENTS; ++k) gJ[*rank][k] = values[k];
-  std::free(values);
+  if (!tpf::ReadCoefficients(file, TPF_JANAF_COEFFICIENTS, gJ[*rank],
+                             "\nUnable to read user TPF Janaf coefficients.\n"))
+    return -1;
   gVal[*rank][0] = *Tlow;
   gVal[*rank][1] = *Tmid;
   gVal[*rank][2] = *Thigh;
