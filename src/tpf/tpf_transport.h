@@ -91,6 +91,18 @@ double compo1_lam_2_(const double *T, const double *rho, const int *rank, const 
 double lam_ecs_2_(const int *component, const double *T, const double *rho, const int *rank,
                   const int *fluid, const int *slot);
 
+/* Critical enhancement of the thermal conductivity, W/(m K), at T and rho of a
+ * fluid, with the constants of its property slot (slot). The front end is
+ * asked by specific volume with the fluid's viscosity (lam_crit_), or by
+ * density with the viscosity cached in the component (lam_crit_2_). The
+ * density must be positive: the forms divide by the molar density and the
+ * viscosity, and the crossover form by (dp/drho)_T at the state, without a
+ * test. Outside a form's range, and where the susceptibility has no excess
+ * over its reference, the result is 0. */
+double lam_crit_(const double *T, const double *rho, const int *fluid, const int *slot);
+double lam_crit_2_(const double *T, const double *rho, const int *fluid, const int *slot,
+                   const int *component);
+
 /* Surface tension. */
 double sigma_0_(const double *T, const int *rank);
 double sigma_1_(const double *T, const int *rank);
