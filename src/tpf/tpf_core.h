@@ -4,6 +4,7 @@
 #ifndef QOR_TPF_CORE_H
 #define QOR_TPF_CORE_H
 
+#include "components.h"
 #include "flow_record.h"
 #include "fluids.h"
 #include "property_table.h"
@@ -66,6 +67,81 @@ int tpf_fi_check_(int *index);
 int tpf_init_load_(const int *fluid);
 int tpf_init_data_(const int *fluid, double *rho_mean, double *p0, double *T0);
 int tpf_init_data2_(const int *fluid, double *rho_mean, double *p0, double *T0, int *charge_flag);
+
+/* ---- Per-evaluation bookkeeping of a fluid-properties submodel and the
+ * per-fluid sums of its volumes. Volumes in m3, masses in kg; the volume
+ * output holds litres. ---- */
+/* First call of every evaluation for each fluid: records the evaluation's
+ * discontinuity flag, zeroes the two outputs and registers them as the sums
+ * the volumes add into, runs the charge initialisation in the first
+ * evaluation of a run; for fluid 1 also counts evaluations, keeps the times
+ * and clears the components' warning flags. */
+void tpf_getmass_(double *mass, double *volume, const int *fluid, const int *flag);
+/* Declares the volume of an ordinary component (tpf_vol_ac_ is the same), of
+ * the chamber of a level chamber (returns the fluid's level-chamber count), or
+ * of a pair of tank components. */
+void tpf_vol_sum_(const int *component, const double *V);
+void tpf_vol_ac_(const int *component, const double *V);
+int tpf_vol_rd_(const int *component, const double *V);
+void tpf_vol_tank_(const int *first, const int *second, const double *V1, const double *V2);
+/* Add a mass, and a volume as litres, into the outputs of the component's
+ * fluid registered by this evaluation's bookkeeping. */
+void tpf_mass_sum_(const int *component, const double *m);
+void tpf_vol_sum_var_(const int *component, const double *V);
+/* 0 when the component belongs to the fluid; 1 after a message otherwise. */
+int tpf_continuity_(const int *component, const int *fluid);
+/* Spreads a fluid's charge over its declared volumes at the first evaluation
+ * of a run: p0, rho_mean and level_mass of the fluid; a refused charge ends
+ * the run. */
+void tpf_charge_init_(const int *fluid);
+
+/* ---- Components and their state cache. p Pa, rho kg/m3, T K, h J/kg, x the
+ * vapour mass fraction; the state flag is TPF_STATE_*. ---- */
+/* Appends a component of a fluid and returns its component index. */
+int tpf_cnum_(const int *fluid);
+/* The state of a component at (p, rho), solved only when either differs from
+ * the cached key. In the first evaluation of a charge-initialised run p and
+ * rho are replaced by the charge's state and written back. A non-positive p or
+ * rho asks for a smaller step and returns the previous state. */
+void tpf_thermo_(const int *component, double *p, double *rho, double *T, double *h, double *x,
+                 double *v_v, double *v_l, double *Tsat, int *state);
+void tpf_thermo_2_(const int *component, double *p, double *rho, double *T, double *h, double *x,
+                   double *rho_v, double *rho_l, double *Tsat, int *state);
+void tpf_thermo2_(const int *component, double *p, double *rho, double *T, double *h, double *x,
+                  double *v_v, double *v_l, double *dpsatdT, int *fluid, int *state);
+/* The request of a pressure source: marks the component and starts its
+ * temperature solve from T; does not become the current component. */
+void tpf_psource_(const int *component, double *p, double *rho, const double *T, int *state);
+/* The state solver on the cached keys and its derivative steps. */
+void tpf_pseudo_2_(int component);
+void tpf_calc_dp_1p_(int component);
+void tpf_calc_du_1p_(int component);
+void tpf_calc_dp_2p_(int component);
+void tpf_calc_du_2p_(int component);
+/* The older solver on the specific volume, without derivatives. */
+void tpf_pseudo_(int component);
+/* low, value or high for the branch 0, 1 or 2 kept in *branch. */
+double tpf_dlimit_(const double *value, const double *low, const double *high, int *branch);
+/* The component of the last state request and its index (-1: none). */
+TpfComponent *tpf_get_current_cnum_(void);
+int tpf_get_current_com_(void);
+
+/* ---- Transport caches of a component: viscosity Pa s, conductivity
+ * W/(m K), computed only when a key differs. Single-phase caches are keyed by
+ * (rho, T); two-phase caches by T alone and take the saturated vapour density
+ * first. The heat-capacity forms hand back what the last state solve
+ * stored; their density and temperature arguments are not read. ---- */
+double tpf_mu_1p_(const double *rho, const double *T, const int *component);
+double tpf_lam_1p_(const double *rho, const double *T, const int *component);
+void tpf_mu_2p_(const double *rho_v, const double *rho_l, const double *T, double *mu_v,
+                double *mu_l, const int *component);
+void tpf_lam_2p_(const double *rho_v, const double *rho_l, const double *T, double *lam_v,
+                 double *lam_l, const int *component);
+double tpf_cp_1p_(const double *rho, const double *T, double *dpdT, double *dpdv, double *dudT,
+                  const int *component);
+void tpf_cp_2p_(const double *unused1, const double *unused2, const double *unused3,
+                double *dpdT_v, double *dpdT_l, double *dpdv_v, double *dpdv_l, double *cv_v,
+                double *cv_l, double *cp_v, double *cp_l, const int *component);
 
 /* ---- Thermodynamic front end: properties of a registered fluid at a
  * specific volume v (m3/kg) or, in the forms ending in _2_, a density rho
