@@ -283,9 +283,6 @@ void tpf_thermoref2_(const double *T, const double *p, const double *h_ref, cons
 double tpf_mu_(const double *unused, const double *v, const double *T, const double *unused2,
                const int *fluid);
 double tpfmu1p_(const double *rho, const double *T, const int *fluid);
-/* The single-phase viscosity of a component at rho and T, from the
- * component's cache (recomputed only when a key differs). */
-double tpf_mu_1p_(const double *rho, const double *T, const int *component);
 void tpf_mu2p_(const double *unused, const double *T, const double *v_a, const double *v_b,
                double *mu_a, double *mu_b, const int *fluid);
 void tpfmu2p_(const double *rho_a, const double *rho_b, const double *T, double *mu_a,
