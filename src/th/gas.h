@@ -141,6 +141,14 @@ GasStruct *sagrgp_(const double *data, const char *name, int n);
  * data (19), law data (18), equation-of-state code; returns the gas array. */
 GasStruct *sagrrgp_(const char *name, const double *critical, const double *polynomial,
                     const double *laws, const int *eos, const int *n);
+/* Gas n whose properties come from the two-phase library: the fluid of
+ * property slot *slot (counted from 1) is registered under the gas index, and
+ * its enthalpy and entropy take the reference data's values, temperature
+ * (degC), pressure (Pa), enthalpy (J/kg), entropy (J/(kg K)), at the state of
+ * *mode: 1 the given p and T, 2 the saturated liquid at T; mode 3 makes the
+ * ideal gas at 298 K the zero of both. */
+void sagrpgtpf_(const char *name, const int *n, const int *slot, const int *mode,
+                const double *reference);
 /* Replaces the heat-capacity polynomial of created gas n (19 reals). */
 void sagrjf_(const double *polynomial, int n);
 /* Stores a string object of T in the gas: 1, or 0 after a warning. */

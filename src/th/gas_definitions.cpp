@@ -20,14 +20,6 @@ constexpr double kGasConstant = 8.3145;
 
 GasStruct &Created(GasStruct *gases, int n) { return gases[n - 1]; }
 
-// The name is cut to the field's size and always terminated.
-void CopyName(GasStruct &g, const char *name) {
-  g.name[0] = '\0';
-  if (name == nullptr) return;
-  std::strncpy(g.name, name, GAS_NAME_SIZE - 1);
-  g.name[GAS_NAME_SIZE - 1] = '\0';
-}
-
 void CheckViscosity(double mu, int n) {
   if (mu > 0.0) return;
   qorfprintf(stderr, "\nError in pneumatic data of gas %d.\n", n);
@@ -109,6 +101,19 @@ void CubicCoefficients(GasStruct &g, int eos) {
 }
 
 }  // namespace
+
+// The name is cut to the field's size and always terminated.
+void qor::gas::CopyName(GasStruct &g, const char *name) {
+  g.name[0] = '\0';
+  if (name == nullptr) return;
+  std::strncpy(g.name, name, GAS_NAME_SIZE - 1);
+  g.name[GAS_NAME_SIZE - 1] = '\0';
+}
+
+void qor::gas::PrintEosDomain(int n, const GasStruct &g) {
+  qorfprintf(stdout, "\nEoS validity domain for real gas %d: [Tmin = %6.0f K ; Tmax = %6.0f K]\n",
+             n, g.eostmin, g.eostmax);
+}
 
 extern "C" GasStruct *sagrpgp_(double cp, double cv, double mu, double lam, const char *name,
                                int n) {
@@ -212,8 +217,7 @@ extern "C" GasStruct *sagrrgp_(const char *name, const double *critical,
 
   g.eostmin = critical[4];
   g.eostmax = critical[5];
-  qorfprintf(stdout, "\nEoS validity domain for real gas %d: [Tmin = %6.0f K ; Tmax = %6.0f K]\n",
-             index, g.eostmin, g.eostmax);
+  PrintEosDomain(index, g);
 
   g.pref = polynomial[0];
   g.cptref = polynomial[1];

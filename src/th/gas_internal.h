@@ -16,6 +16,12 @@ PN_Gas_Props *CurrentTable();
 // True when n names a created gas of the table.
 bool IsCreated(const PN_Gas_Props *table, int n);
 
+// Copies a definition's name into the record, cut to the field's size.
+void CopyName(GasStruct &g, const char *name);
+
+// Prints the equation of state's validity domain of gas n on standard output.
+void PrintEosDomain(int n, const GasStruct &g);
+
 // The record of *gas. The index goes through sagck_ while the first call of
 // the run is in progress, and whenever it does not name a created gas (so an
 // index is never read outside the table); sagck_ ends the run or replaces -1

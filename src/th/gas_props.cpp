@@ -88,8 +88,12 @@ extern "C" double sagohr_(const double *p, const double *T, int *gas) {
   return MixWithLiquid(MixedProperty::Density, g, *gas, p, T, rho);
 }
 
+// The lower bound guards the gas's own laws; the hooks' and the two-phase
+// library's values are handed on as they come.
 extern "C" double sagpc_(const double *p, const double *T, int *gas) {
   const double cp = CaloricProperty(kSpecificHeat, p, T, gas);
+  const GasStruct &g = CreatedGas(gas);
+  if (g.userdef == 1 || g.eos == GAS_EOS_TWO_PHASE_FLUID) return cp;
   return Bounded(cp, *gas, "Specific heat at constant pressure");
 }
 

@@ -58,9 +58,27 @@ def densities_at_pressure():
         print(f"{p:g} {T} {IAPWS95(P=p / 1e6, T=T).rho:.8g}")
 
 
+def gas_states():
+    """A gas defined on water, whose enthalpy and entropy are 2538199.57583
+    J/kg and 9060.47089882 J/(kg K) at 1000 Pa and 293.15 K: p (Pa), T (K),
+    rho (kg/m3), h (J/kg), s, cp, cv (J/(kg K)), w (m/s), (dp/dT)_v (Pa/K),
+    (dp/drho)_T (Pa m3/kg), (drho/dT)_p (kg/(m3 K)), (dh/dp)_T (m3/kg):
+    tests/th/test_gas_two_phase.cpp."""
+    ref = IAPWS95(P=1000.0 / 1e6, T=293.15)
+    dh = 2538199.57583 - ref.h * 1e3
+    ds = 9060.47089882 - ref.s * 1e3
+    print("# IAPWS-95 gas states: p, T, rho, h, s, cp, cv, w, dpdT_v, dpdrho_T, drhodT_p, dhdp_T")
+    for p, T in ((1000.0, 293.15), (1e5, 400.0), (1e6, 300.0), (3e7, 700.0)):
+        st = IAPWS95(P=p / 1e6, T=T)
+        print(f"{{{p:g}, {T}, {st.rho:.12g}, {st.h * 1e3 + dh:.12g}, {st.s * 1e3 + ds:.12g}, "
+              f"{st.cp * 1e3:.12g}, {st.cv * 1e3:.12g}, {st.w:.12g}, {st.dpdT_rho * 1e6:.12g}, "
+              f"{st.dpdrho_T * 1e6:.12g}, {st.drhodT_P:.12g}, {st.dhdP_T * 1e-3:.12g}}},")
+
+
 if __name__ == "__main__":
     ideal_gas_cp0()
     saturation_pressure()
     single_phase_states()
     saturated_states()
     densities_at_pressure()
+    gas_states()
