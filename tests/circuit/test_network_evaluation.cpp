@@ -22,22 +22,25 @@ std::vector<std::string> RuleFiles() {
 TEST(EvaluationList, FixtureOrderAndColumns) {
   auto n = nettest::Number(nettest::FixtureFiles());
   qornet::EvalList e = qornet::BuildEvalList(n->built);
-  // Equations stand after their producers and before their readers; the
-  // implicit row and reset follow the call that produces the unknown.
+  // Equations stand after their producers and before their readers (copies
+  // as early as they can); the implicit row and reset follow the call that
+  // produces the unknown.
   EXPECT_EQ(qornet::EvalOrderText(n->built, e),
-            "V0:=p1\nV1:=p1*V0\nV3:=V6\nV9:=V6\nV7:=V2-V9\ntcap_ 1\ntscr_ 1\ntctl_ 1\nrow 2\nV6:=y2\n"
+            "V3:=V6\nV9:=V6\nV0:=p1\nV1:=p1*V0\ntcap_ 1\ntscr_ 1\nV7:=V2-V9\ntctl_ 1\nrow 2\nV6:=y2\n"
             "tconv_ 1\n");
+  // The signal junction's difference stands at its turn or, as here, right
+  // before the call that reads it.
   EXPECT_EQ(qornet::ColumnsText(n->built, e),
-            "0: V2:=y0; V7:=V2-V9; tcap_ 1; row 0; tctl_ 1; row 2; V6:=y2\n"
+            "0: V2:=y0; tcap_ 1; row 0; V7:=V2-V9; tctl_ 1; row 2; V6:=y2\n"
             "1: V4:=y1; tscr_ 1; row 1\n"
-            "2: V6:=y2; V3:=V6; V9:=V6; V7:=V2-V9; tscr_ 1; row 1; tctl_ 1; row 2; V6:=y2\n");
+            "2: V6:=y2; V3:=V6; V9:=V6; tscr_ 1; row 1; V7:=V2-V9; tctl_ 1; row 2; V6:=y2\n");
 }
 
 TEST(EvaluationList, HandWorkedColumnRule) {
   auto n = nettest::Number(RuleFiles());
   qornet::EvalList e = qornet::BuildEvalList(n->built);
   EXPECT_EQ(qornet::EvalOrderText(n->built, e),
-            "rsrc_ 1\nV5:=p1\nV6:=V8\nV4:=V8\nV9:=V6-V5\nrelm_ 1\nV3:=V1\nrvol_ 1\nrprd_ 1\nrow 2\n"
+            "rsrc_ 1\nV6:=V8\nV4:=V8\nV5:=p1\nV9:=V6-V5\nrelm_ 1\nV3:=V1\nrvol_ 1\nrprd_ 1\nrow 2\n"
             "V8:=y2\nV7:=V8\nV12:=V7+V11\n");
   struct Row {
     int column;

@@ -60,8 +60,11 @@ class EvalBuilder {
   void collect() {
     const Network &net = *b_.net;
     for (const Call &c : b_.runCalls) hasRun_.insert(c.instance);
-    for (size_t g = 0; g < net.instances.size(); ++g)
-      if (!hasRun_.count(int(g)) && !b_.typeOf(int(g)).macros.empty()) sensors_.insert(int(g));
+    for (size_t g = 0; g < net.instances.size(); ++g) {
+      if (b_.typeOf(int(g)).macros.empty()) continue;
+      blockOwners_.insert(int(g));
+      if (!hasRun_.count(int(g))) sensors_.insert(int(g));
+    }
     for (size_t g = 0; g < net.instances.size(); ++g) {
       const TypeDef &t = b_.typeOf(int(g));
       for (size_t k = 0; k < t.macros.size(); ++k) out_.macros.push_back(b_.macroCall(int(g), int(k)));
@@ -69,6 +72,7 @@ class EvalBuilder {
         Equation eq;
         eq.form = def.form;
         eq.target = b_.slots[g][def.target];
+        eq.var = def.target;
         eq.params = def.params;
         eq.instance = int(g);
         eq.pos = def.pos;
@@ -145,18 +149,64 @@ class EvalBuilder {
     }
   }
 
-  // A pulled macro piece brings the instance's other pieces whose inputs
-  // are ready: an instance's pieces are evaluated together, in order.
+  // A component with macro pieces evaluates its pieces and its own
+  // equations as one block, in the order of the variables they set: the
+  // block first has every producer it reads evaluated, then emits each of
+  // its steps whose inputs are written. What its run call (or flows not yet
+  // computed) must come first stays for later.
+  void evaluateBlock(int instance) {
+    if (blocksOpen_.count(instance)) return;
+    blocksOpen_.insert(instance);
+    std::vector<std::pair<int, StepRef>> items;  // (variable index, step)
+    const TypeDef &t = b_.typeOf(instance);
+    for (size_t i = 0; i < out_.macros.size(); ++i)
+      if (out_.macros[i].instance == instance && !emitted_.count({Step::Macro, int(i)}))
+        items.push_back({t.macros[size_t(out_.macros[i].macro)].result, {Step::Macro, int(i)}});
+    for (size_t i = 0; i < out_.equations.size(); ++i)
+      if (out_.equations[i].instance == instance && out_.equations[i].var >= 0 && !placed_.count(int(i)) &&
+          !emitted_.count({Step::Eq, int(i)}))
+        items.push_back({out_.equations[i].var, {Step::Eq, int(i)}});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<StepRef> candidates;
+    for (const auto &[var, ref] : items) {
+      const std::vector<int> in = inputsOf(ref);
+      if (std::all_of(in.begin(), in.end(), [&](int s) { return satisfiable(s); })) candidates.push_back(ref);
+    }
+    for (const StepRef &ref : candidates) {
+      pullEquationsFor(inputsOf(ref));
+      pullFor(inputsOf(ref));
+    }
+    for (const StepRef &ref : candidates) {
+      const std::vector<int> in = inputsOf(ref);
+      if (!emitted_.count(ref) && std::all_of(in.begin(), in.end(), [&](int s) { return ready(s); })) emit(ref);
+    }
+    blocksDone_.insert(instance);
+    blocksOpen_.erase(instance);
+  }
+
+  std::vector<int> inputsOf(const StepRef &ref) const {
+    return ref.kind == Step::Eq ? out_.equations[size_t(ref.index)].sources : CallReads(out_.macros[size_t(ref.index)]);
+  }
+
+  // The owner of a block that produces the slot and still has to run.
+  int blockProducing(int slot) const {
+    auto it = producer_.find(slot);
+    if (it == producer_.end() || emitted_.count(it->second)) return -1;
+    int owner = -1;
+    if (it->second.kind == Step::Macro) owner = out_.macros[size_t(it->second.index)].instance;
+    if (it->second.kind == Step::Eq && !placed_.count(it->second.index))
+      owner = out_.equations[size_t(it->second.index)].instance;
+    return blockOwners_.count(owner) ? owner : -1;
+  }
+
+  // A read macro piece (or an equation of a component with pieces) brings
+  // its component's block.
   void pullFor(const std::vector<int> &slots) {
-    for (int s : slots)
-      if (!ready(s) && pullable(s)) {
-        const int instance = out_.macros[producer_.at(s).index].instance;
-        for (size_t i = 0; i < out_.macros.size(); ++i) {
-          StepRef m{Step::Macro, int(i)};
-          if (out_.macros[i].instance != instance || emitted_.count(m)) continue;
-          if (pullable(out_.macros[i].result)) emit(m);
-        }
-      }
+    for (int s : slots) {
+      const int owner = blockProducing(s);
+      if (owner >= 0 && !ready(s) && satisfiable(s)) evaluateBlock(owner);
+    }
   }
 
   // A slot that macro pieces and equations can produce now, from slots
@@ -177,6 +227,10 @@ class EvalBuilder {
     for (int s : slots) {
       auto it = producer_.find(s);
       if (ready(s) || it == producer_.end() || it->second.kind == Step::Run) continue;
+      if (blockProducing(s) >= 0) {
+        pullFor({s});
+        continue;
+      }
       if (it->second.kind == Step::Eq) {
         if (placed_.count(it->second.index)) continue;
         const Equation &eq = out_.equations[it->second.index];
@@ -199,6 +253,16 @@ class EvalBuilder {
       if (!sensors_.count(m.instance) || emitted_.count({Step::Macro, int(i)})) continue;
       std::vector<int> in = CallReads(m);
       if (!std::all_of(in.begin(), in.end(), [&](int s) { return ready(s); })) continue;
+      // The piece follows the sensor's own copies that the data places
+      // (those that could stand now).
+      bool held = false;
+      for (const auto &[e, where] : placed_) {
+        const Equation &eq = out_.equations[size_t(e)];
+        held = held || (eq.instance == m.instance && !emitted_.count({Step::Eq, e}) &&
+                        std::all_of(eq.sources.begin(), eq.sources.end(), [&](int s) { return ready(s); }));
+      }
+      if (held) continue;
+      blocksDone_.insert(m.instance);
       for (size_t e = 0; e < out_.equations.size(); ++e) {
         const Equation &eq = out_.equations[e];
         if (eq.instance != m.instance || !deferred_.count(int(e)) || emitted_.count({Step::Eq, int(e)}) ||
@@ -219,6 +283,11 @@ class EvalBuilder {
         StepRef ref{Step::Eq, int(i)};
         if (emitted_.count(ref) || placed_.count(int(i))) continue;
         const Equation &eq = out_.equations[i];
+        // A component with pieces publishes its values with its block.
+        if (blockOwners_.count(eq.instance) && !blocksDone_.count(eq.instance)) continue;
+        if (deferred_.count(int(i)) && eq.form != "copy" && !blockOwners_.count(eq.instance) &&
+            !reached_.count(eq.instance))
+          continue;
         // An equation stands as soon as its sources are written; a
         // component's own equation at its turn pulls the pieces it reads.
         const bool pulls = deferred_.count(int(i)) > 0 && reached_.count(eq.instance) > 0;
@@ -254,12 +323,33 @@ class EvalBuilder {
   }
 
   // A placed equation brings the macro pieces it reads with it, as a call does.
+  // Equations placed at one spot stand in the order of their components'
+  // global numbers, each after the others it reads.
   void emitPlaced(Placement::Mode mode, int call) {
+    std::vector<int> due;
     for (const auto &[eq, where] : placed_)
-      if (where.mode == mode && where.call == call) {
-        pullFor(out_.equations[eq].sources);
-        emit({Step::Eq, eq});
+      if (where.mode == mode && where.call == call) due.push_back(eq);
+    for (bool progress = true; progress && !due.empty();) {
+      progress = false;
+      for (auto it = due.begin(); it != due.end();) {
+        const std::vector<int> &in = out_.equations[size_t(*it)].sources;
+        pullFor(in);
+        const bool waits = std::any_of(in.begin(), in.end(), [&](int s) {
+          auto p = producer_.find(s);
+          return !ready(s) && p != producer_.end() && p->second.kind == Step::Eq &&
+                 std::find(due.begin(), due.end(), p->second.index) != due.end();
+        });
+        if (waits) {
+          ++it;
+          continue;
+        }
+        emit({Step::Eq, *it});
+        it = due.erase(it);
+        fireSensors();
+        progress = true;
       }
+    }
+    for (int eq : due) emit({Step::Eq, eq});
   }
 
   void placeSteps() {
@@ -389,6 +479,8 @@ class EvalBuilder {
   std::set<int> deferred_;   // own equations of components without a run call
   std::set<int> reached_;    // instances the walk has passed
   std::set<int> sensors_;    // instances with macro pieces and no run call
+  std::set<int> blockOwners_;  // instances with macro pieces
+  std::set<int> blocksOpen_, blocksDone_;
 };
 
 std::string V(int slot) { return "V" + std::to_string(slot); }

@@ -1,10 +1,10 @@
 // The residual's evaluation list and the Jacobian column lists derived from
-// it. The run calls keep the order of initialisation; a macro piece stands
-// right before the first step that reads its result; an inline equation
-// stands as early as its sources allow (right after the scatter for the copies
-// of a state, right after a call for its published duplicates), unless the
-// network data places it. After the call producing the implicit unknown come
-// the implicit row and the reset of its slot.
+// it. The run calls keep the order of initialisation; copies stand as early
+// as their sources allow, the other equations of a component without a run
+// function at its turn, and a component with macro pieces evaluates its
+// pieces and own equations as one block when a step reads one of them,
+// unless the network data places an equation. After the call producing the
+// implicit unknown come the implicit row and the reset of its slot.
 #ifndef QOR_NETLIB_NET_EVAL_H
 #define QOR_NETLIB_NET_EVAL_H
 
@@ -19,6 +19,7 @@ namespace qornet {
 struct Equation {
   std::string form;          // copy, neg, sum, diff, const, gain, offsetgain, vsum, rsum
   int target = -1;
+  int var = -1;              // the target's variable index in the owning type (-1: a negated link)
   std::vector<int> sources;  // slots, in operand order
   std::vector<int> params;   // real-parameter positions of the owning instance (1-based)
   int instance = -1;         // owning instance (global number)
