@@ -152,41 +152,70 @@ TEST(SteamNetwork, SwappedCapacityPortRecordIsNamedByTheFirstDivergingFact) {
             "FAIL StateMap 0: expected slot 5, generated slot 4 (THC000 1, n=2)");
 }
 
+// The steam network's data with the partner ports (the last words) of two
+// link records exchanged.
+std::string ExchangePartners(const std::string &linkA, const std::string &linkB) {
+  std::ifstream in(nettest::SteamFile());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string net = text.str();
+  size_t a = net.find(linkA), b = net.find(linkB);
+  EXPECT_NE(a, std::string::npos) << linkA;
+  EXPECT_NE(b, std::string::npos) << linkB;
+  if (a == std::string::npos || b == std::string::npos) return net;
+  const size_t cutA = linkA.rfind("  "), cutB = linkB.rfind("  ");
+  net.replace(b, linkB.size(), linkB.substr(0, cutB) + linkA.substr(cutA));
+  net.replace(a, linkA.size(), linkA.substr(0, cutA) + linkB.substr(cutB));
+  return net;
+}
+
+struct Reattachment {
+  const char *linkA, *linkB, *firstFailure;
+};
+
+// netgen --check on the network with one exchange; the first failing fact,
+// up to its owner.
+void ExpectFirstFailure(const Reattachment &c, const std::vector<std::string> &limit) {
+  std::string changed = nettest::WriteScratch("reattached.net", ExchangePartners(c.linkA, c.linkB));
+  // The waivers stay the network's own.
+  std::ifstream waivers(nettest::Source("src/circuit/network/waivers.txt"));
+  std::stringstream waived;
+  waived << waivers.rdbuf();
+  nettest::WriteScratch("waivers.txt", waived.str());
+  std::vector<std::string> args = {"--check", nettest::SteamFacts()};
+  args.insert(args.end(), limit.begin(), limit.end());
+  args.insert(args.end(), {nettest::TypesFile(), changed});
+  nettest::ProgramResult r = nettest::RunNetgen(args);
+  EXPECT_EQ(r.status, 1) << c.linkA;
+  size_t fail = r.out.find("FAIL ");
+  ASSERT_NE(fail, std::string::npos) << r.out.substr(0, 300);
+  std::string first = r.out.substr(fail, r.out.find('\n', fail) - fail);
+  EXPECT_EQ(first.substr(0, std::string(c.firstFailure).size()), c.firstFailure) << first.substr(0, 300);
+}
+
 // Two pipes' far ends exchanged between two nodes of the tree in front of
 // TPFFS00 3: with different numbers of fresh slots the first diverging
 // StateMap entry is named; between two branches of one node, the stated slot
 // of a far-end flow.
 TEST(SteamNetwork, ReattachedFarEndIsNamedByTheFirstDivergingFact) {
-  std::ifstream in(nettest::SteamFile());
-  std::stringstream text;
-  text << in.rdbuf();
-  struct Case {
-    const char *linkA, *linkB, *firstFailure;
-  };
-  const Case cases[] = {
+  const Reattachment cases[] = {
       {"link TPFPHE0001 16 p2  TPFND14 6 b2", "link TPFPHE0001 17 p2  TPFND14 4 b1",
-       "FAIL StateMap 64: expected slot 820, generated slot 813"},
+       "FAIL StateMap 64: expected slot 820, generated slot 813 ("},
       {"link TPFPHE0001 8 p2  TPFND14 3 b3", "link TPFPHE0001 10 p2  TPFND14 3 b2",
-       "FAIL slot TPFPHE0001 10 p2.H: expected slot 372, generated slot 379"},
+       "FAIL slot TPFPHE0001 10 p2.H: expected slot 372, generated slot 379 ("},
   };
-  for (const Case &c : cases) {
-    std::string net = text.str();
-    size_t a = net.find(c.linkA), b = net.find(c.linkB);
-    ASSERT_NE(a, std::string::npos) << c.linkA;
-    ASSERT_NE(b, std::string::npos) << c.linkB;
-    // Exchange the partner ports (the last word of each record).
-    std::string partA = std::string(c.linkA).substr(std::string(c.linkA).rfind("  "));
-    std::string partB = std::string(c.linkB).substr(std::string(c.linkB).rfind("  "));
-    std::string headA = std::string(c.linkA).substr(0, std::string(c.linkA).rfind("  "));
-    std::string headB = std::string(c.linkB).substr(0, std::string(c.linkB).rfind("  "));
-    net.replace(b, std::string(c.linkB).size(), headB + partA);
-    net.replace(a, std::string(c.linkA).size(), headA + partB);
-    std::string changed = nettest::WriteScratch("reattached.net", net);
-    nettest::ProgramResult r = nettest::RunNetgen(
-        {"--check", nettest::SteamFacts(), "--upto", "273", nettest::TypesFile(), changed});
-    EXPECT_EQ(r.status, 1) << c.linkA;
-    EXPECT_EQ(r.out.substr(0, r.out.find(" (")), c.firstFailure) << r.out.substr(0, 300);
-  }
+  for (const Reattachment &c : cases) ExpectFirstFailure(c, {"--upto", "273"});
+}
+
+// Two restrictions of the bank exchanged between nodes of the collector: the
+// slots stay, the flows meet the chain of sums elsewhere, and the first
+// listed column that the collector reaches is named.
+TEST(SteamNetwork, ReattachedBankRestrictionIsNamedByTheFirstColumnItChanges) {
+  const Reattachment cases[] = {
+      {"link TPFND14 12 b1  TPFMGR00 20 p2", "link TPFND14 13 b1  TPFMGR00 25 p2", "FAIL column 168: expected"},
+      {"link TPFND14 8 b1  TPFMGR00 30 p2", "link TPFND13 1 b1  TPFMGR00 27 p2", "FAIL column 2: expected"},
+  };
+  for (const Reattachment &c : cases) ExpectFirstFailure(c, {});
 }
 
 TEST(SteamNetwork, ReportFollowsPipeOneFromItsInletNodeToItsWall) {
