@@ -22,6 +22,7 @@
 #include "solvers/la_request.h"
 #include "solvers/linpack.h"
 #include "solvers/lsoda.h"
+#include "solvers/lsoda_state.h"
 
 namespace {
 
@@ -171,7 +172,10 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
                         m->ywork, m->uround, o->outputMode, 0);
   while (t < tend && system->stopRequest == 0) {
     int flag = kLocked;
-    if (m->tout > m->finalTime) m->tout = m->finalTime;
+    // Print times end at the run's final time. Once t has reached it, the
+    // output time pulled back there would return at once, again and again,
+    // without ever reaching tend: the call then goes straight to tend.
+    if (m->tout > m->finalTime) m->tout = t < m->finalTime ? m->finalTime : tend;
     if (m->resume == 1) {
       istate = 2;
       t = m->resumeTime;
@@ -186,7 +190,9 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
     if (ALA_IsActive() != 0) ALA_PostProcessList();
     if (istate < 0) return 0;
     if (flag == kLocked && t >= m->tout) {
-      system->slots.output(system, t, system->y, m->ywork, &flag);
+      // The sampling may have written this print time already.
+      if (t != qor::lsoda::Lsoda().printedTout)
+        system->slots.output(system, t, system->y, m->ywork, &flag);
       m->tout += printInterval;
     } else if (flag == kRestartNow) {
       const double tout = m->tout;

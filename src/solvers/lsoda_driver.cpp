@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
@@ -53,6 +54,12 @@ DriverState &Driver() {
   return state;
 }
 
+}  // namespace
+
+void qor::lsoda::ResetDriverState() { Driver() = DriverState{}; }
+
+namespace {
+
 const char *const kPanicAdvice[] = {
     "at t=%g.\nThe integrator indicates that there is a ",
     "problem with panic step reductions.\n\n",
@@ -82,6 +89,7 @@ class Call {
         lsa_(state_.lsa), d_(Driver()) {}
 
   void Run() {
+    state_.printedTout = std::numeric_limits<double>::quiet_NaN();
     if (*istate_ < 1 || *istate_ > 3) {
       qorfprintf(stderr, "\n\nIllegal value of istate %d\n\n", *istate_);
       IllegalInput();
@@ -486,7 +494,8 @@ class Call {
       do {
         Interpolate(*tout_, ywork_);
         *flag_ = kLocked;
-        if (kPrintBelow * *tout_ <= *outputLimit_) Output(*tout_, ywork_, acor_, flag_);
+        if (kPrintBelow * *tout_ <= *outputLimit_ && *tout_ != state_.printedTout)
+          Output(*tout_, ywork_, acor_, flag_);
         *tout_ += *printInterval_;
       } while (kPrintBelow * *tout_ < d_.tm);
     }

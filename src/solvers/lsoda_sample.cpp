@@ -3,14 +3,12 @@
 // history polynomial, the model is evaluated exactly at the sample time, and
 // the end of the step is checked again so that the submodels declare their
 // next sample. The step itself is not changed.
-#include <cstdio>
-
 #include "runtime/discontinuity.h"
-#include "runtime/messages.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
+#include "solvers/sample_in_step.h"
 
 namespace {
 
@@ -21,12 +19,6 @@ constexpr int kTimeEvent = 6;
 // caller, as the sample time itself does.
 constexpr double kBelow = 0.999999999999;
 
-// Discontinuities found after a sample, warned about once per process.
-int &CountOverdisc() {
-  static int count = 0;
-  return count;
-}
-
 void Interpolate(int *neq, double t, double *yh, double *yint) {
   int iflag = 0;
   intdy(neq, &t, &qor::lsoda::Lsoda().int_zero, yh, yint, &iflag);
@@ -36,6 +28,7 @@ void Interpolate(int *neq, double t, double *yh, double *yint) {
 
 extern "C" void TakeSample(GlobalSystem *sys, int *neq, double *yh, double *yint, double tcur,
                            double *ydot, double *tprint, double dtprint, double tlimit) {
+  qor::lsoda::State &state = qor::lsoda::Lsoda();
   do {
     set_is_sample_time();
     const double ts = get_sample_time();
@@ -45,12 +38,16 @@ extern "C" void TakeSample(GlobalSystem *sys, int *neq, double *yh, double *yint
         LDoLinearAnalysis(sys, *neq, tla, yint);
       }
     }
-    while (*tprint < kBelow * ts) {
+    while (*tprint < kBelow * ts && *tprint != state.printedTout) {
       Interpolate(neq, *tprint, yh, yint);
       int flag = kLocked;
       sys->slots.output(sys, *tprint, yint, ydot, &flag);
       const double next = *tprint + dtprint;
-      if (next > tlimit) break;
+      if (next > tlimit) {
+        // tprint keeps the time just written: mark it as written.
+        state.printedTout = *tprint;
+        break;
+      }
       *tprint = next;
     }
 
@@ -63,14 +60,7 @@ extern "C" void TakeSample(GlobalSystem *sys, int *neq, double *yh, double *yint
     flag = kChecking;
     qor::lsoda::evalfunc(sys, ydot, yint, tcur, &flag);
     const bool eventAtStepEnd = flag == kTimeEvent && GetTimeDiscon() == tcur;
-    if (flag != kChecking && !eventAtStepEnd && ++CountOverdisc() == 1) {
-      qorfprintf(stderr, "Be careful!\n");
-      qorfprintf(stderr, "A discontinuity has been registered too late.\n");
-      qorfprintf(stderr, "No discontinuities were registered in the step\n");
-      qorfprintf(stderr, "but one was registered after a sample was taken\n");
-      qorfprintf(stderr, "at time %g\n", ts);
-      qorfprintf(stderr, "This message will only be printed once.\n");
-    }
+    if (flag != kChecking && !eventAtStepEnd) qor::WarnLateDiscontinuity(&state.count_overdisc, ts);
     if (is_sample_in_step(ts, tcur) == 0) return;
   } while (true);
 }

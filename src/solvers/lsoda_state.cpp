@@ -28,7 +28,10 @@ State &Lsoda() {
   return state;
 }
 
-void ResetLsoda() { Lsoda() = State{}; }
+void ResetLsoda() {
+  Lsoda() = State{};
+  ResetDriverState();
+}
 
 void evalfunc(GlobalSystem *system, double *f, double *y, double t, int *flag) {
   State &s = Lsoda();

@@ -7,6 +7,7 @@
 #ifndef QOR_SOLVERS_LSODA_STATE_H
 #define QOR_SOLVERS_LSODA_STATE_H
 
+#include <limits>
 #include <vector>
 
 #include "runtime/global_system.h"
@@ -96,11 +97,22 @@ struct State {
   std::vector<double> column;
   int UseLongFEs = -1;
   StepState step;
+  // Discontinuities that only a sample evaluation revealed; the warning about
+  // them is printed at the first, once per process.
+  int count_overdisc = 0;
+  // The print time that the sampling wrote and left as the next output time
+  // (the one after it would pass the output limit), so that neither the
+  // driver nor its caller writes it again; NaN when there is none. Valid
+  // until the next call of the driver.
+  double printedTout = std::numeric_limits<double>::quiet_NaN();
 };
 
 State &Lsoda();
-// Back to the state of a freshly loaded library.
+// Back to the state of a freshly loaded library, the driver's own values
+// included.
 void ResetLsoda();
+// The driver's values kept between calls back to those of a fresh load.
+void ResetDriverState();
 
 // f(t, y) into f (n = NEQ reals) through the explicit-derivatives slot. With
 // minimum discontinuity handling on and a flag other than 0 (free) or 5

@@ -43,9 +43,12 @@ void PeriodicAnalysesBefore(GlobalSystem *system, double x, double before, int n
   }
 }
 
-void WarnLateDiscontinuity(double ts) {
-  ++count_overdisc;
-  if (count_overdisc != 1) return;
+}  // namespace
+
+int qor::LateDiscontinuityCount() { return count_overdisc; }
+
+void qor::WarnLateDiscontinuity(int *count, double ts) {
+  if (++*count != 1) return;
   qorfprintf(stderr, "Be careful!\n");
   qorfprintf(stderr, "A discontinuity has been registered too late.\n");
   qorfprintf(stderr, "No discontinuities were registered in the step\n");
@@ -53,10 +56,6 @@ void WarnLateDiscontinuity(double ts) {
   qorfprintf(stderr, "at time %g\n", ts);
   qorfprintf(stderr, "This message will only be printed once.\n");
 }
-
-}  // namespace
-
-int qor::LateDiscontinuityCount() { return count_overdisc; }
 
 extern "C" void DTakeSample(GlobalSystem *system, double x, double limit, int n, int kold,
                             double *yw, double *ypw, double *delta, double *phi, double *psi,
@@ -91,7 +90,7 @@ extern "C" void DTakeSample(GlobalSystem *system, double x, double limit, int n,
     flag = QOR_DISCON_CHECKING;
     Evaluate(system, limit, yw, ypw, delta, &flag);
     if (flag != QOR_DISCON_CHECKING && !(flag == QOR_DISCON_TIME_EVENT && GetTimeDiscon() == limit))
-      WarnLateDiscontinuity(ts);
+      qor::WarnLateDiscontinuity(&count_overdisc, ts);
     // A sample time asked for again at the same instant has been served;
     // serving it again would never end.
   } while (is_sample_in_step(ts, limit) && get_sample_time() > ts);

@@ -25,6 +25,11 @@ namespace qor {
 /* How many sample evaluations so far were followed by a discontinuity at the
  * limit that no step had found (the late-discontinuity warning's count). */
 int LateDiscontinuityCount();
+/* A discontinuity that only a sample evaluation revealed: counts it in *count
+ * and, when it is the first, warns on the error stream with the sample time
+ * ts that the step could not take it into account. Each integrator keeps its
+ * own count, so the warning appears once per process and integrator. */
+void WarnLateDiscontinuity(int *count, double ts);
 }  // namespace qor
 #endif
 #endif

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../support/explicit_run.h"
+#include "runtime/nextnum.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 #include "solvers/sparse_matrix.h"
@@ -14,7 +16,10 @@
 namespace {
 
 using qortest::explicit_problems::LinearFour;
+using qortest::explicit_problems::PanicAsker;
 using qortest::explicit_problems::Robertson;
+using qortest::explicit_problems::VanDerPolMu3;
+using qortest::explicit_problems::VanDerPolScaled;
 
 // The driver's thirty arguments around the run's states.
 class LsodaDriver : public qortest::ExplicitRunTest {
@@ -147,6 +152,67 @@ TEST_F(LsodaDriver, RobertsonKineticsFollowTheReference) {
   // The reference of the kinetics at t = 4e10 (the DAE test problem).
   EXPECT_NEAR(y()[2], 9.9999994791631752e-01, 1e-5);
   EXPECT_GT(BdfSteps(), 0);
+}
+
+TEST_F(LsodaDriver, VanDerPolWithMuThreeAsTheDemonstrationPrintsIt) {
+  qortest::ExplicitRunOptions o;
+  o.finalTime = 10.0;
+  Start(VanDerPolMu3::Descriptor(), o);
+  Prepare(0.0, {1e-6});
+  itol = 1;
+  // The demonstration's output times: the first is a maximum of x, then
+  // every half period alternately a zero of x and a minimum or maximum.
+  for (int k = 0; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    Call(1.39283880203 + k * 2.214773875);
+    ASSERT_EQ(istate, 2);
+    if (k == 0) {
+      EXPECT_NEAR(y()[0], 1.6801024, 1e-3);
+      EXPECT_NEAR(y()[1], -0.2910561, 1e-3);
+    } else if (k == 2) {
+      EXPECT_NEAR(y()[0], -1.6801031, 1e-3);
+    } else {
+      EXPECT_LE(std::fabs(y()[0]), 1e-3) << "the demonstration's pass mark, 1000 atol";
+    }
+  }
+}
+
+TEST_F(LsodaDriver, ScaledVanDerPolFollowsThePublishedReference) {
+  qortest::ExplicitRunOptions o;
+  o.finalTime = 2.0;
+  Start(VanDerPolScaled::Descriptor(), o);
+  Prepare(1e-7, {1e-7});
+  Call(2.0);
+  ASSERT_EQ(istate, 2);
+  const std::vector<double> reference = qortest::problems::VanDerPol::ReferenceAtEnd();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NEAR(y()[i], reference[i], 1e-3 * std::fabs(reference[i])) << "component " << i;
+  EXPECT_GT(BdfSteps(), 0);
+}
+
+TEST_F(LsodaDriver, PanicStepReductionsEndTheCallWithTheNewestMessageAndAdvice) {
+  qortest::ExplicitRunOptions o;
+  o.finalTime = 10.0;
+  Start(PanicAsker::Descriptor(), o);
+  Prepare(1e-6, {1e-6});
+  Call(10.0);
+  EXPECT_EQ(istate, -8);
+  const STODA &st = qor::lsoda::Lsoda().stoda;
+  EXPECT_EQ(t, st.tn) << "the failure exit";
+  EXPECT_EQ(y()[0], yh[0]);
+  char expected[1024];
+  std::snprintf(expected, sizeof expected,
+                "panicker_ instance 1 request for panic step reduction at "
+                "at t=%g.\nThe integrator indicates that there is a "
+                "problem with panic step reductions.\n\n"
+                "With Quillane submodels, this normally means that "
+                "a value (such as a pressure or temperature) has "
+                "reached a physically impossible value.\n\n"
+                "Try the Cautious option and/or a severe reduction "
+                "in the maximum step size. Currently the step size "
+                "used is %g.\n\n",
+                st.tn, st.h);
+  EXPECT_EQ(capture.err(), expected);
 }
 
 }  // namespace

@@ -13,6 +13,20 @@
 //   LinearFour, LinearThree  y' = A y with a column routine (iteration matrix)
 //   StiffCosine  y' = -1000 (y - cos t) - sin t, y(0) = 1: y = cos t (stiff)
 //   DecayAndHold y1' = -y1 beside y2' = 0 exactly (held states)
+//   Robertson    the LSODA demonstration problem (stiff kinetics)
+//   VanDerPolMu3 the LSODE demonstration problem 1: x'' = 3 (1 - x^2) x' - x
+//   VanDerPolScaled the test set's scaled Van der Pol, eps = 1e-6
+//                (published_problems.h: problem and reference)
+//   Hires        the published stiff test set's HIRES, 8 equations
+//   TimeEventLag y' = (u - y) / 0.5, u steps from 0 to 1 at t = 1 (distim_)
+//   Sampler      y' = 1, asking for a sample every 0.1 s (qorsample_)
+//   AlwaysCrossing y' = -y reporting a crossing (disloc_) in every checking
+//                evaluation; resets its state negligibly when free
+//   PanicAsker   y' = -y asking for a panic step reduction (stepdn_) in
+//                every second checking evaluation
+//
+// The last four run the discontinuity protocol of a generated circuit around
+// one submodel (the record's flags, then resdis with its ring messages).
 //
 // Every circuit has as many variables as states and copies its states into
 // them at each evaluation (so the results file holds them), and calls the
@@ -27,6 +41,7 @@
 #include <vector>
 
 #include "circuit/circuit_descriptor.h"
+#include "published_problems.h"
 #include "runtime/qorutils.h"
 #include "solvers/linearize_explicit.h"
 
@@ -47,6 +62,26 @@ inline long &Evaluations() {
 }
 
 namespace detail {
+
+// The protocol a generated circuit runs around one submodel call: the record
+// opened at t with both its flags set to the evaluation's flag, the submodel
+// (body, which may call the discontinuity services), then the flag the
+// submodel left merged into the evaluation's flag by resdis, which also
+// writes the discontinuity ring message "<name> instance 1 ...".
+template <class Body>
+inline void AsSubmodel(const char *name, double t, int *ires, Body &&body) {
+  SetTimeAtThisStep(t);
+  int *oldFlag = nullptr, *newFlag = nullptr;
+  GetFlagAddresses(&oldFlag, &newFlag);
+  const int entry = *ires;
+  int flag = entry;
+  int panicLogged = 0;
+  *oldFlag = flag;
+  *newFlag = flag;
+  body();
+  if (flag <= QOR_DISCON_CHECKING) flag = getnfg_();
+  resdis(ires, &flag, &entry, name, 1, &panicLogged);
+}
 
 inline void EnterEvaluation(GlobalSystem *system, double t, const double *y, int n) {
   ++Evaluations();
@@ -334,6 +369,191 @@ struct Robertson : detail::ExplicitCircuit<Robertson> {
     dy[0] = -0.04 * y[0] + 1e4 * y[1] * y[2];
     dy[2] = 3e7 * y[1] * y[1];
     dy[1] = -dy[0] - dy[2];
+  }
+};
+
+// The Van der Pol oscillator with mu = 3 of the LSODE demonstration (its
+// problem 1): y1' = y2, y2' = 3 (1 - y1^2) y2 - y1 from (2, 0). Its zeros
+// of y1 lie at 1.39283880203 + k 2.214773875 ... k odd; at k even the
+// demonstration prints y1 = +-1.6801024 (k = 0: y2 = -0.2910561).
+struct VanDerPolMu3 : detail::ExplicitCircuit<VanDerPolMu3> {
+  static constexpr char kName[] = "vdp3_";
+  static constexpr int kStates = 2;
+  static void Start(double *y) {
+    y[0] = 2.0;
+    y[1] = 0.0;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    dy[0] = y[1];
+    dy[1] = 3.0 * (1.0 - y[0] * y[0]) * y[1] - y[0];
+  }
+};
+
+// The test set's scaled Van der Pol oscillator, y1' = y2,
+// y2' = ((1 - y1^2) y2 - y1) / eps, eps = 1e-6, from (2, 0); the reference
+// at t = 2 is problems::VanDerPol::ReferenceAtEnd().
+struct VanDerPolScaled : detail::ExplicitCircuit<VanDerPolScaled> {
+  static constexpr char kName[] = "vdpeps_";
+  static constexpr int kStates = 2;
+  static constexpr double kEps = problems::VanDerPol::kEps;
+  static void Start(double *y) {
+    y[0] = 2.0;
+    y[1] = 0.0;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    dy[0] = y[1];
+    dy[1] = ((1.0 - y[0] * y[0]) * y[1] - y[0]) / kEps;
+  }
+};
+
+// HIRES of the published stiff test set (plant physiology, 8 equations),
+// from y = (1, 0, 0, 0, 0, 0, 0, 0.0057) to t = 321.8122.
+struct Hires : detail::ExplicitCircuit<Hires> {
+  static constexpr char kName[] = "hires_";
+  static constexpr int kStates = 8;
+  static constexpr double kEnd = 321.8122;
+  static void Start(double *y) {
+    std::fill(y, y + kStates, 0.0);
+    y[0] = 1.0;
+    y[7] = 0.0057;
+  }
+  static void Derivatives(double, const double *y, double *dy) {
+    dy[0] = -1.71 * y[0] + 0.43 * y[1] + 8.32 * y[2] + 0.0007;
+    dy[1] = 1.71 * y[0] - 8.75 * y[1];
+    dy[2] = -10.03 * y[2] + 0.43 * y[3] + 0.035 * y[4];
+    dy[3] = 8.32 * y[1] + 1.71 * y[2] - 1.12 * y[3];
+    dy[4] = -1.745 * y[4] + 0.43 * y[5] + 0.43 * y[6];
+    dy[5] = -280.0 * y[5] * y[7] + 0.69 * y[3] + 1.71 * y[4] - 0.43 * y[5] + 0.69 * y[6];
+    dy[6] = 280.0 * y[5] * y[7] - 1.81 * y[6];
+    dy[7] = -dy[6];
+  }
+  // The test set's reference solution at kEnd.
+  static std::vector<double> ReferenceAtEnd() {
+    return {7.371312573325668e-4, 1.442485726316185e-4, 5.888729740967575e-5,
+            1.175651343283149e-3, 2.386356198831331e-3, 6.238968252742796e-3,
+            2.849998395185769e-3, 2.850001604814231e-3};
+  }
+};
+
+// A first-order lag behind an input step: y' = (u - y) / kTau, y(0) = 0,
+// where u steps from 0 to 1 at kEventTime. The input keeps its branch in
+// locked and checking evaluations and declares the step as a time event
+// (distim_) when a checking evaluation finds it passed; a free evaluation
+// takes the branch of its time. y = 1 - e^(-(t - 1) / kTau) after the step.
+struct TimeEventLag : detail::ExplicitCircuit<TimeEventLag> {
+  static constexpr char kName[] = "lag_";
+  static constexpr int kStates = 1;
+  static constexpr double kTau = 0.5;
+  static constexpr double kEventTime = 1.0;
+  static int &Branch() {
+    static int branch = 0;
+    return branch;
+  }
+  static double Exact(double t, int) {
+    return t <= kEventTime ? 0.0 : 1.0 - std::exp(-(t - kEventTime) / kTau);
+  }
+  static void Start(double *y) {
+    y[0] = 0.0;
+    Branch() = 0;
+  }
+  static void Derivatives(GlobalSystem *, double t, const double *y, double *dy, int *flag) {
+    detail::AsSubmodel(kName, t, flag, [&] {
+      const int wanted = t > kEventTime ? 1 : 0;
+      if (*flag == QOR_DISCON_FREE) Branch() = wanted;
+      if (*flag == QOR_DISCON_CHECKING && wanted != Branch()) {
+        double event = kEventTime;
+        distim_(&event);
+      }
+    });
+    dy[0] = (Branch() - y[0]) / kTau;
+  }
+};
+
+// y' = 1 from 0 (y = t, exact for every method and step) with a submodel
+// that asks for a sample at kPeriod k,
+// k = 1, 2 ...: it computes each next sample time as kPeriod k and moves on
+// to k + 1 once evaluated at that time with the sample mark set. Every
+// evaluation made with the mark set is logged with its time.
+struct Sampler : detail::ExplicitCircuit<Sampler> {
+  static constexpr char kName[] = "sampler_";
+  static constexpr int kStates = 1;
+  static constexpr double kPeriod = 0.1;
+  static int &K() {
+    static int k = 1;
+    return k;
+  }
+  static std::vector<double> &AtSampleMark() {
+    static std::vector<double> times;
+    return times;
+  }
+  static double NextSample() { return kPeriod * K(); }
+  static void Start(double *y) {
+    y[0] = 0.0;
+    K() = 1;
+    AtSampleMark().clear();
+  }
+  static void Derivatives(GlobalSystem *system, double t, const double *, double *dy,
+                          int *flag) {
+    if (is_sample_time() == 1) AtSampleMark().push_back(t);
+    detail::AsSubmodel(kName, t, flag, [&] {
+      double next = NextSample();
+      if (qorsample_(&next) == 1 && is_sample_time() == 1) ++K();
+    });
+    dy[0] = 1.0;
+    // The first call of the run is over, as a generated circuit marks it:
+    // until then every submodel samples.
+    system->firstCall = 0;
+  }
+};
+
+// y' = -y from 1 with a submodel that reports a crossing (disloc_) in every
+// checking evaluation, so every step after a restart asks for another one.
+// In every free evaluation it resets its state by a negligible amount (one
+// double up) through ChangeState and logs whether the reset was stored.
+struct AlwaysCrossing : detail::ExplicitCircuit<AlwaysCrossing> {
+  static constexpr char kName[] = "crossing_";
+  static constexpr int kStates = 1;
+  static std::vector<bool> &ResetsStored() {
+    static std::vector<bool> stored;
+    return stored;
+  }
+  static void Start(double *y) {
+    y[0] = 1.0;
+    ResetsStored().clear();
+  }
+  static void Derivatives(GlobalSystem *, double t, const double *y, double *dy, int *flag) {
+    detail::AsSubmodel(kName, t, flag, [&] {
+      const int always = 1;
+      disloc_(&always);
+      if (*flag == QOR_DISCON_FREE) {
+        double *state = const_cast<double *>(&y[0]);
+        const double before = *state;
+        ChangeState(state, nextnum(before, 2.0 * before + 1.0));
+        ResetsStored().push_back(*state != before);
+      }
+    });
+    dy[0] = -y[0];
+  }
+};
+
+// y' = -y from 1 with a submodel that asks for a panic step reduction
+// (stepdn_) in every second checking evaluation.
+struct PanicAsker : detail::ExplicitCircuit<PanicAsker> {
+  static constexpr char kName[] = "panicker_";
+  static constexpr int kStates = 1;
+  static int &Checkings() {
+    static int count = 0;
+    return count;
+  }
+  static void Start(double *y) {
+    y[0] = 1.0;
+    Checkings() = 0;
+  }
+  static void Derivatives(GlobalSystem *, double t, const double *y, double *dy, int *flag) {
+    detail::AsSubmodel(kName, t, flag, [&] {
+      if (*flag == QOR_DISCON_CHECKING && ++Checkings() % 2 == 0) stepdn_();
+    });
+    dy[0] = -y[0];
   }
 };
 
