@@ -1,30 +1,119 @@
 // The explicit-model integrator's step driven step by step from a fresh
-// start: accuracy on problems with known solutions, the cap at the maximum
-// step, held states, non-finite derivatives, a crossing reported by the
-// checking evaluation, the count of panic step reductions, and the switch
-// from Adams to BDF on a stiff problem.
+// start through its driver: accuracy on problems with known solutions, the
+// cap at the maximum step, held states, non-finite derivatives, a crossing
+// reported by the checking evaluation, the count of panic step reductions,
+// and the switch from Adams to BDF on a stiff problem.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "../support/explicit_run.h"
-#include "../support/lsoda_start.h"
 #include "runtime/discontinuity.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
+#include "solvers/sparse_matrix.h"
 
 namespace {
 
-using qortest::LsodaStart;
 using qortest::explicit_problems::DecayAndHold;
 using qortest::explicit_problems::Exponential;
 using qortest::explicit_problems::StiffCosine;
 
 // A guard against a step routine that stops advancing.
 constexpr int kStepLimit = 100000;
+
+// The integrator driven one step per call of its driver, on the states of an
+// explicit run, with scalar tolerances (itol 2):
+//
+//   LsodaStart run(system, 1e-6, 1e-6, 0.05);   // a fresh start at t0 toward tout
+//   while (run.tn() < 1.0) { run.Step(); ... run.st().kflag, run.History(0) ... }
+//
+// The first Step starts afresh toward tout (so the initial step is the one
+// for tout) and returns after its first step: the system asks to stop once,
+// in that step's checking evaluation, and the driver honours a stop after
+// every step. Every later Step continues (istate 2) toward the double just
+// past tn, which the next step that moves tn passes.
+class LsodaStart {
+ public:
+  LsodaStart(GlobalSystem *system, double rtol, double atol, double maxStep, double tout = 1.0,
+             int kind = 0)
+      : system_(system), n_(system->numExplicit), t_(system->time), tout_(tout),
+        maxStep_(maxStep), yh_(13 * Size()), ewt_(Size()), savf_(Size()), acor_(Size()),
+        ywork_(Size()), rtol_(Size(), rtol), atol_(Size(), atol), frozen_(Size(), 1),
+        wm_(GetSparseMatrixPtr(n_, n_, kind)) {
+    Model() = system->slots.explicitDerivatives;
+    StopAtFirstCheck() = true;
+    system->slots.explicitDerivatives = &StoppingOnce;
+  }
+
+  void Step() {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (istate_ != 1) tout_ = std::nextafter(tn(), st().h > 0.0 ? kInf : -kInf);
+    int itol = 2;
+    double outputLimit = 1e300, tend = 1e300, smallest = 1e30, largest = -1e30;
+    double printInterval = 1.0, resumeTime = 0.0;
+    int discPrintout = 0, resume = 0;
+    int64_t adams[12] = {}, bdf[5] = {};
+    lsoda(system_, wm_.get(), &n_, system_->y, &t_, &tout_, &outputLimit, &tend, &itol,
+          rtol_.data(), atol_.data(), &istate_, yh_.data(), ywork_.data(), acor_.data(),
+          ewt_.data(), savf_.data(), adams, bdf, &steps, &smallest, &largest, &flag,
+          &printInterval, &discPrintout, &maxStep_, frozen_.data(), 0, &resume, &resumeTime);
+    if (istate_ == 1) {
+      // The stop that ended the first call was the fixture's own.
+      system_->stopRequest = 0;
+      istate_ = 2;
+    }
+  }
+
+  static STODA &st() { return qor::lsoda::Lsoda().stoda; }
+  static lsa001_ &lsa() { return qor::lsoda::Lsoda().lsa; }
+  double tn() const { return st().tn; }
+  double *History(int j) { return yh_.data() + Size() * static_cast<size_t>(j); }
+  std::vector<int> &frozen() { return frozen_; }
+  // The driver's time after the last call: tn after the first step or a
+  // failure, the restart point after a located discontinuity.
+  double t() const { return t_; }
+
+  int flag = 1;    // the discontinuity flag of the evaluations
+  int steps = 0;   // the driver's step count
+
+ private:
+  struct MatrixDeleter {
+    void operator()(SparseMatrix *m) const { FreeSparseMatrix(m); }
+  };
+  static QorExplicitDerivFn &Model() {
+    static QorExplicitDerivFn model = nullptr;
+    return model;
+  }
+  static bool &StopAtFirstCheck() {
+    static bool armed = false;
+    return armed;
+  }
+  static void StoppingOnce(GlobalSystem *system, double *dy, const double *y, double t,
+                           int *flag) {
+    const bool checking = *flag == QOR_DISCON_CHECKING;
+    Model()(system, dy, y, t, flag);
+    if (checking && StopAtFirstCheck()) {
+      StopAtFirstCheck() = false;
+      system->stopRequest = 1;
+    }
+  }
+  size_t Size() const { return static_cast<size_t>(n_); }
+
+  GlobalSystem *system_;
+  int n_;
+  double t_;
+  double tout_;
+  double maxStep_;
+  int istate_ = 1;
+  std::vector<double> yh_, ewt_, savf_, acor_, ywork_, rtol_, atol_;
+  std::vector<int> frozen_;
+  std::unique_ptr<SparseMatrix, MatrixDeleter> wm_;
+};
 
 class LsodaStep : public qortest::ExplicitRunTest {
  protected:
@@ -186,23 +275,24 @@ TEST_F(LsodaStep, CrossingAtTheFirstCheckReturnsWithTheHistoryAdvanced) {
   EXPECT_EQ(st.kflag, 0);
   EXPECT_EQ(st.jstart, 0) << "left as it was";
   EXPECT_GT(st.tn, 0.0);
-  EXPECT_EQ(run.tl, 0.0);
+  EXPECT_EQ(st.tn - st.hu, 0.0) << "the step from the start";
   EXPECT_EQ(run.History(0)[0], system->y[0]) << "history at the corrected point";
   EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-9);
   EXPECT_EQ(qor::lsoda::Lsoda().step.hold, st.h);
 }
 
-TEST_F(LsodaStep, CrossingLaterStopsTheStepAtTheCheckedPoint) {
+TEST_F(LsodaStep, CrossingLaterIsLocatedInsideTheCheckedStep) {
   StartDecay();
   Decay::crossingFrom = 0.3;
   LsodaStart run(system, 1e-6, 1e-6, 0.05);
   for (int k = 0; k < kStepLimit && run.flag == 1; ++k) run.Step();
   const STODA &st = LsodaStart::st();
-  EXPECT_EQ(run.flag, 3);
+  EXPECT_EQ(run.flag, 4) << "located by the driver, restart due";
   EXPECT_GE(st.tn, 0.3);
-  EXPECT_LT(run.tl, 0.3);
-  EXPECT_EQ(st.tn, run.tl + st.hu);
-  EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-5);
+  EXPECT_LT(st.tn - st.hu, 0.3);
+  EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-5) << "history at the checked point";
+  EXPECT_EQ(run.t(), 0.3) << "the bisection ends on the first time that reports it";
+  EXPECT_NEAR(system->y[0], std::exp(-0.3), 1e-5);
 }
 
 TEST_F(LsodaStep, CloseRequestsForPanicStepReductionsStopAtTheTwentyFirst) {
@@ -235,7 +325,8 @@ TEST_F(LsodaStep, StiffProblemSwitchesToBdfAndStaysAccurate) {
     Start(StiffCosine::Descriptor(), qortest::ExplicitRunOptions{});
     qor::lsoda::ResetLsoda();
     LsodaStart run(system, 1e-6, 1e-6, 1.0, 1.0, kind);
-    EXPECT_EQ(LsodaStart::st().meth, 1);
+    run.Step();
+    EXPECT_EQ(LsodaStart::st().meth, 1) << "starts with Adams";
     bool switched = false;
     StepTo(run, 1.0, [&] {
       const STODA &st = LsodaStart::st();
