@@ -120,6 +120,7 @@ class LsodaStep : public qortest::ExplicitRunTest {
   void SetUp() override {
     ExplicitRunTest::SetUp();
     qor::lsoda::ResetLsoda();
+    Exponential::Lambda() = -1.0;  // y' = -y, whatever an earlier test set
   }
 
   // Steps until tn reaches tEnd, calling check after every step.
@@ -159,6 +160,10 @@ class LsodaStep : public qortest::ExplicitRunTest {
     }
   };
   void StartDecay() {
+    // The switches live for the process: each test starts from them all off.
+    Decay::nanNext = Decay::nanAlways = false;
+    Decay::crossingFrom = std::numeric_limits<double>::infinity();
+    Decay::panicEvery = Decay::checkings = Decay::requests = 0;
     Start(Exponential::Descriptor(), qortest::ExplicitRunOptions{});
     system->slots.explicitDerivatives = &Decay::Slot;
   }
