@@ -160,6 +160,34 @@ int comp_mu_user_init_(const int *rank, const void *unused2, const void *unused3
                        const void *unused13, const char *collisionFile, const char *densityFile,
                        const char *residualFile, TpfCompMuCallback callback, const int *datum);
 
+/* ---- Composite thermal conductivity (code 1), W/(m K); ranks 0 to 17 built
+ * in, 18 to 27 user ranks. A rank outside 0 to 27 ends the run with a
+ * message. rho_m in mol/dm3. ---- */
+/* A user law: receives the address of its datum and of its arguments, {T}
+ * for the dilute law and {T, rho_m} for the residual law. */
+typedef double (*TpfCompLamCallback)(int *datum, double *args);
+/* The zero-density term of a rank; the slot gives the molecular constants of
+ * the forms that need them. */
+double zero_dens_cal_(const double *T, const int *rank, const int *slot);
+/* The residual term of a rank at the molar density; the fluid and the slot
+ * are read by xenon's critical part only. */
+double thc_res1_(const double *T, const double *rho_m, const int *rank, const int *fluid,
+                 const int *slot);
+/* compo1_lam_ with the rank passed as the fluid index too: the rank must
+ * also be a registered fluid's index. No caller in this library. */
+double thermalc_1_(const double *T, const double *rho, const int *rank, const int *slot);
+/* Sets up a user rank: its limits {Tmin (K), Tmax (K), pmax (Pa, kept in
+ * kPa), maximum molar density}; the dilute law from the first line of a file
+ * (an expression over "temp") or, without a file (NULL), the dilute callback;
+ * the residual law likewise (over "temp" and "rho") or the residual callback.
+ * Both callbacks get the datum. A check value of 0 refuses the call silently.
+ * 0, or -1 after a message; what an earlier step stored stays. */
+int comp_lam_user_init_(const int *rank, const double *Tmin, const double *Tmax,
+                        const double *pmax, const double *maxDensity, const double *checkValue,
+                        const char *diluteFile, const char *residualFile,
+                        TpfCompLamCallback diluteCallback, TpfCompLamCallback residualCallback,
+                        const int *datum);
+
 #ifdef __cplusplus
 }
 #endif
