@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/fake_frontend.h"
+#include "support/coefficient_files.h"
 #include "support/tpf_fixture.h"
 #include "tpf/transport/tpf_comp_lam.h"
 #include "tpf/tpf_transport.h"
@@ -23,6 +24,7 @@ namespace {
 using qortest::FakeFluid;
 using qortest::FakeFrontend;
 using qortest::TpfRun;
+using qortest::WriteText;
 using tpf::complam::val_limit_;
 
 constexpr int kFluid = 2, kComponent = 4;
@@ -36,12 +38,6 @@ double LambdaR(double T, double rho_m, int rank, int slot, int fluid = kFluid) {
 
 void ExpectRelative(double actual, double expected, double tolerance) {
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected));
-}
-
-std::string Write(const TpfRun &tpf, const std::string &name, const std::string &text) {
-  const std::string path = (tpf.run.directory() / name).string();
-  std::ofstream(path) << text;
-  return path;
 }
 
 // ---- Zero-density terms. ----
@@ -244,8 +240,8 @@ TEST(TpfCompositeConductivityUser, ExpressionLaws) {
   ASSERT_EQ(tpf.Start(), 0);
   const int rank = comp_lam_add_user_fluid_();
   ASSERT_EQ(rank, 18);
-  const std::string dilute = Write(tpf, "dilute.txt", "0.01+1e-4*temp\n");
-  const std::string residual = Write(tpf, "residual.txt", "0.002*rho\n");
+  const std::string dilute = WriteText(tpf, "dilute.txt", "0.01+1e-4*temp\n");
+  const std::string residual = WriteText(tpf, "residual.txt", "0.002*rho\n");
   UserSetUp u;
   u.dilute = dilute.c_str();
   u.residual = residual.c_str();
@@ -304,8 +300,8 @@ TEST(TpfCompositeConductivityUser, RefusedSetUps) {
   ASSERT_EQ(tpf.Start(), 0);
   const int rank = comp_lam_add_user_fluid_();
   const std::string missing = (tpf.run.directory() / "missing.txt").string();
-  const std::string bad = Write(tpf, "bad.txt", "0.01+(\n");
-  const std::string good = Write(tpf, "good.txt", "0.01\n");
+  const std::string bad = WriteText(tpf, "bad.txt", "0.01+(\n");
+  const std::string good = WriteText(tpf, "good.txt", "0.01\n");
   struct Case {
     const char *why;
     const char *dilute;
@@ -361,7 +357,7 @@ TEST(TpfCompositeConductivityUser, UnsetUserRankEndsTheRun) {
   EXPECT_NE(tpf.messages.err().find("Call to EvaluateExpression with invalid index -1"),
             std::string::npos)
       << tpf.messages.err();
-  const std::string dilute = Write(tpf, "dilute2.txt", "2*temp");
+  const std::string dilute = WriteText(tpf, "dilute2.txt", "2*temp");
   UserSetUp u;
   u.dilute = dilute.c_str();
   u.residualCallback = &ResidualLaw;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/coefficient_files.h"
 #include "support/tpf_fixture.h"
 #include "tpf/transport/tpf_comp_mu.h"
 #include "tpf/tpf_transport.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using qortest::TpfRun;
+using qortest::WriteText;
 
 double Relative(double got, double expected) { return std::fabs(got / expected - 1.0); }
 
@@ -117,12 +119,6 @@ TEST(TpfCompositeViscosity, FormWithoutDiluteTermUsesTheReferenceSlot) {
 
 // ---- User ranks ----
 
-std::string Write(const TpfRun &tpf, const char *name, const std::string &text) {
-  const std::string path = (tpf.run.directory() / name).string();
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 struct UserSetUp {
   int densityKind = 0;
   double epsk = 1.0, NAsigma3 = 1.0;
@@ -159,9 +155,9 @@ TEST(TpfCompositeViscosityUser, ExpressionLaw) {
   ASSERT_EQ(tpf.Start(), 0);
   const int rank = comp_mu_add_user_fluid_();
   UserSetUp u;
-  u.collisionFile = Write(tpf, "collision3.tab", "# Table format: 0D\n1\n");
+  u.collisionFile = WriteText(tpf, "collision3.tab", "# Table format: 0D\n1\n");
   u.densityFile = (tpf.run.directory() / "absent.tab").string();
-  const std::string law = Write(tpf, "law_rho.txt", "10*rho\n");
+  const std::string law = WriteText(tpf, "law_rho.txt", "10*rho\n");
   u.residualFile = law.c_str();
   ASSERT_EQ(u.Run(rank), 0) << tpf.messages.err();
   EXPECT_EQ(init_yorn_[rank], 0);
@@ -195,12 +191,12 @@ TEST(TpfCompositeViscosityUser, CallbackLawWithCoefficientFiles) {
   const int rank = comp_mu_add_user_fluid_();
   UserSetUp u;
   u.collisionKind = 1;
-  u.collisionFile = Write(tpf, "nitrogen_omega.tab",
+  u.collisionFile = WriteText(tpf, "nitrogen_omega.tab",
                           "# Table format: 0D\n0.431\n-0.4623\n0.08406\n0.005341\n-0.00331\n9\n");
   u.densityKind = 2;
   u.epsk = 299.363;
   u.NAsigma3 = 0.0620984;
-  u.densityFile = Write(tpf, "r134a_b.tab",
+  u.densityFile = WriteText(tpf, "r134a_b.tab",
                         "# Table format: 0D\n-19.572881\n219.73999\n-1015.3226\n2471.0125\n"
                         "-3375.1717\n2491.6597\n-787.26086\n14.085455\n-0.34664158\n");
   u.callback = &Law;
@@ -226,10 +222,10 @@ TEST(TpfCompositeViscosityUser, RefusedSetUps) {
   TpfRun tpf;
   ASSERT_EQ(tpf.Start(), 0);
   const int rank = comp_mu_add_user_fluid_();
-  const std::string three = Write(tpf, "three.tab", "# Table format: 0D\n1\n2\n3\n");
-  const std::string five = Write(tpf, "five.tab", "# Table format: 0D\n1\n2\n3\n4\n5\n");
+  const std::string three = WriteText(tpf, "three.tab", "# Table format: 0D\n1\n2\n3\n");
+  const std::string five = WriteText(tpf, "five.tab", "# Table format: 0D\n1\n2\n3\n4\n5\n");
   const std::string missing = (tpf.run.directory() / "missing.tab").string();
-  const std::string badLaw = Write(tpf, "bad_law.txt", "10*rho+(\n");
+  const std::string badLaw = WriteText(tpf, "bad_law.txt", "10*rho+(\n");
   struct Case {
     const char *why;
     int collisionKind;
@@ -292,8 +288,8 @@ TEST(TpfCompositeViscosityUser, UnsetUserRankEndsTheRun) {
   EXPECT_NE(tpf.messages.err(), "");
   // Set up in this run ...
   UserSetUp u;
-  u.collisionFile = Write(tpf, "one.tab", "# Table format: 0D\n1\n");
-  const std::string law = Write(tpf, "law_two.txt", "2*rho");
+  u.collisionFile = WriteText(tpf, "one.tab", "# Table format: 0D\n1\n");
+  const std::string law = WriteText(tpf, "law_two.txt", "2*rho");
   u.residualFile = law.c_str();
   ASSERT_EQ(u.Run(rank), 0);
   EXPECT_NEAR(visc_res1_(300, 1, rank), 2e-6, 1e-18);

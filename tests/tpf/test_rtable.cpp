@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/coefficient_files.h"
 #include "support/tpf_fixture.h"
 
 namespace {
 
 using qortest::TpfRun;
-
-std::string Write(const TpfRun &tpf, const char *name, const std::string &text) {
-  const std::string path = (tpf.run.directory() / name).string();
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using qortest::WriteText;
 
 struct Table {
   int status = -2;
@@ -49,7 +45,7 @@ TEST(TpfDataFiles, SemicolonsBlanksAndTabsSeparateTheValues) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Table t = Read(Write(tpf, c.name, c.text));
+    const Table t = Read(WriteText(tpf, c.name, c.text));
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.rows, 2);
     EXPECT_EQ(t.columns, 3);
@@ -62,7 +58,7 @@ TEST(TpfDataFiles, SemicolonsBlanksAndTabsSeparateTheValues) {
 // intact for a second read of the same file.
 TEST(TpfDataFiles, SecondReadOfATableGivesItsOwnCopy) {
   TpfRun tpf;
-  const std::string path = Write(tpf, "sat.tab",
+  const std::string path = WriteText(tpf, "sat.tab",
                                  "# Table format: XY\n"
                                  "300;3536.8;0.0010035;38.77\n"
                                  "310;6231.2;0.0010074;22.88\n");
@@ -92,21 +88,21 @@ int ReadLine(const std::string &path, std::vector<char> &buffer, int size) {
 
 TEST(TpfDataFiles, FirstLineIsReadWithItsNewlineWhenItFits) {
   TpfRun tpf;
-  const std::string path = Write(tpf, "law.txt", "0.07*(1-T/500)\nsecond line\n");
+  const std::string path = WriteText(tpf, "law.txt", "0.07*(1-T/500)\nsecond line\n");
   std::vector<char> buffer;
   ASSERT_EQ(ReadLine(path, buffer, 2055), 0);
   EXPECT_STREQ(buffer.data(), "0.07*(1-T/500)\n");
   EXPECT_EQ(tpf.messages.err(), "");
 
   // A last line without its newline is still a line.
-  ASSERT_EQ(ReadLine(Write(tpf, "bare.txt", "T*2"), buffer, 100), 0);
+  ASSERT_EQ(ReadLine(WriteText(tpf, "bare.txt", "T*2"), buffer, 100), 0);
   EXPECT_STREQ(buffer.data(), "T*2");
 }
 
 TEST(TpfDataFiles, LongFirstLineIsCutToTheBuffer) {
   TpfRun tpf;
   const std::string line(300, 'a');
-  const std::string path = Write(tpf, "long.txt", line + "\n");
+  const std::string path = WriteText(tpf, "long.txt", line + "\n");
   std::vector<char> buffer;
   ASSERT_EQ(ReadLine(path, buffer, 100), 0);
   EXPECT_EQ(std::strlen(buffer.data()), 99u);
@@ -121,13 +117,13 @@ TEST(TpfDataFiles, MissingOrEmptyFileIsRefusedWithOneMessage) {
   EXPECT_EQ(tpf.messages.err(), "\nUnable to open '" + missing + "'.\n");
 
   tpf.messages.clear();
-  const std::string empty = Write(tpf, "empty.txt", "");
+  const std::string empty = WriteText(tpf, "empty.txt", "");
   EXPECT_EQ(ReadLine(empty, buffer, 100), -1);
   EXPECT_EQ(tpf.messages.err(), "\nUnable to read '" + empty + "'.\n");
 
   // A buffer without room for the terminating zero cannot take a line.
   tpf.messages.clear();
-  EXPECT_EQ(ReadLine(Write(tpf, "one.txt", "1\n"), buffer, 0), -1);
+  EXPECT_EQ(ReadLine(WriteText(tpf, "one.txt", "1\n"), buffer, 0), -1);
   EXPECT_NE(tpf.messages.err().find("Unable to read"), std::string::npos);
 }
 

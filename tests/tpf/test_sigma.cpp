@@ -7,23 +7,19 @@
 #include <string>
 
 #include "expressions/expr_store.h"
+#include "support/coefficient_files.h"
 #include "support/tpf_fixture.h"
 #include "tpf/tpf_transport.h"
 
 namespace {
 
 using qortest::TpfRun;
+using qortest::WriteText;
 
 double Sigma0(double T, int rank) { return sigma_0_(&T, &rank); }
 double Sigma1(double T, int rank) { return sigma_1_(&T, &rank); }
 void Init0(double Tc, int rank) { sigma0_init_(&Tc, &rank); }
 void Init1(double Tc, int rank) { sigma1_init_(&Tc, &rank); }
-
-std::string Write(const TpfRun &tpf, const char *name, const std::string &text) {
-  const std::string path = (tpf.run.directory() / name).string();
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 int SetLawFile(int rank, const std::string &path) {
   return sigma1_user_init_(&rank, path.c_str(), nullptr, nullptr);
@@ -150,8 +146,8 @@ TEST(TpfSurfaceTension, UserExpressionLawFromTheFirstLineOfAFile) {
   ASSERT_EQ(tpf.Start(), 0);
   const int lf = sigma_add_user_fluid_();
   const int crlf = sigma_add_user_fluid_();
-  ASSERT_EQ(SetLawFile(lf, Write(tpf, "law.txt", "0.07*(1-T/500)\nnot read\n")), 0);
-  ASSERT_EQ(SetLawFile(crlf, Write(tpf, "law_crlf.txt", "0.07*(1-T/500)\r\n")), 0);
+  ASSERT_EQ(SetLawFile(lf, WriteText(tpf, "law.txt", "0.07*(1-T/500)\nnot read\n")), 0);
+  ASSERT_EQ(SetLawFile(crlf, WriteText(tpf, "law_crlf.txt", "0.07*(1-T/500)\r\n")), 0);
   EXPECT_EQ(tpf.messages.err().find("Unable"), std::string::npos);
   for (int rank : {lf, crlf}) {
     Init1(500.0, rank);
@@ -187,13 +183,13 @@ TEST(TpfSurfaceTension, UserLawFilesThatCannotServeAreRefused) {
                                     "'.\n\nUnable to initialize surface tension expression.\n");
 
   tpf.messages.clear();
-  const std::string empty = Write(tpf, "empty.txt", "");
+  const std::string empty = WriteText(tpf, "empty.txt", "");
   EXPECT_EQ(SetLawFile(rank, empty), -1);
   EXPECT_EQ(tpf.messages.err(), "\nUnable to read '" + empty +
                                     "'.\n\nUnable to initialize surface tension expression.\n");
 
   tpf.messages.clear();
-  const std::string bad = Write(tpf, "bad.txt", "0.07*(1-T/\n");
+  const std::string bad = WriteText(tpf, "bad.txt", "0.07*(1-T/\n");
   EXPECT_EQ(SetLawFile(rank, bad), -1);
   EXPECT_NE(tpf.messages.err().find("\nUnable to initialize surface tension expression from " +
                                     bad + ".\n"),
@@ -203,7 +199,7 @@ TEST(TpfSurfaceTension, UserLawFilesThatCannotServeAreRefused) {
 TEST(TpfSurfaceTension, RanksOutsideTheTablesAreRefused) {
   TpfRun tpf;
   ASSERT_EQ(tpf.Start(), 0);
-  const std::string law = Write(tpf, "law.txt", "0.01\n");
+  const std::string law = WriteText(tpf, "law.txt", "0.01\n");
   const double pair[2] = {0.05, 1.2};
   for (int rank : {30, 28, -1}) {
     SCOPED_TRACE(rank);
@@ -255,7 +251,7 @@ TEST(TpfSurfaceTension, NextRunStartsWithoutTheLastRunsLawsAndTemperatures) {
   ASSERT_EQ(tpf.Start(), 0);
   const int rank = sigma_add_user_fluid_();
   ASSERT_EQ(rank, 18);
-  ASSERT_EQ(SetLawFile(rank, Write(tpf, "law.txt", "0.07*(1-T/500)\n")), 0);
+  ASSERT_EQ(SetLawFile(rank, WriteText(tpf, "law.txt", "0.07*(1-T/500)\n")), 0);
   Init1(500.0, rank);
   Init1(kWaterTc, 3);
   Init0(374.18, 0);

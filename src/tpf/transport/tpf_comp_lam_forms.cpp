@@ -1,7 +1,7 @@
 // The zero-density and residual terms of the composite thermal conductivity,
 // W/(m K), rank by rank. T in K, rho_m the molar density in mol/dm3.
 #include <cmath>
-#include <cstdio>
+#include <cstddef>
 
 #include "frontend_services.h"
 #include "runtime/exit.h"
