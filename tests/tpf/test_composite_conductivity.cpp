@@ -159,6 +159,19 @@ TEST(TpfCompositeConductivity, XenonResidualWithItsCriticalPart) {
   EXPECT_EQ(fake.lastFluid, kFluid);
 }
 
+// The dilute limit: every part of the residual vanishes at zero density,
+// the critical part included, whose formula there is 0/0.
+TEST(TpfCompositeConductivity, XenonResidualVanishesAtZeroDensity) {
+  TpfRun tpf;
+  ASSERT_EQ(tpf.Start(), 0);
+  FakeFrontend fake(XenonLike());
+  EXPECT_EQ(LambdaR(300.0, 0.0, kXenonRank, kXenonSlot), 0.0);
+  // Approached continuously (the excess term goes as rho^0.1).
+  const double nearZero = LambdaR(300.0, 1e-9, kXenonRank, kXenonSlot);
+  EXPECT_GT(nearZero, 0.0);
+  EXPECT_LT(nearZero, 1e-6);
+}
+
 // Where (dp/drho)_T <= 0 the critical part is 0 and the background alone
 // remains (oracle): a van der Waals fluid whose critical point lies at this
 // density and at twice this temperature is inside its spinodal.

@@ -265,6 +265,9 @@ double EthyleneR(double T, double rho_m) {
 // viscosity of the fluid. Inside the saturation dome the viscosity is that of
 // the mixture at the mean density.
 double XenonCritical(double T, double rho_m, int fluid, int slot) {
+  // The part vanishes as the square root of the density (pT^2 ~ rho^2 over
+  // sqrt(g) xi sqrt(n) ~ rho^1.5); at zero density its formula is 0/0.
+  if (rho_m <= 0.0) return 0.0;
   const auto &F = tpf::transport::Frontend();
   const TpfPropertyTable &t = *tpf_get_first_props_();
   const double M = tpf::MolarMass(t, slot);
