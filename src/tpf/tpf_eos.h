@@ -307,17 +307,65 @@ int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data);
  * opened or holds no line. */
 int tpf_readsingleline(const char *path, char *buffer, const int *size);
 
-/* ---- MBWR engine at (rho, T, rank, slot): pressures and (du/dv) complete,
- * energies, entropy and cv residual. ---- */
+/* ---- MBWR engine (equation-of-state code 1) at (rho, T, rank, slot), ranks 0
+ * to 23 (the record and tables are in eos/mbwr_module.h). Pressures, their
+ * derivatives and (du/dv) are complete; u, s, f and cv residual; h is the
+ * residual u plus p / rho. Volume derivatives are in v = 1/rho (m3/kg) at
+ * constant T, temperature derivatives at constant density. A rank that is not
+ * initialised (or outside 0 to 23) ends the run with a message. ---- */
 double mbwrx_pressure_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_dpdv_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_dpdt_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_d2pdv2_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_d3pdv3_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_d2pdtdv_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_d3pdv2dt_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_d2pdt2_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_dudv_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_dudt_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_u_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_h_(const double *rho, const double *T, const int *rank, const int *slot);
 double mbwrx_s_(const double *rho, const double *T, const int *rank, const int *slot);
+/* Residual Helmholtz energy; 0 at zero density. */
 double mbwrx_f_(const double *rho, const double *T, const int *rank, const int *slot);
+/* An antiderivative of p over v at constant T (J/kg; unbounded as rho goes to
+ * 0: use differences), and its temperature derivative at constant density. */
+double mbwrx_intpdv_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_intdpdtdv_(const double *rho, const double *T, const int *rank, const int *slot);
+/* The same equation along one isotherm, for the saturation solvers: all by
+ * value but the record (built at T by the engine), D the molar density
+ * (mol/dm3), M the slot's molar mass, gamma2 and eps2 the rank's, and
+ * ET = exp(gamma2 D^2) / T^2. No table is read. */
+typedef struct MbwrIsothermCoeffs MbwrIsothermCoeffs;
+double mbwrx_sat_pressure_(double D, double ET, const MbwrIsothermCoeffs *record);
+double mbwrx_sat_dpdv_(double D, double gamma2, double M, double ET,
+                       const MbwrIsothermCoeffs *record);
+double mbwrx_sat_d2pdv2_(double D, double gamma2, double M, double eps2, double ET,
+                         const MbwrIsothermCoeffs *record);
+double mbwrx_sat_intpdv_(double D, double M, double inverseT2, double eps2, double ET,
+                         const MbwrIsothermCoeffs *record);
+/* The twins of pressure, (dp/dT), (dp/dv) and the two integrals with the
+ * exponential factor stored in the record's exp_factor instead of computed;
+ * the last three take a specific volume. */
+double mbwrx_pil_pressure_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_pil_dpdt_(const double *rho, const double *T, const int *rank, const int *slot);
+double mbwrx_pil_dpdv_(const double *v, const double *T, const int *rank, const int *slot);
+double mbwrx_pil_intpdv_(const double *v, const double *T, const int *rank, const int *slot);
+double mbwrx_pil_intdpdtdv_(const double *v, const double *T, const int *rank, const int *slot);
+/* Pressure (Pa), specific volume (m3/kg) and temperature of the slot's triple
+ * point and validity corner (the smallest valid volume). */
+void mbwrx_tripxy_(double *pt, double *vt, double *Tt, const int *slot);
+void mbwrx_max_(double *pmax, double *vmin, double *Tmax, const int *slot);
+/* 1 once the rank (0 to 23) has been initialised, else 0. */
+void mbwrx_validity_error_(int *flag, const int *rank);
+/* The critical point of the rank's own equation by Newton from the slot's
+ * critical point; it initialises the rank's exponential constant and flag
+ * first. mode 1: full steps; other: steps damped to 10 %. */
+void mbwrx_crit_(double *vc, double *Tc, const int *mode, const int *rank, const int *slot);
+/* A damped temperature search at the specific volume v from 10 Tc; writes T,
+ * the pressure at (1/v, T) and the pass count. */
+void mbwrx_JT_(const double *v, double *T, double *p, const int *rank, int *count,
+               const int *slot);
 /* ---- MBWR saturation at (T, rank, slot) after one equal-area correction:
  * vapour volume, liquid volume, pressure; above Tc the critical pressure, the
  * critical volume and a liquid volume of -1 (mbwrx_sat_t_ then leaves x

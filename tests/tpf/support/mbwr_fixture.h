@@ -1,0 +1,54 @@
+// Test fixture of the MBWR engine: the two-phase library started, and R134a's
+// rank 1 made usable on its catalogue slot 1 as the critical-point solver does
+// (exponential constant -1/eps2 and the validity flag). Calls by value.
+#ifndef QOR_TEST_MBWR_FIXTURE_H
+#define QOR_TEST_MBWR_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tpf_fixture.h"
+
+namespace qortest {
+
+inline constexpr int kR134aRank = 1;
+inline constexpr int kR134aSlot = 1;
+inline constexpr double kR134aM = 102.032;       // g/mol, catalogue Masse_mol_eos of slot 1
+inline constexpr double kR134aR = 8.314471;      // J/(mol K), catalogue constant_R_eos
+inline constexpr double kR134aTc = 374.179;      // K, catalogue critical point of slot 1
+inline constexpr double kR134aRhoc = 5.0308;     // mol/dm3
+
+using MbwrFunction = double (*)(const double *, const double *, const int *, const int *);
+
+inline double Mbwr(MbwrFunction f, double x, double T, int rank = kR134aRank,
+                   int slot = kR134aSlot) {
+  return f(&x, &T, &rank, &slot);
+}
+
+inline double Relative(double got, double expected) { return std::fabs(got / expected - 1.0); }
+
+class MbwrR134a : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tpf.Start(), 0);
+    double vc = 0, Tc = 0;
+    const int mode = 1, rank = kR134aRank, slot = kR134aSlot;
+    mbwrx_crit_(&vc, &Tc, &mode, &rank, &slot);
+  }
+  TpfRun tpf;
+};
+
+// Liquid, vapour, near-critical and supercritical states of R134a, (kg/m3, K).
+struct MbwrState {
+  double rho, T;
+};
+inline constexpr MbwrState kR134aStates[] = {
+    {1370.0, 250.0}, {1200.0, 320.0}, {900.0, 360.0},  // liquid
+    {5.0, 250.0},    {20.0, 300.0},   {60.0, 350.0},   // vapour
+    {450.0, 380.0},  {600.0, 376.0},                   // near the critical point
+    {300.0, 450.0},  {1000.0, 500.0},                  // supercritical
+};
+
+}  // namespace qortest
+#endif
