@@ -76,6 +76,10 @@ int young_lam_user_init_(const int *rank, const double *Tmin, const double *Tmax
 double compo1_mu_(const double *T, const double *rho, const int *rank, const int *slot);
 double spec_mu_(const double *T, const double *rho, const int *rank);
 double poly_mu_(const double *T, const double *rho, const int *rank);
+/* Corresponding-states viscosity (code 5), ranks 0 to 22; an outside rank
+ * ends the run with a message. A mixture slot needs a positive density: its
+ * equivalent molar masses divide a constituent's density-dependent viscosity
+ * by the reference's, both 0 at zero density. */
 double mu_ecs_(const double *T, const double *rho, const int *rank, const int *slot);
 
 /* Thermal conductivity. */
@@ -102,6 +106,24 @@ double lam_ecs_2_(const int *component, const double *T, const double *rho, cons
 double lam_crit_(const double *T, const double *rho, const int *fluid, const int *slot);
 double lam_crit_2_(const double *T, const double *rho, const int *fluid, const int *slot,
                    const int *component);
+
+/* ---- Corresponding-states helpers. ---- */
+/* The temperature T0 (K) and molar density rho0 (mol/dm3) of the reference
+ * slot ref at which its reduced residual Helmholtz energy and compressibility
+ * factor are fres and Z. On entry the start point; a solve that takes all 50
+ * passes leaves it unchanged. Returns 0.0. */
+double tpf_conformal_td_(double *rho0, double *T0, const double *fres, const double *Z,
+                         const int *ref);
+/* The density-dependent part (Pa s) of the corresponding-states viscosity of
+ * a constituent slot of the engine's rank. */
+double mu_ecs_mix_(const double *T, const double *rho, const int *rank, const int *slot);
+/* Dilute-gas viscosity (Pa s) of a mixture slot at T by kinetic theory, with
+ * the pair parameters of the mixture's rank; 0 when a constituent has no
+ * epsilon/k. */
+double etamix_(const double *T, const int *rank, const int *slot);
+/* Reduced collision integral at T*: Omega(1,1)* for l = s = 1, otherwise
+ * Omega(2,2)*. By value. */
+double omegas_(int l, int s, double Tstar);
 
 /* Surface tension. */
 double sigma_0_(const double *T, const int *rank);
