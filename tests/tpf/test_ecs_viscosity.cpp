@@ -119,6 +119,15 @@ TEST_F(TpfEcsMixture, DiluteViscosityOfCopiesIsThePureFluidsAndZeroWithoutEnergy
   EXPECT_EQ(Etamix(300.0, kPlainMixtureRank, kMixture), 0.0);
 }
 
+// A constituent without a molar mass makes the first pivot 0/0; the result is
+// then the mole-fraction mean of the constituents' dilute viscosities (0 for
+// the massless one), not a NaN.
+TEST_F(TpfEcsMixture, ADegeneratePivotGivesTheMeanOfTheDiluteViscosities) {
+  TpfRun::Column(5, kFirst) = 0.0;
+  const double mu = Etamix(300.0, kPlainMixtureRank, kMixture);
+  ExpectRelative(mu, 0.7 * 1.5533803344e-5, 1e-10);
+}
+
 // One-fluid mixing reduces to the constituent itself when only one is
 // present: rank 6 takes its first constituent with Halon 1301's own rank 10,
 // so the mixture's viscosity is the pure fluid's at the same state, with a
