@@ -4,7 +4,9 @@
 #ifndef QOR_TPF_CORE_H
 #define QOR_TPF_CORE_H
 
+#include "balances.h"
 #include "components.h"
+#include "convection_single_phase.h"
 #include "flow_record.h"
 #include "fluids.h"
 #include "property_table.h"
