@@ -10,6 +10,7 @@
 // the saturated mixture, with no iteration.
 #include <cmath>
 
+#include "component_access.h"
 #include "fluids.h"
 #include "runtime/discontinuity.h"
 #include "runtime/global_system.h"
@@ -45,6 +46,29 @@ State NewtonStep(double J[4], double r[2]) {
 }
 
 bool Converged(double rv, double rT) { return std::fabs(rv) <= 1e-14 && std::fabs(rT) <= 1e-14; }
+
+// The Newton step of an isentropic state on (T, v): J (dT, dv) = (s - S,
+// p - P) with the Jacobian of (s, p) by T and v.
+State EntropyStep(double dpdv, double dpdt, double cv, double T, double ds, double dp) {
+  double J[4] = {cv / T, dpdt, dpdt, dpdv};
+  double r[2] = {ds, dp};
+  return NewtonStep(J, r);
+}
+
+// The change an entropy iteration takes from a Newton step d at x, with
+// r_v and r_T the step relative to v and T: a step that would lower v or T by
+// more than half is replaced by halving the one that falls faster and moving
+// the other by half its step scaled by that fall.
+struct Taken {
+  State d;
+  bool damped;
+};
+
+Taken Damp(const State &x, const State &d, double rv, double rT) {
+  if (!(rv < -0.5 || rT < -0.5)) return {d, false};
+  if (std::fabs(rT) > std::fabs(rv)) return {{-0.5 * d.v * rT, -0.5 * x.T}, true};
+  return {{-0.5 * x.v, -0.5 * d.T * rv}, true};
+}
 
 // Pressure and enthalpy: steps limited to doubling or halving, at most 50
 // passes.
@@ -101,25 +125,13 @@ struct ByEntropy {
       const double cv = tpf_dudt_(&x.v, &x.T, fluid);
       const double P = tpf_p_(&x.v, &x.T, fluid);
       const double S = tpf_s_(&x.v, &x.T, fluid);
-      double J[4] = {cv / x.T, dpdt, dpdt, dpdv};
-      double r[2] = {s - S, p - P};
-      const State d = NewtonStep(J, r);
+      const State d = EntropyStep(dpdv, dpdt, cv, x.T, s - S, p - P);
       const double rv = d.v / x.v, rT = d.T / x.T;
-      if (rv < -0.5 || rT < -0.5) {
-        if (std::fabs(rT) > std::fabs(rv)) {
-          x.T *= 0.5;
-          x.v -= 0.5 * d.v * rT;
-        } else {
-          x.v *= 0.5;
-          x.T -= 0.5 * d.T * rv;
-        }
-        Bound(x, f);
-        continue;
-      }
-      x.v += d.v;
-      x.T += d.T;
+      const Taken t = Damp(x, d, rv, rT);
+      x.v += t.d.v;
+      x.T += t.d.T;
       Bound(x, f);
-      if (Converged(rv, rT)) return;
+      if (!t.damped && Converged(rv, rT)) return;
     }
   }
 };
@@ -198,3 +210,143 @@ void tpf_ps_to_tv_(const double *p, const double *s, double *v, double *T, doubl
 }
 
 }  // extern "C"
+
+// ---- The isentropic enthalpy rise between two components. ----
+
+namespace {
+
+// What the state request of a component gives.
+struct ComponentState {
+  double T = 0.0, h = 0.0, x = 0.0, rho_v = 0.0, rho_l = 0.0, Tsat = 0.0;
+};
+
+ComponentState Request(const int *component, double *p, double *rho) {
+  ComponentState a;
+  int state = 0;
+  tpf_thermo_2_(component, p, rho, &a.T, &a.h, &a.x, &a.rho_v, &a.rho_l, &a.Tsat, &state);
+  return a;
+}
+
+// An outlet state on (T, rho).
+struct Outlet {
+  double T, rho;
+};
+
+// The isentropic change: the inlet's entropy and enthalpy, the outlet
+// pressure with its saturated states, and the inlet's memory of the outlet
+// state, which a locked evaluation never writes.
+struct Isentrope {
+  int fluid;
+  bool locked;
+  double s1, h1, p2;
+  ComponentState sat2;
+  double s_v2 = 0.0, s_l2 = 0.0;  // outlet saturated entropies, when p2 has a dome
+  double *memory;                 // {T, rho}
+
+  void Remember(double T, double rho) const {
+    if (locked || std::isnan(T)) return;
+    memory[0] = T;
+    memory[1] = rho;
+  }
+  double EnthalpyAt(double rho, double T) const {
+    return tpf_u_2_(&rho, &T, &fluid) + p2 / rho;
+  }
+  // Inside the outlet's dome the isentropic state is the saturated mixture of
+  // the inlet's entropy: no iteration.
+  double TwoPhaseRise() const {
+    const double xs = (s1 - s_l2) / (s_v2 - s_l2);
+    const double rho_v = sat2.rho_v, rho_l = sat2.rho_l;
+    const double rho = rho_v * rho_l / (rho_v + xs * (rho_l - rho_v));
+    Remember(sat2.Tsat, rho);
+    const double h_v = EnthalpyAt(rho_v, sat2.Tsat), h_l = EnthalpyAt(rho_l, sat2.Tsat);
+    return xs * (h_v - h_l) + h_l - h1;
+  }
+  // Newton on (T, v) with the density carried, without bounds.
+  Outlet Iterate(Outlet o) const {
+    for (int pass = 0; pass < 100; ++pass) {
+      const double dpdv = tpf_dpdv_2_(&o.rho, &o.T, &fluid);
+      const double dpdt = tpf_dpdt_2_(&o.rho, &o.T, &fluid);
+      const double cv = tpf_dudt_2_(&o.rho, &o.T, &fluid);
+      const double P = tpf_p_2_(&o.rho, &o.T, &fluid);
+      const double S = tpf_s_2_(&o.rho, &o.T, &fluid);
+      const State d = EntropyStep(dpdv, dpdt, cv, o.T, s1 - S, p2 - P);
+      const double rv = d.v * o.rho, rT = d.T / o.T;
+      const Taken t = Damp({1.0 / o.rho, o.T}, d, rv, rT);
+      o.T += t.d.T;
+      o.rho = o.rho / (1.0 + o.rho * t.d.v);
+      if (!t.damped && Converged(rv, rT)) break;
+    }
+    return o;
+  }
+};
+
+// The inlet entropy: a two-phase inlet mixes its saturated phases' entropies.
+double InletEntropy(const TpfComponent &in, const ComponentState &a, double rho1, int fluid) {
+  if (in.phase != TPF_PHASE_TWO_PHASE) return tpf_s_2_(&rho1, &a.T, &fluid);
+  const double s_v = tpf_s_2_(&a.rho_v, &a.Tsat, &fluid);
+  const double s_l = tpf_s_2_(&a.rho_l, &a.Tsat, &fluid);
+  return s_l + a.x * (s_v - s_l);
+}
+
+// Above the critical pressure from a vapour-like inlet: the state on the
+// critical isochore at p2 brackets the isentrope from the vapour side; a
+// lower entropy is found by the secant between it and the inlet's isochore.
+Outlet SupercriticalStart(const Isentrope &is, const TpfFluid &f, double T1, double rho1) {
+  const int start = 1, fluid = is.fluid;
+  int unused = 0;
+  double rho_a = is.sat2.rho_v, Ta_start = 1.01 * f.Tc, p2 = is.p2;
+  const double Ta = tpf_pv_to_t_(&p2, &rho_a, &Ta_start, &start, &unused, &fluid);
+  const double sa = tpf_s_2_(&rho_a, &Ta, &fluid);
+  if (is.s1 >= sa) return {Ta, rho_a};
+  double Tb_start = T1;
+  const double Tb = tpf_pv_to_t_(&p2, &rho1, &Tb_start, &start, &unused, &fluid);
+  const double sb = tpf_s_2_(&rho1, &Tb, &fluid);
+  const double w = (sb - is.s1) / (sa - sb);
+  return {Tb - w * (Ta - Tb), rho1 - w * (rho_a - rho1)};
+}
+
+}  // namespace
+
+extern "C" double tpf_dhis_comp_(double *p1, double *p2, double *rho1, double *rho2,
+                                 const int *inlet, const int *outlet) {
+  TpfComponent &in = tpf::ComponentOrExit(*inlet, "tpf_dhis_comp_");
+  (void)tpf::ComponentOrExit(*outlet, "tpf_dhis_comp_");
+  const TpfFluid &f = tpf::FluidOfComponent(in, "tpf_dhis_comp_");
+  const int fluid = in.fluid;
+  const ComponentState a1 = Request(inlet, p1, rho1);
+  Isentrope is{fluid, getofg_() == 1, 0.0, a1.h, *p2, Request(outlet, p2, rho2),
+               0.0, 0.0, in.isentropic_out};
+  is.s1 = InletEntropy(in, a1, *rho1, fluid);
+
+  // Below the critical pressure the outlet's saturated entropies bound the
+  // dome. At pc itself the engines give no liquid: the state is solved as a
+  // supercritical one.
+  const bool dome = *p2 <= f.pc && is.sat2.rho_l > 0.0;
+  if (dome) {
+    is.s_v2 = tpf_s_2_(&is.sat2.rho_v, &is.sat2.Tsat, &fluid);
+    is.s_l2 = tpf_s_2_(&is.sat2.rho_l, &is.sat2.Tsat, &fluid);
+  }
+  const bool wet = dome && is.s_l2 <= is.s1 && is.s1 <= is.s_v2;
+
+  if (firstc_() != 0) {
+    Outlet start{a1.T, *rho1};
+    if (dome) {
+      if (wet) return is.TwoPhaseRise();
+      if (is.s1 > is.s_v2) start = {is.sat2.Tsat, is.sat2.rho_v};
+    } else if (!(*p1 > f.pc || in.phase == TPF_PHASE_LIQUID)) {
+      start = SupercriticalStart(is, f, a1.T, *rho1);
+    }
+    is.memory[0] = start.T;
+    is.memory[1] = start.rho;
+  }
+
+  Outlet o{is.memory[0], is.memory[1]};
+  if (dome && *p1 < f.pc && *p2 < f.pc) {
+    if (wet) return is.TwoPhaseRise();
+    if (is.s1 < is.s_l2 && o.rho < is.sat2.rho_l) o = {is.sat2.Tsat, is.sat2.rho_l};
+    if (is.s1 > is.s_v2 && o.rho > is.sat2.rho_v) o = {is.sat2.Tsat, is.sat2.rho_v};
+  }
+  o = is.Iterate(o);
+  is.Remember(o.T, o.rho);
+  return is.EnthalpyAt(o.rho, o.T) - is.h1;
+}

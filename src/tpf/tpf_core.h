@@ -128,6 +128,34 @@ double tpf_dlimit_(const double *value, const double *low, const double *high, i
 TpfComponent *tpf_get_current_cnum_(void);
 int tpf_get_current_com_(void);
 
+/* ---- Initial state of a volume from the user's choice, by mode: 1 p and
+ * the given enthalpy, 2 p and the given temperature, 3 p and the given vapour
+ * fraction, 4 p and the given superheat (K above Tsat). Fills h, T, x, the
+ * superheat and rho; status 0 correct, 1 warning, 2 error (after its message
+ * on the error stream; the component is then marked fatal). Outputs the
+ * conversion did not reach keep what the caller passed. The forms without 2
+ * count modes from 0. ---- */
+void tpf_init_fluid_state2_(const double *p, double *h, double *T, double *x, double *superheat,
+                            double *rho, const double *h_given, const double *T_given,
+                            const double *x_given, const double *superheat_given, const int *mode,
+                            const int *component, int *status);
+void tpf_init_fluid_state_(const double *p, double *h, double *T, double *x, double *superheat,
+                           double *rho, const double *h_given, const double *T_given,
+                           const double *x_given, const double *superheat_given, const int *mode,
+                           const int *component, int *status);
+/* The same conversion for a state imposed during the run: no domain checks;
+ * an impossible request is reported as a crossing and, in a free evaluation,
+ * as status 2; the (p, h) inversion starts from the component's memory and
+ * the fraction and superheat modes prime the component as a pressure source. */
+void tpf_fluid_state2_(const double *p, double *h, double *T, double *x, double *superheat,
+                       double *rho, const double *h_given, const double *T_given,
+                       const double *x_given, const double *superheat_given, const int *mode,
+                       const int *component, int *status);
+void tpf_fluid_state_(const double *p, double *h, double *T, double *x, double *superheat,
+                      double *rho, const double *h_given, const double *T_given,
+                      const double *x_given, const double *superheat_given, const int *mode,
+                      const int *component, int *status);
+
 /* ---- Transport caches of a component: viscosity Pa s, conductivity
  * W/(m K), computed only when a key differs. Single-phase caches are keyed by
  * (rho, T); two-phase caches by T alone and take the saturated vapour density
@@ -254,6 +282,15 @@ void tpf_ph_to_tv_(const double *p, const double *h, double *v, double *T, doubl
                    const int *fluid);
 void tpf_ps_to_tv_(const double *p, const double *s, double *v, double *T, double *memory,
                    const int *fluid);
+/* The enthalpy rise h(p2, s1) - h1 of an isentropic change from the inlet
+ * component's state (p1, rho1) to the pressure p2 (the outlet component gives
+ * the saturated states at p2; rho2 only keys its cache). The outlet state
+ * found is remembered in the inlet component and starts the next call; it is
+ * rebuilt on the first evaluation of a run and never written in a locked one.
+ * The state requests may replace the pressures and densities in the charge
+ * pass. */
+double tpf_dhis_comp_(double *p1, double *p2, double *rho1, double *rho2, const int *inlet,
+                      const int *outlet);
 /* Saturated mixtures: the density at (p, x), also written to *rho, with
  * *unused set to 0; the enthalpy at (T, x) (the third argument is not read);
  * p and h at (T, rho), the pressure kept on the saturated side of psat close
