@@ -95,9 +95,9 @@ void FromVapourFraction(const Request &q, int fluid) {
 // The saturation temperature at p, which the superheat is counted from.
 double SaturationTemperature(const Request &q, int fluid) {
   *q.superheat = *q.superheat_given;
-  const double side = *q.superheat_given <= 0.0 ? 0.0 : 1.0;
+  *q.x = *q.superheat_given <= 0.0 ? 0.0 : 1.0;
   double v = 0.0, Tsat = 0.0;
-  tpf_px_to_vt_(q.p, &side, &v, &Tsat, &fluid);
+  tpf_px_to_vt_(q.p, q.x, &v, &Tsat, &fluid);
   return Tsat;
 }
 

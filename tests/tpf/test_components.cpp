@@ -374,12 +374,8 @@ class ChargePass : public qortest::WaterVolumes {
     ASSERT_EQ(fluid = TpfRun::Register(qortest::kWaterSlot + 1, 1, 0, &status, useCharge, 10.0),
               1);
     TpfRun::DefaultReference(fluid);
-    TpfFluid &f = tpf_get_first_fluid_()[fluid];
-    f.p0 = 3e5;
-    f.rho_mean = 20.0;
-    f.level_mass = 60.0;
-    f.level_volume = 0.3;
   }
+  static const TpfFluid &Charged() { return tpf_get_first_fluid_()[1]; }
 };
 
 struct ChargeCase {
@@ -387,13 +383,13 @@ struct ChargeCase {
   int runType;         // run-type bits
   int kind;            // 0 ordinary volume, 1 level chamber, 2 undeclared
   bool firstEvaluation;
-  double p, rho;       // what the caller's variables hold afterwards
+  double p, rho;       // what the caller's variables hold afterwards; p < 0: the charge's state
 };
 
 TEST_F(ChargePass, StateFromTheChargeInTheFirstEvaluationOnly) {
   const ChargeCase cases[] = {
-      {"volume, first evaluation", QOR_RUN_DYNAMIC, 0, true, 3e5, 20.0},
-      {"level chamber, first evaluation", QOR_RUN_DYNAMIC, 1, true, 3e5, 60.0 / 0.3},
+      {"volume, first evaluation", QOR_RUN_DYNAMIC, 0, true, -1, 0},
+      {"level chamber, first evaluation", QOR_RUN_DYNAMIC, 1, true, -1, 0},
       {"undeclared volume", QOR_RUN_DYNAMIC, 2, true, 2e5, 500.0},
       {"volume, later evaluation", QOR_RUN_DYNAMIC, 0, false, 2e5, 500.0},
       {"continuation run", QOR_RUN_DYNAMIC | QOR_RUN_CONTINUATION, 0, true, 2e5, 500.0},
@@ -405,18 +401,23 @@ TEST_F(ChargePass, StateFromTheChargeInTheFirstEvaluationOnly) {
     int c = NewComponent();
     const double V = 0.1;
     if (k.kind == 0) tpf_vol_sum_(&c, &V);
-    if (k.kind == 1) Record(c).is_level_chamber = 1;  // without adding to the fluid's sums
+    if (k.kind == 1) tpf_vol_rd_(&c, &V);
     if (k.firstEvaluation) tpf.run.firstCall();
     else tpf.run.free();
-    ASSERT_EQ(Bookkeep(1), 0);
+    ASSERT_EQ(Bookkeep(1), 0) << tpf.messages.err();
     EXPECT_EQ(Registry().charge_pass, k.firstEvaluation ? 1 : 0);
 
+    // The state the charge initialisation found for this kind of volume.
+    const double p = k.p >= 0 ? k.p : Charged().p0;
+    const double rho = k.p >= 0       ? k.rho
+                       : k.kind == 0 ? Charged().rho_mean
+                                     : Charged().level_mass / Charged().level_volume;
     const Answer a = Request(c, 2e5, 500.0);
-    EXPECT_EQ(a.p, k.p);
-    EXPECT_EQ(a.rho, k.rho);
-    EXPECT_EQ(Record(c).p, k.p);
-    EXPECT_EQ(Record(c).rho, k.rho);
-    const Answer same = Request(NewComponent(), k.p, k.rho);
+    EXPECT_EQ(a.p, p);
+    EXPECT_EQ(a.rho, rho);
+    EXPECT_EQ(Record(c).p, p);
+    EXPECT_EQ(Record(c).rho, rho);
+    const Answer same = Request(NewComponent(), p, rho);
     EXPECT_EQ(a.T, same.T);
     EXPECT_EQ(a.h, same.h);
   }
