@@ -17,21 +17,30 @@ void SetInitialValues(TPF_flow *r) {
   r->first_call = 1;
 }
 
-// Every flow function runs after the fluid-properties initialisation started
-// the module; a call before it is a wiring fault, reported rather than crashed on.
-TPF_flow *RequireFlowRecord(const char *routine) {
-  TPF_flow *r = tpf::ModuleRecord<TPF_flow>(gFlow);
-  if (r == nullptr) {
-    qorfprintf(stderr, "\n%s: the two-phase flow module is not started.\n", routine);
-    QorExit(1);
-  }
-  return r;
-}
-
 }  // namespace
 
 namespace tpf {
 TPF_flow *FlowRecord() noexcept { return ModuleRecord<TPF_flow>(gFlow); }
+
+// A call before the module started is a wiring fault, reported rather than
+// crashed on.
+TPF_flow &FlowOrExit(const char *routine) {
+  TPF_flow *r = ModuleRecord<TPF_flow>(gFlow);
+  if (r == nullptr) {
+    qorfprintf(stderr, "\n%s: the two-phase flow module is not started.\n", routine);
+    QorExit(1);
+  }
+  return *r;
+}
+
+TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine) {
+  if (path < 0 || path >= flow.path_count || flow.paths == nullptr) {
+    qorfprintf(stderr, "\n%s: flow path %d is not registered (%d paths).\n", routine, path,
+               flow.path_count);
+    QorExit(1);
+  }
+  return flow.paths[path];
+}
 }  // namespace tpf
 
 extern "C" TPF_flow *InitGlobalTPFFlow(void) {
@@ -51,11 +60,11 @@ extern "C" int start_flow_(void) {
   return registration;
 }
 
-extern "C" void maz_flow_(void) { RequireFlowRecord("maz_flow_")->first_call = firstc_(); }
+extern "C" void maz_flow_(void) { tpf::FlowOrExit("maz_flow_").first_call = firstc_(); }
 
 extern "C" void flow_init_(void) {
-  TPF_flow *r = RequireFlowRecord("flow_init_");
-  r->flag = getofg_();
-  r->is_nan = 0;
-  r->dir_change = 0;
+  TPF_flow &r = tpf::FlowOrExit("flow_init_");
+  r.flag = getofg_();
+  r.is_nan = 0;
+  r.dir_change = 0;
 }

@@ -77,6 +77,12 @@ void flow_init_(void);
 namespace tpf {
 /* The flow record of the current global system, or nullptr before start_flow_. */
 TPF_flow *FlowRecord() noexcept;
+/* The flow record, or the run ends after a message naming the routine: every
+ * flow function runs after the fluid-properties initialisation started it. */
+TPF_flow &FlowOrExit(const char *routine);
+/* A path of the record by the index its submodel stored, or the run ends
+ * after a message: an index that names no path is a wiring fault. */
+TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine);
 }  // namespace tpf
 #endif
 #endif

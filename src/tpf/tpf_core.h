@@ -173,6 +173,62 @@ void tpf_cp_2p_(const double *unused1, const double *unused2, const double *unus
                 double *dpdT_v, double *dpdT_l, double *dpdv_v, double *dpdv_l, double *cv_v,
                 double *cv_l, double *cp_v, double *cp_l, const int *component);
 
+/* ---- Flow paths (by path index, 0-based) and the flow module's services.
+ * tpf_init_adiab_ finds or creates the path of an unordered pair of
+ * components (a component paired with itself always gets a new one). ---- */
+int tpf_init_adiab_(const int *c1, const int *c2);
+/* The next user property slot (35 to 44) of the flow module's own count; -1
+ * after a message once all are taken. */
+int tpf_flow_add_user_fluid_(void);
+/* Smooth maximum of a and b with the relative band width w (> 0): a (1 + w)
+ * at b = a; max(0, b) at a = 0. */
+double tpf_smooth_(const double *a, const double *b, const double *w);
+TpfFlowPath *tpf_flow_getdebit_(void);
+TpfComponent *tpf_flow_getcnum_(void);
+double tpf_flow_getmu_(void);
+double tpf_flow_getmu_dukler_(void);
+double tpf_flow_getsv_(void);
+double tpf_flow_getenth_(void);
+int tpf_flow_getflag_(void);
+int tpf_flow_getis_tpf_(void);
+int tpf_flow_getis_nan_(void);
+void tpf_flow_setis_nan_(int value);
+
+/* ---- The upstream state of a path into the flow record's scratch fields:
+ * p Pa, rho kg/m3 of the end components c1 and c2 (the state requests may
+ * write the charge's state back), m kg/s positive from c1 to c2. The path's
+ * `reversed` and `zeta` follow the direction. flow_props2_ adds
+ * conductivities, heat capacities and Prandtl numbers. ---- */
+void flow_props_(double *p1, double *p2, double *rho1, double *rho2, const int *c1, const int *c2,
+                 const int *path);
+void flow_props_i_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                   const int *c2, const double *m, const int *path);
+void flow_props2_(double *p1, double *p2, double *rho1, double *rho2, const int *c1, const int *c2,
+                  const int *path);
+
+/* ---- Pressure losses of a path as functions of the mass flux G
+ * (kg/(m2 s)): Pa, and Pa per unit of G for the derivatives; L, D m; mu
+ * Pa s. ---- */
+/* Darcy friction factor of Churchill's equation (64/Re up to Re 100, 6.4e7
+ * below Re 1e-6, the fully turbulent limit from Re 130000). */
+double ff_churchill_(const double *Re, const double *eps_rel);
+/* f, phi = f G and dphi/dG at Re = G D / mu; laminar: phi = 64 mu / D. */
+void tpf_iter_dp_(const double *G, double *f, double *phi, double *dphi, const double *D,
+                  const double *mu, const double *eps_rel);
+void tpf_noiter_dp_(const double *G, double *f, double *phi, const double *D, const double *mu,
+                    const double *eps_rel);
+/* Frictional drop over L by correlation index 0 to 6 of the upstream state
+ * in the flow record; the state-only factors are evaluated when iter is 0 or
+ * iterative is 0 and kept for the rest of the solve. ddp is 0 unless
+ * iterative. */
+void tpf_regular_dp_(const double *G, double *dp, double *ddp, double *f_l, double *f_v,
+                     const int *index, const double *L, const double *D, const double *eps_rel,
+                     const int *iter, const int *iterative, const int *path);
+/* Singular loss: type 0 none, 1 the path's zeta, 2 one velocity head; ddp
+ * only when want is 1. D, iter and fluid are not read. */
+void tpf_singular_dp_(double G, double *dp, double *ddp, int type, double D, int iter, int want,
+                      int path, int fluid);
+
 /* ---- Thermodynamic front end: properties of a registered fluid at a
  * specific volume v (m3/kg) or, in the forms ending in _2_, a density rho
  * (kg/m3), and a temperature T (K). Pressures Pa, energies J/kg, entropies
