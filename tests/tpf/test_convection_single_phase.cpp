@@ -32,6 +32,8 @@ double PetukhovFriction(double Re) { return std::pow(0.790 * std::log(Re) - 1.64
 
 TEST(TurbulentConvection, CorrelationsFollowTheirPublishedForms) {
   const double fp = PetukhovFriction(1e4);
+  const double Re = 1e4, smooth = 0.0;
+  const double fc = ff_churchill_(&Re, &smooth);
   const struct {
     int index;
     Tube tube;
@@ -44,6 +46,9 @@ TEST(TurbulentConvection, CorrelationsFollowTheirPublishedForms) {
       // computation: f = 0.0314798)
       {0, {.f = fp}, 79.49265, "Gnielinski, Petukhov friction"},
       {4, {.f = fp}, 86.38612, "Petukhov, Petukhov friction"},
+      // Gnielinski with the library's Churchill factor of a smooth tube
+      // (hand computation: f = 0.03100213)
+      {0, {.f = fc}, 78.69358, "Gnielinski, Churchill friction"},
       {0, {.Re = 5e4, .Pr = 0.7, .f = 0.021}, Gnielinski(5e4, 0.7, 0.021), "Gnielinski, gas"},
       {4, {.Re = 2e5, .Pr = 3.0, .f = 0.0155}, Petukhov(2e5, 3.0, 0.0155), "Petukhov"},
       {1, {.Re = 3e4, .Pr = 0.7}, 0.023 * std::pow(3e4, 0.8) * std::cbrt(0.7), "Colburn"},
