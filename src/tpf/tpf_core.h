@@ -229,6 +229,64 @@ void tpf_regular_dp_(const double *G, double *dp, double *ddp, double *f_l, doub
 void tpf_singular_dp_(double G, double *dp, double *ddp, int type, double D, int iter, int want,
                       int path, int fluid);
 
+/* ---- Pipes, bends and the variable restriction between two components c1
+ * and c2: pressures Pa (the state requests may write the charge's state back
+ * into p and rho), densities kg/m3, lengths m, areas m2, angles rad, mass flow
+ * m kg/s positive from c1 to c2, enthalpy flow H W. `path` is the caller's
+ * int: written at the registration of the run's first evaluation, read
+ * afterwards. accel is 1 without and 2 with the acceleration drop (0 and 1 in
+ * the forms without the 2). ---- */
+/* Before the pipe's own registration in the same evaluation: the path's
+ * singular-loss coefficients per unit area squared, and its inclination. */
+void tpf_pipe_add_(const int *c1, const int *c2, const double *zeta12, const double *zeta21,
+                   const double *A);
+void tpf_pipe_gravity_(const int *c1, const int *c2, const double *angle);
+/* The friction pipe: the mass flux balancing the driving difference against
+ * friction by correlation `index`, the path's singular losses and
+ * acceleration; Re of the upstream state. */
+void tpf_pipe_fr2_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                   const int *c2, const int *index, const int *accel, const double *A,
+                   const double *L, const double *D, const double *eps, const double *gain,
+                   double *Re, double *m, double *H, int *path);
+void tpf_pipe_fr_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                  const int *c2, const int *index, const int *accel, const double *A,
+                  const double *L, const double *D, const double *eps, const double *gain,
+                  double *Re, double *m, double *H, int *path);
+/* The bend: a friction pipe with the bend coefficient as its singular loss. */
+void tpf_elbow2_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                 const int *c2, const int *index, const int *accel, const double *A,
+                 const double *L, const double *D, const double *angle, const double *R,
+                 const double *eps, const double *gain, double *Re, double *m, double *H,
+                 int *path);
+void tpf_elbow_(double *p1, double *p2, double *rho1, double *rho2, const int *c1, const int *c2,
+                const int *index, const int *accel, const double *A, const double *L,
+                const double *D, const double *angle, const double *R, const double *eps,
+                const double *gain, double *Re, double *m, double *H, int *path);
+/* The inertial pipe at the given mass flow m: returns dm/dt (kg/s2). */
+double tpf_pipe_i2_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                    const int *c2, const int *index, const int *accel, const double *A,
+                    const double *L, const double *D, const double *m, double *H,
+                    const double *eps, const double *gain, double *Re, int *path);
+double tpf_pipe_i_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                   const int *c2, const int *index, const int *accel, const double *A,
+                   const double *L, const double *D, const double *m, double *H,
+                   const double *eps, const double *gain, double *Re, int *path);
+/* The bend coefficient A1 B1 of the bend angle and R/D (Idel'cik's tables);
+ * 0 after a message when the tables cannot be built. */
+double geta1b1_(const double *angle, const double *R, const double *D, double *A1, double *B1);
+double tpf_geta1b1_(const double *angle, const double *R, const double *D, double *A1,
+                    double *B1);
+/* End of the run: the bend tables are built again in the next one. */
+void ReInitA1B1(int status, int argument);
+/* The variable restriction: flow through an opening of area A and hydraulic
+ * diameter D with loss coefficients zeta12 and zeta21 when fully open, the
+ * flow coefficient rising with the flow number to the critical lambda_c;
+ * zeta_eq is 1/Cq^2 of the present coefficient (1e6 when nearly shut). */
+void tpf_singular_(double *p1, double *p2, double *rho1, double *rho2, const int *c1,
+                   const int *c2, const double *zeta12, const double *zeta21,
+                   const double *lambda_c, const double *A, const double *D, const double *gain,
+                   double *m, double *H, double *Re, double *zeta_eq, int *path);
+
 /* ---- Thermodynamic front end: properties of a registered fluid at a
  * specific volume v (m3/kg) or, in the forms ending in _2_, a density rho
  * (kg/m3), and a temperature T (K). Pressures Pa, energies J/kg, entropies

@@ -5,32 +5,19 @@
 
 #include <cmath>
 
-#include "support/component_fixture.h"
+#include "support/flow_fixture.h"
 #include "tpf/tpf_core.h"
 
 namespace {
 
-class FlowProps : public qortest::WaterVolumes {
+class FlowProps : public qortest::WaterFlow {
  protected:
   void SetUp() override {
-    WaterVolumes::SetUp();
+    WaterFlow::SetUp();
     c1 = NewComponent();
     c2 = NewComponent();
     int a = c1, b = c2;
     path = tpf_init_adiab_(&a, &b);
-  }
-
-  // Liquid water at (p, T) from the equation of state.
-  double LiquidDensity(double p, double T) const {
-    int phase = 0, warning = 0;
-    return 1.0 / tpf_pt_to_v_(&p, &T, &phase, &warning, &fluid);
-  }
-
-  // The density of the saturated mixture at p with vapour fraction x.
-  double MixtureDensity(double p, double x) const {
-    double rho_v, rho_l, Tsat;
-    tpf_dpdtsat_2_(&p, &rho_v, &rho_l, &Tsat, &fluid);
-    return 1.0 / (x / rho_v + (1.0 - x) / rho_l);
   }
 
   int Props(double p1, double p2, double rho1, double rho2) {
@@ -41,8 +28,7 @@ class FlowProps : public qortest::WaterVolumes {
         [&] { flow_props_i_(&p1, &p2, &rho1, &rho2, &c1, &c2, &m, &path); });
   }
 
-  static TPF_flow &Flow() { return *tpf::FlowRecord(); }
-  TpfFlowPath &Path() const { return Flow().paths[path]; }
+  TpfFlowPath &Path() const { return PathAt(path); }
 
   int c1 = -1, c2 = -1, path = -1;
 };
