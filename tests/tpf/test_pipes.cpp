@@ -198,4 +198,32 @@ TEST_F(FrictionPipe, InertialPipeIsAtRestOnTheFrictionPipesFlow) {
   EXPECT_GT(dmdt(-steady.m, 1, &H, &Re), kA * 1e5 / kL);
 }
 
+// The inertial pipe counts the acceleration drop for a flow into the lighter
+// end, like the friction pipe, and turns its gravity term with the flow.
+TEST_F(FrictionPipe, InertialPipeAccelerationAndGravityFollowTheFlow) {
+  const double rho1 = LiquidDensity(2e5, 300.0), rho2 = LiquidDensity(1e5, 360.0);
+  const double p1 = 1.2e5, p2 = 1e5, m = 0.5, angle = std::numbers::pi / 2;
+  const auto dmdt = [&](double flow, int accel) {
+    double a = p1, b = p2, r1 = rho1, r2 = rho2, A = kA, L = kL, D = kD, eps = kEps, gain = 1;
+    double H = 0, Re = 0;
+    int index = 1;
+    return tpf_pipe_i2_(&a, &b, &r1, &r2, &c1, &c2, &index, &accel, &A, &L, &D, &flow, &H, &eps,
+                        &gain, &Re, &path);
+  };
+  Evaluation(First);
+  tpf_pipe_gravity_(&c1, &c2, &angle);
+  const double without = dmdt(m, 1);
+  Evaluation(Free);  // registered: the slope is scaled once
+  // Flowing into the lighter liquid costs G^2 (v2 - v1) of the driving difference.
+  const double G = m / kA, dv = Record(c2).v - Record(c1).v;
+  ASSERT_GT(dv, 0.0);
+  EXPECT_NEAR(dmdt(m, 2) - without, -kA * G * G * dv / kL, 1e-9 * std::fabs(without));
+
+  // The column's weight drives a flow from the first end down to the second,
+  // and is subtracted for a reverse flow (the sign taken for the inertial pipe).
+  const double weight = (rho1 + rho2) * 9.81 * kL / 2;
+  EXPECT_NEAR(dmdt(0.0, 1), kA * (p1 - p2 + weight) / kL, 1e-12 * kA * weight / kL);
+  EXPECT_NEAR(dmdt(-1e-12, 1), kA * (p1 - p2 - weight) / kL, 1e-9 * kA * weight / kL);
+}
+
 }  // namespace
