@@ -37,6 +37,18 @@ class FrictionPipe : public qortest::WaterFlow {
     return r;
   }
 
+  // dm/dt of the inertial pipe of the same geometry at the given flow m.
+  double Inertial(double m, int accel, double p1, double p2, double rho1, double rho2,
+                  double *H = nullptr, double *Re = nullptr) {
+    double A = kA, L = kL, D = kD, eps = kEps, gain = 1, h = 0, re = 0;
+    int index = 1;
+    const double dmdt = tpf_pipe_i2_(&p1, &p2, &rho1, &rho2, &c1, &c2, &index, &accel, &A, &L, &D,
+                                     &m, &h, &eps, &gain, &re, &path);
+    if (H != nullptr) *H = h;
+    if (Re != nullptr) *Re = re;
+    return dmdt;
+  }
+
   // The pipe equation solved by bisection on the mass flux from the upstream
   // component's cached state: dP = f(Re) (L/D) G^2 v / 2 + zeta v G^2 / 2 +
   // acceleration G^2, with f from Churchill's equation.
@@ -180,10 +192,7 @@ TEST_F(FrictionPipe, InertialPipeIsAtRestOnTheFrictionPipesFlow) {
   Evaluation(First);
   const PipeOut steady = Pipe(2e5, 1e5, rho1, rho2);
   const auto dmdt = [&](double m, int accel, double *H, double *Re) {
-    double p1 = 2e5, p2 = 1e5, r1 = rho1, r2 = rho2, A = kA, L = kL, D = kD, eps = kEps, gain = 1;
-    int index = 1;
-    return tpf_pipe_i2_(&p1, &p2, &r1, &r2, &c1, &c2, &index, &accel, &A, &L, &D, &m, H, &eps,
-                        &gain, Re, &path);
+    return Inertial(m, accel, 2e5, 1e5, rho1, rho2, H, Re);
   };
   double H = 0, Re = 0;
   // Driving force A dP / L = 1.57 kg/s2: the steady flow leaves a residue
@@ -204,11 +213,7 @@ TEST_F(FrictionPipe, InertialPipeAccelerationAndGravityFollowTheFlow) {
   const double rho1 = LiquidDensity(2e5, 300.0), rho2 = LiquidDensity(1e5, 360.0);
   const double p1 = 1.2e5, p2 = 1e5, m = 0.5, angle = std::numbers::pi / 2;
   const auto dmdt = [&](double flow, int accel) {
-    double a = p1, b = p2, r1 = rho1, r2 = rho2, A = kA, L = kL, D = kD, eps = kEps, gain = 1;
-    double H = 0, Re = 0;
-    int index = 1;
-    return tpf_pipe_i2_(&a, &b, &r1, &r2, &c1, &c2, &index, &accel, &A, &L, &D, &flow, &H, &eps,
-                        &gain, &Re, &path);
+    return Inertial(flow, accel, p1, p2, rho1, rho2);
   };
   Evaluation(First);
   tpf_pipe_gravity_(&c1, &c2, &angle);
