@@ -85,6 +85,55 @@ void pid001_(int *n, double *out, double *error, double *filter, double *dFilter
              double *integral, double *dIntegral, double *proportional, double *derivative,
              double *RP, int *IP, int *IS, int *flag);
 
+/* Two-phase elements between volumes. Pressures in bar, densities kg/m3,
+ * component indices carried as reals, flows kg/s and W. The friction pipe's
+ * flows are positive from the port-2 volume into the port-1 volume; the
+ * restriction's from the port-3 volume into the port-2 volume, through an
+ * opening command in [0, 1] that scales the area (published in mm**2) and the
+ * square root of which scales the hydraulic diameter (mm). */
+void tpfrfl000in_(int *n, double *RP, int *IP, int *IS);
+void tpfrfl000_(int *n, double *H, double *M, double *P1, double *D1, double *C1, double *P2,
+                double *D2, double *C2, double *Re, double *dP, double *RP, int *IP, int *IS,
+                int *flag);
+void tpfmgr00in_(int *n, double *RP, int *IP, double *RS, int *IS);
+void tpfmgr00_(int *n, double *opening, double *H, double *M, double *P2, double *D2, double *C2,
+               double *P3, double *D3, double *C3, double *Re, double *K, double *dP, double *area,
+               double *diameter, double *RP, int *IP, double *RS, int *IS, int *flag);
+
+/* State sensor on a two-phase volume. The macro piece returns
+ * (property - offset) x gain of the chosen property and keeps the whole state
+ * in the real store; the run function publishes it (bar, degC, kJ/kg,
+ * kJ/(kg K), J/(kg K), Pa s, W/(m K), N/m). */
+void tpfgs010in_(int *n, double *RP, int *IP, double *RS, int *IS, double *zero1, double *zero2);
+double tpfgs010_macro0_(int *n, double *P, double *D, double *C, double *RP, int *IP, double *RS,
+                        int *IS);
+void tpfgs010_(int *n, double *H, double *M, double *zero1, double *zero2, double *out, double *P,
+               double *D, double *C, double *v, double *T, double *u, double *h, double *s,
+               double *cp, double *cv, double *f, double *g, double *x, double *dTsat, double *dpc,
+               double *mu, double *lambda, double *Pr, double *sigma, double *RP, int *IP,
+               double *RS, int *IS);
+
+/* Flow-rate sensor: (flow + offset) x gain, the flow in kg/s, W or L/min.
+ * Note the sign of the offset, the opposite of the state sensor's. */
+void tpfmfs01in_(int *n, double *RP, int *IP, double *RS, int *IS, double *out1, double *out2);
+double tpfmfs01_macro0_(int *n, double *D, double *H, double *M, double *RP, int *IP, double *RS,
+                        int *IS);
+
+/* Mass-flow source into the volume at port 1: the command (kg/s) with the
+ * commanded enthalpy (kJ/kg), or, when it turns negative, drawing at the
+ * volume's own enthalpy. Reads the discontinuity flag, never writes it. */
+void tpfmdmhs00in_(int *n, int *IP, double *RS, int *IS);
+void tpfmdmhs00_(int *n, double *H, double *M, double *P, double *D, double *C, double *command,
+                 double *enthalpy, int *IP, double *RS, int *IS, int *flag);
+
+/* State setter: two input signals read as one of eight pairs, the state
+ * published (bar, degC, kg/m3, kJ/kg, kJ/(kg K)) and returned as another pair:
+ * first output out1, second output out2. */
+void tpfgtr00in_(int *n, int *IP, double *RS, int *IS);
+void tpfgtr00_(int *n, double *out2, double *out1, double *in1, double *in2, double *P, double *T,
+               double *D, double *h, double *s, double *x, double *dTsat, double *Tsat, double *Pc,
+               int *IP, double *RS, int *IS);
+
 #ifdef __cplusplus
 }
 #endif
