@@ -1,0 +1,165 @@
+// The parameter generator: values resolved per entry in table order from the
+// type's default, the role and the instance's exception, and bad parameter
+// source refused with its file and line.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "circuit/netlib/net_error.h"
+#include "net_test_support.h"
+#include "param_source.h"
+#include "param_table.h"
+
+namespace {
+
+// Two valve references, a heater and the wall it heats, and a heat path whose
+// text parameter holds blanks.
+const char kNet[] =
+    "network parnet_\n"
+    "inst 0 CONS00 1  # reference of valve A\n"
+    "inst 1 THHF0 1   # heater of the drum\n"
+    "inst 2 CONS00 2  # reference of valve B\n"
+    "inst 3 THC000 1  # drum wall\n"
+    "inst 4 THCD3 1   # heat path\n"
+    "init CONS00 1-2\n"
+    "init THHF0 1\n"
+    "init THC000 1\n"
+    "init THCD3 1\n"
+    "link THHF0 1 p1 THC000 1 p1\n"
+    "first none\n";
+
+// The parameter source in named parts, so that a case can replace one.
+std::map<std::string, std::string> GoodParts() {
+  return {
+      {"cons", "type CONS00\n  real value - 0.8   # default opening\nend\n"},
+      {"heater", "type THHF0\n  fixed p1.Q W 0   # no heat\nend\n"},
+      {"wall",
+       "type THC000\n"
+       "  real mass kg 10        # the wall's mass\n"
+       "  real volume m3 0.001   # informative\n"
+       "  int solid - 1          # steel\n"
+       "  int energy - 1         # no energy state\n"
+       "  int basis - 1          # the mass parameter\n"
+       "  state p1.T degC 20     # room temperature\n"
+       "end\n"},
+      {"path",
+       "type THCD3\n"
+       "  real Qg - 1   # gain\n  real Tg - 1   # gain\n"
+       "  real lo - 0   # limit\n  real hi - 1   # limit\n"
+       "  int disc - 1  # flag\n  int range - 1 # mode\n"
+       "  text Q W \"x * dT * 2\"  # 2 W/K at full command\n"
+       "end\n"},
+      {"roles", "role CONS00 \"valve B\"\n  value = 0.3   # valve B throttles more\nend\n"},
+      {"exceptions", "inst THHF0 1\n  p1.Q = 250   # W: the drum's heater\nend\n"},
+  };
+}
+
+std::string Join(const std::map<std::string, std::string> &parts) {
+  std::string text;
+  for (const auto &[name, part] : parts) text += part;
+  return text;
+}
+
+struct Generated {
+  std::unique_ptr<nettest::Numbered> numbered;
+  qorparam::ParamSource source;
+  qorparam::ParamTable table;
+};
+
+std::unique_ptr<Generated> Generate(const std::string &params) {
+  auto g = std::make_unique<Generated>();
+  g->numbered = nettest::Number({nettest::TypesFile(), nettest::WriteScratch("parnet_.net", kNet)});
+  g->source = qorparam::ReadParamSource({nettest::WriteScratch("parnet_.par", params)});
+  g->table = qorparam::ResolveParams(g->numbered->built, g->source);
+  return g;
+}
+
+// Table order: per instance the integers, reals and texts, then its fixed
+// variables and states. The heater's exception and valve B's role replace the
+// type defaults; the text keeps its blanks and loses its quotes.
+TEST(Paramgen, DataFileHoldsOneValuePerEntryInTableOrder) {
+  auto g = Generate(Join(GoodParts()));
+  EXPECT_EQ(qorparam::DataText(g->table),
+            "0.8\n250\n0.3\n1\n1\n1\n10\n0.001\n20\n1\n1\n1\n1\n0\n1\nx * dT * 2\n");
+}
+
+TEST(Paramgen, InstanceExceptionOverridesTheRole) {
+  auto parts = GoodParts();
+  parts["exceptions"] += "inst CONS00 2\n  value = 0.25   # valve B during commissioning\nend\n";
+  auto g = Generate(Join(parts));
+  EXPECT_EQ(g->table.entries[2].value->text, "0.25");
+}
+
+TEST(Paramgen, ListingNamesEveryEntry) {
+  auto g = Generate(Join(GoodParts()));
+  const std::string list = qorparam::ListText(g->table);
+  EXPECT_NE(list.find("0 real CONS00 1 value - 0.8\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("1 fixed THHF0 1 p1.Q W 250\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("8 state THC000 1 p1.T degC 20\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("15 text THCD3 1 Q W x * dT * 2\n"), std::string::npos) << list;
+}
+
+TEST(Paramgen, RunSettingsWriteRealsThenIntegers) {
+  qorparam::ParamSource s = qorparam::ReadParamSource({nettest::WriteScratch(
+      "run.par", "sim\n  real a s 0   # start\n  int b - 8   # run type\n"
+                 "  real c s 0.1   # interval\nend\n")});
+  EXPECT_EQ(qorparam::SimText(s.sim), "0 0.1\n8\n");
+}
+
+struct BadCase {
+  const char *name;
+  const char *part;     // the part replaced (or added)
+  const char *text;
+  const char *message;  // what the complaint says
+};
+
+const BadCase kBad[] = {
+    {"value without a reason", "cons", "type CONS00\n  real value - 0.8\nend\n",
+     "parnet_.par:2: the value of \"value\" needs its unit and reason after '#'"},
+    {"integer written as a fraction", "exceptions", "inst THC000 1\n  solid = 1.5   # x\nend\n",
+     "\"1.5\" is not an integer"},
+    {"two roles give one entry", "roles",
+     "role CONS00 \"valve\"\n  value = 0.3  # a\nend\nrole CONS00 \"valve B\"\n  value = 0.4  # b\nend\n",
+     "\"value\" of CONS00 2 already set by the role at"},
+    {"role that matches nothing", "roles", "role CONS00 \"valve C\"\n  value = 0.3  # a\nend\n",
+     "no CONS00 has a role containing \"valve C\""},
+    {"name the type does not declare", "roles", "role CONS00 \"valve\"\n  gain = 2  # a\nend\n",
+     "CONS00 declares no \"gain\""},
+    {"state left out", "wall",
+     "type THC000\n  real mass kg 10 # a\n  real volume m3 0.001 # a\n  int solid - 1 # a\n"
+     "  int energy - 1 # a\n  int basis - 1 # a\nend\n",
+     "THC000 lacks its state p1.T"},
+    {"too few reals", "cons", "type CONS00\nend\n",
+     "CONS00 has 1 real parameters, the source declares 0"},
+    {"type without a block", "heater", "", "no block for type THHF0"},
+    {"instance the network lacks", "exceptions", "inst CONS00 9\n  value = 1  # a\nend\n",
+     "no CONS00 9"},
+    {"variable the type lacks", "heater", "type THHF0\n  fixed p1.T degC 0  # a\nend\n",
+     "THHF0 has no fixed p1.T"},
+    {"block left open", "zz_last", "inst CONS00 1\n  value = 1  # a\n",
+     "block not closed by \"end\""},
+};
+
+class ParamgenBadSource : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ParamgenBadSource, IsRefusedWithItsReason) {
+  auto parts = GoodParts();
+  parts[GetParam().part] = GetParam().text;
+  try {
+    Generate(Join(parts));
+    FAIL() << "accepted";
+  } catch (const qornet::NetDataError &e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamgenBadSource, ::testing::ValuesIn(kBad),
+                         [](const auto &info) {
+                           std::string name = info.param.name;
+                           for (char &c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace

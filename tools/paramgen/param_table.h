@@ -1,0 +1,42 @@
+// The parameter source resolved against a numbered network: one value per
+// parameter-table entry, in table order, from the instance's exception, else
+// its role, else its type's default.
+#ifndef QOR_PARAMGEN_PARAM_TABLE_H
+#define QOR_PARAMGEN_PARAM_TABLE_H
+
+#include <string>
+#include <vector>
+
+#include "circuit/netlib/net_build.h"
+#include "param_source.h"
+
+namespace qorparam {
+
+struct ResolvedEntry {
+  Kind kind = Kind::Real;
+  int owner = 0;  // global number of the instance
+  const Declaration *decl = nullptr;
+  const Value *value = nullptr;
+};
+
+struct ParamTable {
+  const qornet::BuiltNetwork *net = nullptr;
+  std::vector<ResolvedEntry> entries;
+};
+
+// Throws qornet::NetDataError for a type, name, role or instance the network
+// does not know, a type whose declarations do not match its parameter counts,
+// fixed variables or states, two roles or exceptions giving one entry two
+// values, and a value that is not a number of its kind.
+ParamTable ResolveParams(const qornet::BuiltNetwork &net, const ParamSource &source);
+
+// The parameter file: one line per entry, the value as written.
+std::string DataText(const ParamTable &table);
+// "entry kind TYPE K name unit value" per entry.
+std::string ListText(const ParamTable &table);
+// The run-settings file: the reals on one line, the integers on the next.
+std::string SimText(const SimBlock &sim);
+
+}  // namespace qorparam
+
+#endif

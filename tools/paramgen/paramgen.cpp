@@ -1,0 +1,96 @@
+// paramgen: writes a network's parameter file (one value per parameter-table
+// entry, in table order) and its run-settings file from the readable parameter
+// source, and lists the table with names, units and values.
+//
+//   paramgen [--data FILE] [--sim FILE] [--list] FILE...
+//
+// Files ending in ".net" are the network (types and instances), every other
+// file is parameter source. Exit status: 0 success, 2 bad data or usage
+// (nothing is written then).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "circuit/netlib/net_build.h"
+#include "circuit/netlib/net_error.h"
+#include "circuit/netlib/net_parser.h"
+#include "param_source.h"
+#include "param_table.h"
+
+namespace {
+
+const char kUsage[] = "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n";
+
+// The run-settings file holds eight reals and ten integers.
+constexpr size_t kSimReals = 8;
+constexpr size_t kSimInts = 10;
+
+bool EndsWith(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+int Run(int argc, char **argv) {
+  std::string dataPath, simPath;
+  bool list = false;
+  std::vector<std::string> netFiles, paramFiles;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--data" || arg == "--sim") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "paramgen: %s needs a file\n%s", arg.c_str(), kUsage);
+        return 2;
+      }
+      (arg == "--data" ? dataPath : simPath) = argv[++i];
+    } else if (arg == "--list") {
+      list = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "paramgen: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else {
+      (EndsWith(arg, ".net") ? netFiles : paramFiles).push_back(arg);
+    }
+  }
+  if (netFiles.empty() || paramFiles.empty() || (dataPath.empty() && simPath.empty() && !list)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const qornet::Network net = qornet::ReadNetwork(netFiles);
+  const qornet::BuiltNetwork built = qornet::BuildNetwork(net);
+  const qorparam::ParamSource source = qorparam::ReadParamSource(paramFiles);
+  const qorparam::ParamTable table = qorparam::ResolveParams(built, source);
+
+  // Everything is derived before anything is written.
+  const std::string data = qorparam::DataText(table);
+  std::string sim;
+  if (!simPath.empty()) {
+    if (!source.sim.present) throw std::runtime_error("the parameter source has no \"sim\" block");
+    if (source.sim.reals.size() != kSimReals || source.sim.integers.size() != kSimInts)
+      throw qornet::NetDataError(source.sim.pos, "the run settings need 8 reals and 10 integers");
+    sim = qorparam::SimText(source.sim);
+  }
+  if (!dataPath.empty()) WriteFile(dataPath, data);
+  if (!simPath.empty()) WriteFile(simPath, sim);
+  if (list) std::cout << qorparam::ListText(table);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const qornet::NetDataError &e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "paramgen: %s\n", e.what());
+  }
+  return 2;
+}
