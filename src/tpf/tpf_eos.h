@@ -386,6 +386,10 @@ double mbwrx_sat_props_2_(const double *p, double *rho_v, double *rho_l, double 
                           const int *rank, const int *slot);
 void mbwrx_sat3_opt_(const double *p, double *v_v, double *v_l, double *T, const int *rank,
                      const int *slot);
+/* The same with the slopes of the two volumes along the curve, dvv/dp and
+ * dvl/dp, which stay unwritten at or above pc. */
+double mbwrx_sat_props2_(const double *p, double *v_v, double *v_l, double *dvv_dp,
+                         double *dvl_dp, double *T, const int *rank, const int *slot);
 /* ---- MBWR inversions. ---- */
 /* Pressure at (v, T): the saturation pressure inside the dome; the saturation
  * pressure at T (pc above Tc) into *psat. */

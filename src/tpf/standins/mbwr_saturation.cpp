@@ -1,7 +1,6 @@
 // Stand-in owned by W9a and W9b, the MBWR saturation tables, states and
 // inversions: the saturation set-up of a rank, the saturated states by
-// temperature and by pressure, and the inversions, until those issues replace
-// this file.
+// temperature, and the inversions, until those issues replace this file.
 // Every operation answers 0, writes 0 to its outputs, or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
@@ -21,21 +20,6 @@ void mbwrx_sat2_t_(const double *, const double *, double *v_v, double *v_l, dou
 void mbwrx_sat3_t_(const double *, double *v_v, double *v_l, double *p, const int *, const int *) {
   *v_v = *v_l = *p = 0.0;
 }
-double mbwrx_sat_props_(const double *, double *v_v, double *v_l, double *T, const int *,
-                        const int *) {
-  *v_v = *v_l = *T = 0.0;
-  return 0.0;
-}
-double mbwrx_sat_props_2_(const double *, double *rho_v, double *rho_l, double *T, const int *,
-                          const int *) {
-  *rho_v = *rho_l = *T = 0.0;
-  return 0.0;
-}
-void mbwrx_sat3_opt_(const double *, double *v_v, double *v_l, double *T, const int *,
-                     const int *) {
-  *v_v = *v_l = *T = 0.0;
-}
-
 double mbwrx_vt_to_p_(double *psat, const double *, const double *, const int *, const int *) {
   *psat = 0.0;
   return 0.0;
