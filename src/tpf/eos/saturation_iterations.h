@@ -51,6 +51,35 @@ inline VolumeSteps EqualAreaSteps(const PhasePressure &vap, const PhasePressure 
   return {QuadraticStepScale(dVap, vap.dpdv, vap.d2pdv2), liquid};
 }
 
+// One phase on an isotherm for the start-up refinement: the pressure, its
+// volume derivative and an antiderivative of p in the specific volume.
+struct PhaseArea {
+  double p, dpdv, I;
+};
+
+// The start-up refinement of a table row at one temperature: from the row's
+// volumes, steps towards p(v_v) = p(v_l) and (v_v - v_l) p(v_l) = the integral
+// of p dv from v_l to v_v, the liquid step first and the vapour step that
+// keeps the pressures equal to first order; until both relative steps are
+// below 1e-14, or 10001 passes (a row that does not converge keeps its last
+// iterate). `phase(v)` gives the PhaseArea at the volume v. A vapour volume
+// that turns negative restarts from restartVapour when that is positive.
+template <class Phase>
+void RefineTableRow(double &vapour, double &liquid, Phase &&phase, double restartVapour = 0.0) {
+  for (int pass = 0;; ++pass) {
+    const PhaseArea v = phase(vapour);
+    const PhaseArea l = phase(liquid);
+    const double width = vapour - liquid;
+    const double dl = ((v.I - l.I) - width * l.p) / (width * l.dpdv - (v.p - l.p));
+    const double dv = ((l.p - v.p) + l.dpdv * dl) / v.dpdv;
+    vapour += dv;
+    liquid += dl;
+    const bool converged = std::fabs(dv / vapour) < 1e-14 && std::fabs(dl / liquid) < 1e-14;
+    if (vapour < 0.0 && restartVapour > 0.0) vapour = restartVapour;
+    if (converged || pass > 9999) return;
+  }
+}
+
 // Newton iteration on density for the pressure p at T, from rho, with a
 // second-order correction of the pressure error and the relative step kept
 // within a factor 0.05 to 2 (a limited pass never counts as converged); at
