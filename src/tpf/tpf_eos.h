@@ -411,8 +411,27 @@ double mbwrx_pv_to_t_(const double *p, const double *rho, const double *Tstart, 
 double mbwrx_temp_(const double *p, const double *rho, const double *Tstart, int *count,
                    const int *rank, const int *slot);
 /* ---- MBWR engine: what the slot preparation calls. ---- */
-/* Builds the saturation splines of a built-in rank (0 to 13). */
+/* Builds the saturation splines of a built-in rank (0 to 13) from its
+ * compiled table, every row refined on the rank's equation; ends the run when
+ * a curve cannot be made. Other ranks are left untouched. */
 void mbwrx_init_(const int *rank, const int *slot);
+/* The ten saturation splines of a rank through n points (pressures,
+ * temperatures, mean densities, squared half differences, liquid and vapour
+ * densities): 0, or -1 after the messages of the checked curves. */
+int mbwrx_common_init_(int rank, int n, double *P, double *T, double *rho_mean, double *drho2,
+                       double *rho_l, double *rho_v);
+/* Equal-area refinement of one table row at T from its densities: the
+ * converged densities, and the equation's pressure at the liquid density. */
+void mbwr_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p, int rank, int slot);
+/* Loads a user rank (14 to 23): molar mass M (kg/kmol), gamma the reducing
+ * density of the exponential term (kg/m3), critical point Tc (K), pc (kPa),
+ * rhoc (mol/dm3), a coefficient file of 16 rows b1 b2 ... b31 b32 and a
+ * ";"-separated saturation file T, p, v_l, v_v. The unnamed arguments are not
+ * used. 0, or -1 after a message; the run goes on. */
+int mbwrx_user_init_(const int *rank, const void *, const double *M, const double *gamma,
+                     const void *, const void *, const void *, const double *Tc,
+                     const double *pc, const double *rhoc, const void *, const void *,
+                     const void *, const char *coefficientFile, const char *saturationFile);
 void mbwrx_critxy_(double *pc, double *vc, double *Tc, const int *slot);
 /* Reserves the next user rank (14 to 23), or -1 after a message. */
 int mbwrx_add_user_fluid_(void);

@@ -1,13 +1,10 @@
-// Stand-in owned by W9a and W9b, the MBWR saturation tables, states and
-// inversions: the saturation set-up of a rank, the saturated states by
-// temperature, and the inversions, until those issues replace this file.
+// Stand-in owned by W9b, the MBWR saturation states by temperature and the
+// inversions, until that issue replaces this file.
 // Every operation answers 0, writes 0 to its outputs, or does nothing.
 #include "standin_module.h"
 #include "tpf/tpf_eos.h"
 
 extern "C" {
-
-void mbwrx_init_(const int *, const int *) {}
 
 void mbwrx_sat_t_(const double *, const double *, double *v_v, double *v_l, double *p, double *x,
                   const int *, const int *) {
