@@ -42,6 +42,7 @@ namespace {
 // empty when the iteration leaves the branch (dp/drho <= 0) or stalls.
 std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, double p,
                                         double rho) {
+  double lastChange = HUGE_VAL;
   for (int pass = 0; pass < 200; ++pass) {
     const double dpdrho = -eos.DpDv(rho, T) / (rho * rho);
     if (!(dpdrho > 0)) return std::nullopt;
@@ -49,7 +50,13 @@ std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, do
     // Never more than halve the density in one step: the vapour branch starts
     // far from its root at very low pressures.
     const double next = step < rho / 2 ? rho - step : rho / 2;
-    if (std::fabs(next - rho) < 1e-15 * rho) return next;
+    const double change = std::fabs(next - rho);
+    if (change < 1e-15 * rho) return next;
+    // A dense liquid's pressure is a small difference of large terms: its
+    // rounding can hold the steps a few units above 1e-15 for good. A step
+    // that no longer shrinks there is the root to rounding.
+    if (change < 1e-12 * rho && change >= lastChange) return next;
+    lastChange = change;
     rho = next;
   }
   return std::nullopt;

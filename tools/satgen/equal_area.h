@@ -11,12 +11,6 @@
 
 namespace satgen {
 
-// Specific volumes (m3/kg) of the two saturated phases at one temperature.
-struct PhaseVolumes {
-  double liquid;
-  double vapour;
-};
-
 struct Refinement {
   PhaseVolumes v;
   int passes;      // Newton passes run (at most kMaxPasses)

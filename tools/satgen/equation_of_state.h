@@ -7,6 +7,12 @@
 
 namespace satgen {
 
+// Specific volumes (m3/kg) of the two saturated phases at one temperature.
+struct PhaseVolumes {
+  double liquid;
+  double vapour;
+};
+
 class EquationOfState {
  public:
   virtual ~EquationOfState() = default;
@@ -39,18 +45,44 @@ class HelmholtzRank final : public EquationOfState {
   double R_;         // J/(kg K)
 };
 
+// An engine that refines its table rows itself at start-up: the generator
+// continues its rows with that same refinement, so the committed rows are the
+// states the engine would reach from them.
+class RefiningEquation : public EquationOfState {
+ public:
+  // The engine's start-up refinement of the volumes v at T.
+  virtual PhaseVolumes Refine(double T, PhaseVolumes v) const = 0;
+};
+
 // The Peng-Robinson equation of a property slot, through the library's own
 // pressure, dp/dv and pressure integral. The two-phase library must be
 // started (its property table filled).
-class PengRobinsonSlot final : public EquationOfState {
+class PengRobinsonSlot final : public RefiningEquation {
  public:
   explicit PengRobinsonSlot(int slot) : slot_(slot) {}
   double Pressure(double rho, double T) const override;
   double DpDv(double rho, double T) const override;
   double IntegralPdv(double rho1, double rho2, double T) const override;
-  int slot() const { return slot_; }
+  PhaseVolumes Refine(double T, PhaseVolumes v) const override;
 
  private:
+  int slot_;
+};
+
+// One rank of the MBWR engine on the property slot that uses it, through the
+// library's pressure, dp/dv and pressure antiderivative. The two-phase library
+// must be started; the constructor activates the rank's exponential constant
+// as the engine's initialisation does.
+class MbwrRank final : public RefiningEquation {
+ public:
+  MbwrRank(int rank, int slot);
+  double Pressure(double rho, double T) const override;
+  double DpDv(double rho, double T) const override;
+  double IntegralPdv(double rho1, double rho2, double T) const override;
+  PhaseVolumes Refine(double T, PhaseVolumes v) const override;
+
+ private:
+  int rank_;
   int slot_;
 };
 

@@ -1,9 +1,9 @@
-// The rows of a Peng-Robinson table on its uniform grid: rows quoted in the
-// fluid's description kept verbatim, every other row the equal-area state of
-// the slot's equation at its temperature, found by the engine's own
-// refinement (peng_robinson_refine_sat_init_) continued from the row before.
-#ifndef QOR_TOOLS_SATGEN_PENG_ROBINSON_TABLE_H
-#define QOR_TOOLS_SATGEN_PENG_ROBINSON_TABLE_H
+// The rows {p, v_l, v_v} of a Peng-Robinson or MBWR table on its grid: rows
+// quoted in the fluid's description kept verbatim, every other row the
+// equal-area state of the engine's equation at its temperature, found by the
+// engine's own start-up refinement continued from the row before.
+#ifndef QOR_TOOLS_SATGEN_REFINED_TABLE_H
+#define QOR_TOOLS_SATGEN_REFINED_TABLE_H
 
 #include <span>
 #include <vector>
@@ -14,12 +14,12 @@
 
 namespace satgen {
 
-struct QuotedPengRobinsonRow {
+struct QuotedSaturationRow {
   int index;  // row on the grid
-  PengRobinsonRow row;
+  SaturationRow row;
 };
 
-struct PengRobinsonReport {
+struct RefinedTableReport {
   int refinedRows = 0;
   double worstPressure = 0;   // largest relative p_l / p_v - 1 of a refined row
   double worstArea = 0;       // largest relative equal-area error of a refined row
@@ -29,11 +29,9 @@ struct PengRobinsonReport {
 
 // Empty when the grid's first row is not quoted and cannot be found from the
 // equation (liquidDensityGuess in kg/m3 starts its liquid branch).
-std::vector<PengRobinsonRow> PengRobinsonRows(const PengRobinsonSlot &eos,
-                                              const tpf::sat::Grid &grid,
-                                              std::span<const QuotedPengRobinsonRow> quoted,
-                                              double liquidDensityGuess,
-                                              PengRobinsonReport &report);
+std::vector<SaturationRow> SaturationRows(const RefiningEquation &eos, const tpf::sat::Grid &grid,
+                                          std::span<const QuotedSaturationRow> quoted,
+                                          double liquidDensityGuess, RefinedTableReport &report);
 
 }  // namespace satgen
 

@@ -3,6 +3,7 @@
 //
 //   satgen helmholtz <rank> <output.cpp>
 //   satgen peng-robinson <rank> <output.cpp>
+//   satgen mbwr <rank> <output.cpp>
 //
 // Run by hand (see README.md); the tests check the committed tables.
 #include <cstdio>
@@ -13,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "peng_robinson_table.h"
 #include "pure_fluid_table.h"
+#include "refined_table.h"
 #include "runtime/qorutils.h"
 #include "table_source.h"
 #include "tpf/eos/tpf_sat_tables.h"
@@ -36,13 +37,13 @@ const QuotedRows kHelmholtzQuoted[] = {
 };
 
 // Peng-Robinson rank 0 (Halon 1301): its first two rows and its last.
-const satgen::QuotedPengRobinsonRow kHalonQuoted[] = {
+const satgen::QuotedSaturationRow kHalonQuoted[] = {
     {0, {0.935099343532, 0.00042655279444, 6299.48495205}},
     {1, {1.04835004178, 0.000426745946159, 5645.59394516}},
     {467, {3884231.55929, 0.00126019466743, 0.00181486430665}},
 };
 
-std::span<const satgen::QuotedPengRobinsonRow> PengRobinsonQuotedFor(int rank) {
+std::span<const satgen::QuotedSaturationRow> PengRobinsonQuotedFor(int rank) {
   if (rank == 0) return kHalonQuoted;
   return {};
 }
@@ -162,52 +163,101 @@ int GenerateHelmholtz(int rank, const std::string &output) {
   return 0;
 }
 
+// What the generation of a refined table (Peng-Robinson, MBWR) produced.
+struct RefinedGeneration {
+  std::vector<satgen::SaturationRow> rows;
+  satgen::RefinedTableReport report;
+  int slot = -1;
+};
+
+// Starts the library, finds the built-in slot of the engine's rank and
+// generates the rows on the grid with the equation make(slot) gives, each row
+// continued from the one before by the engine's own refinement. 0, or the
+// failure's status after its message.
+template <class Make>
+int GenerateRefined(int code, const std::string &engine, int rank, const tpf::sat::Grid &grid,
+                    std::span<const satgen::QuotedSaturationRow> quoted, Make &&make,
+                    RefinedGeneration &out) {
+  LibraryRun run;
+  std::string refusal;
+  const int status = qor::GuardStatus("satgen", [&] {
+    int unused = 0;
+    tpf_props_init_(&unused);
+    const TpfPropertyTable &table = *tpf_get_first_props_();
+    const std::optional<int> found = SlotOfRank(table, code, rank);
+    if (!found) {
+      refusal = "no built-in slot uses " + engine + " rank " + std::to_string(rank);
+      return 0;
+    }
+    out.slot = *found;
+    // The catalogue's triple-point liquid density starts the liquid branch.
+    const double liquidGuess =
+        tpf::TriplePoint(table, out.slot).rho * tpf::MolarMassEos(table, out.slot);
+    const auto eos = make(out.slot);
+    out.rows = satgen::SaturationRows(eos, grid, quoted, liquidGuess, out.report);
+    return 0;
+  });
+  return Outcome(status, refusal, !out.rows.empty());
+}
+
+void PrintRefinedReport(const char *table, const RefinedGeneration &g) {
+  std::fprintf(stderr,
+               "%s: %zu rows, %d refined; largest relative error: phase pressures %.3g, equal "
+               "areas %.3g; quoted rows off the equation by at most %.3g\n",
+               table, g.rows.size(), g.report.refinedRows, g.report.worstPressure,
+               g.report.worstArea, g.report.worstQuotedGap);
+}
+
 int GeneratePengRobinson(int rank, const std::string &output) {
   using namespace tpf::sat;
   if (rank < 0 || rank >= kPengRobinsonTableRanks)
     return Fail("Peng-Robinson ranks with tables are 0 to " +
                 std::to_string(kPengRobinsonTableRanks - 1));
   const PengRobinsonHome &home = kPengRobinsonHomes[rank];
-  LibraryRun run;
-  std::vector<satgen::PengRobinsonRow> rows;
-  satgen::PengRobinsonReport report;
-  int slot = -1;
-  std::string refusal;
-  const int status = qor::GuardStatus("satgen", [&] {
-    int unused = 0;
-    tpf_props_init_(&unused);
-    const TpfPropertyTable &table = *tpf_get_first_props_();
-    const std::optional<int> found = SlotOfRank(table, tpf::code::kEosPengRobinson, rank);
-    if (!found) {
-      refusal = "no built-in slot uses Peng-Robinson rank " + std::to_string(rank);
-      return 0;
-    }
-    slot = *found;
-    const double liquidGuess =
-        tpf::TriplePoint(table, slot).rho * tpf::MolarMassEos(table, slot);
-    const satgen::PengRobinsonSlot eos(slot);
-    rows = satgen::PengRobinsonRows(eos, home.grid, PengRobinsonQuotedFor(rank), liquidGuess,
-                                    report);
-    return 0;
-  });
-  if (const int failed = Outcome(status, refusal, !rows.empty())) return failed;
+  RefinedGeneration g;
+  if (const int failed = GenerateRefined(
+          tpf::code::kEosPengRobinson, "Peng-Robinson", rank, home.grid,
+          PengRobinsonQuotedFor(rank), [](int slot) { return satgen::PengRobinsonSlot(slot); }, g))
+    return failed;
 
   const satgen::TableDescription description{
       home.table,
       "Saturation states of Peng-Robinson rank " + std::to_string(rank) + " (property slot " +
-          std::to_string(slot) + ") on the grid of its home, from the\nslot's own equation by " +
+          std::to_string(g.slot) + ") on the grid of its home, from the\nslot's own equation by " +
           "the engine's equal-area refinement; quoted rows kept as published.",
       "build/satgen peng-robinson " + std::to_string(rank) + " " + output};
   const std::string grid = "T = " + satgen::ShortestText(home.grid.first) + " + " +
                            satgen::ShortestText(home.grid.step) + " i K";
-  if (const int failed = Write(output, satgen::PengRobinsonTableSource(description, grid, rows)))
+  if (const int failed =
+          Write(output, satgen::PengRobinsonTableSource(description, grid, g.rows)))
+    return failed;
+  PrintRefinedReport(home.table, g);
+  return 0;
+}
+
+int GenerateMbwr(int rank, const std::string &output) {
+  using namespace tpf::sat;
+  if (rank < 0 || rank >= kMbwrTableRanks)
+    return Fail("MBWR ranks with tables are 0 to " + std::to_string(kMbwrTableRanks - 1));
+  const MbwrHome &home = kMbwrHomes[rank];
+  RefinedGeneration g;
+  if (const int failed = GenerateRefined(
+          tpf::code::kEosMbwr, "MBWR", rank, home.grid, {},
+          [rank](int slot) { return satgen::MbwrRank(rank, slot); }, g))
     return failed;
 
-  std::fprintf(stderr,
-               "%s: %zu rows, %d refined; largest relative error: phase pressures %.3g, equal "
-               "areas %.3g; quoted rows off the equation by at most %.3g\n",
-               home.table, rows.size(), report.refinedRows, report.worstPressure,
-               report.worstArea, report.worstQuotedGap);
+  std::vector<double> temperatures(static_cast<size_t>(home.grid.rows));
+  for (int i = 0; i < home.grid.rows; ++i) temperatures[i] = GridTemperature(home.grid, i);
+  const satgen::TableDescription description{
+      home.table,
+      "Saturation states of MBWR rank " + std::to_string(rank) + " (property slot " +
+          std::to_string(g.slot) + ") on the grid of its home, from the\nrank's own equation " +
+          "by the engine's equal-area refinement, each row\ncontinued from the one before.",
+      "build/satgen mbwr " + std::to_string(rank) + " " + output};
+  if (const int failed = Write(output, satgen::MbwrTableSource(description, home.gridName,
+                                                               temperatures, g.rows)))
+    return failed;
+  PrintRefinedReport(home.table, g);
   return 0;
 }
 
@@ -215,15 +265,17 @@ int GeneratePengRobinson(int rank, const std::string &output) {
 
 int main(int argc, char **argv) {
   const std::string engine = argc == 4 ? argv[1] : "";
-  if (engine != "helmholtz" && engine != "peng-robinson") {
+  if (engine != "helmholtz" && engine != "peng-robinson" && engine != "mbwr") {
     std::fprintf(stderr,
                  "usage: satgen helmholtz <rank> <output.cpp>\n"
-                 "       satgen peng-robinson <rank> <output.cpp>\n");
+                 "       satgen peng-robinson <rank> <output.cpp>\n"
+                 "       satgen mbwr <rank> <output.cpp>\n");
     return 2;
   }
   char *end = nullptr;
   const long rank = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0') return Fail(std::string("not a rank: ") + argv[2]);
   if (engine == "helmholtz") return GenerateHelmholtz(static_cast<int>(rank), argv[3]);
+  if (engine == "mbwr") return GenerateMbwr(static_cast<int>(rank), argv[3]);
   return GeneratePengRobinson(static_cast<int>(rank), argv[3]);
 }

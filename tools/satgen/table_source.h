@@ -11,7 +11,7 @@
 namespace satgen {
 
 using HelmholtzRow = std::array<double, 5>;     // T, bubble p, dew p, v_l, v_v
-using PengRobinsonRow = std::array<double, 3>;  // p, v_l, v_v on a uniform grid
+using SaturationRow = std::array<double, 3>;   // p, v_l, v_v at a grid temperature
 
 struct TableDescription {
   std::string name;     // the array's name, e.g. "data_H2O"
@@ -27,7 +27,13 @@ std::string HelmholtzTableSource(const TableDescription &table,
 
 // An array `const double name[rows][3]`; `grid` says where the rows lie.
 std::string PengRobinsonTableSource(const TableDescription &table, const std::string &grid,
-                                    std::span<const PengRobinsonRow> rows);
+                                    std::span<const SaturationRow> rows);
+
+// The temperature array `const double gridName[rows]` and the rows
+// `const double name[rows][3]` at those temperatures.
+std::string MbwrTableSource(const TableDescription &table, const std::string &gridName,
+                            std::span<const double> temperatures,
+                            std::span<const SaturationRow> rows);
 
 }  // namespace satgen
 

@@ -91,6 +91,9 @@ inline constexpr int kWaterRows = 748;
 extern const HelmholtzSatData data_H2O[kWaterRows];
 inline constexpr int kHalonRows = 468;
 extern const double data_HALON_1301_PR[kHalonRows][3];
+inline constexpr int kR134aMbwrRows = 409;
+extern const double temp_r134a[kR134aMbwrRows];
+extern const double data_r134a[kR134aMbwrRows][3];
 
 }  // namespace tpf::sat
 
