@@ -1,6 +1,7 @@
-// Test fixture of the MBWR engine: the two-phase library started, and R134a's
+// Test fixtures of the MBWR engine: the two-phase library started, and R134a's
 // rank 1 made usable on its catalogue slot 1 as the critical-point solver does
-// (exponential constant -1/eps2 and the validity flag). Calls by value.
+// (exponential constant -1/eps2 and the validity flag), or with its saturation
+// curves built as a fluid registration builds them. Calls by value.
 #ifndef QOR_TEST_MBWR_FIXTURE_H
 #define QOR_TEST_MBWR_FIXTURE_H
 
@@ -8,6 +9,8 @@
 
 #include <cmath>
 
+#include "tables/spline_services.h"
+#include "tpf/eos/mbwr_module.h"
 #include "tpf_fixture.h"
 
 namespace qortest {
@@ -18,6 +21,8 @@ inline constexpr double kR134aM = 102.032;       // g/mol, catalogue Masse_mol_e
 inline constexpr double kR134aR = 8.314471;      // J/(mol K), catalogue constant_R_eos
 inline constexpr double kR134aTc = 374.179;      // K, catalogue critical point of slot 1
 inline constexpr double kR134aRhoc = 5.0308;     // mol/dm3
+inline constexpr double kR134aPc = 4.056e6;      // Pa, catalogue critical pressure of slot 1
+inline constexpr double kR134aRhocMass = kR134aM * kR134aRhoc;  // kg/m3
 
 using MbwrFunction = double (*)(const double *, const double *, const int *, const int *);
 
@@ -35,6 +40,28 @@ class MbwrR134a : public ::testing::Test {
     double vc = 0, Tc = 0;
     const int mode = 1, rank = kR134aRank, slot = kR134aSlot;
     mbwrx_crit_(&vc, &Tc, &mode, &rank, &slot);
+  }
+  TpfRun tpf;
+};
+
+// Rank 1 with its ten saturation curves built from the compiled table, as the
+// registration of a fluid on slot 1 builds them.
+class MbwrR134aCurves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tpf.Start(), 0);
+    const int rank = kR134aRank, slot = kR134aSlot;
+    ASSERT_EQ(TpfRun::Guard([&] { mbwrx_init_(&rank, &slot); }), 0) << tpf.messages.err();
+  }
+  static TPF_mbwr &Record() { return tpf::mbwr::Record(); }
+  // The curve of `handles` (one of the record's arrays) for the rank, at x.
+  static double Curve(const int32_t *handles, double x, int rank = kR134aRank) {
+    const int id = handles[rank];
+    return getspl_(&id, &x);
+  }
+  static double CurveSlope(const int32_t *handles, double x, int rank = kR134aRank) {
+    const int id = handles[rank];
+    return getspd_(&id, &x);
   }
   TpfRun tpf;
 };
