@@ -1,179 +1,310 @@
-// The same published problems through SUNDIALS IDA with matched settings,
-// side by side with our integrator: one row per problem, tolerance and level
-// with both solvers' figures and the ratios ours / IDA. Built only with
-// -DQOR_BENCH_IDA=ON (libsundials-dev installed by hand).
-#include <ida/ida.h>
-#include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_dense.h>
-#include <sunmatrix/sunmatrix_dense.h>
+// Our BDF integrator side by side with SUNDIALS IDA on the benchmark's
+// published problems, set up so that the figures compare like for like (the
+// header it prints says what is matched and what cannot be). Built only with
+// -DQOR_BENCH_IDA=ON (libsundials-dev installed by hand). Run by hand:
+//
+//   build/bench/compare_ida                 equal-tolerance table, 1e-4 to 1e-8
+//   build/bench/compare_ida --sweep         rtol 1e-4 to 1e-10: CSV and summary
+//
+// Options: --csv FILE (the sweep's rows; compare_ida_sweep.csv), --problem
+// NAME, --rtol X (one tolerance only), --repeats N (CPU time is the minimum
+// of N runs; 3), --stop-times (both integrators stop at every output time
+// instead of stepping past it and interpolating), --ida-dq (IDA forms its
+// iteration matrix with its own difference quotient).
+#include <sundials/sundials_config.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ida_runs.h"
 #include "problems.h"
+#include "work_precision.h"
 
 namespace {
 
-struct IdaUser {
-  qortest::problems::Problem problem;
-  std::vector<double> rtol, atol;
+using qorbench::DaeProblem;
+using qorbench::Figures;
+using qorbench::OutputRule;
+
+struct Options {
+  bool sweep = false;
+  OutputRule rule = OutputRule::Interpolate;
+  bool idaOwnQuotient = false;
+  std::string csv = "compare_ida_sweep.csv";
+  std::string problem;  // empty: all
+  double rtol = 0.0;    // 0: the whole range
+  int repeats = 3;
 };
 
-int Residual(sunrealtype t, N_Vector yy, N_Vector yp, N_Vector rr, void *data) {
-  auto *user = static_cast<IdaUser *>(data);
-  int flag = 0;
-  user->problem.residual(nullptr, t, N_VGetArrayPointer(yy), N_VGetArrayPointer(yp),
-                         N_VGetArrayPointer(rr), &flag);
-  return 0;
+bool Parse(int argc, char **argv, Options *o) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    const bool hasValue = k + 1 < argc;
+    if (a == "--sweep") o->sweep = true;
+    else if (a == "--stop-times") o->rule = OutputRule::StopTimes;
+    else if (a == "--ida-dq") o->idaOwnQuotient = true;
+    else if (a == "--csv" && hasValue) o->csv = argv[++k];
+    else if (a == "--problem" && hasValue) o->problem = argv[++k];
+    else if (a == "--rtol" && hasValue) o->rtol = std::atof(argv[++k]);
+    else if (a == "--repeats" && hasValue) o->repeats = std::max(1, std::atoi(argv[++k]));
+    else return false;
+  }
+  return !(o->rtol < 0.0);
 }
 
-// Our tolerances are vectors per unknown: the weights 1 / (rtol |y| + atol).
-int Weights(N_Vector y, N_Vector ewt, void *data) {
-  auto *user = static_cast<IdaUser *>(data);
-  const double *v = N_VGetArrayPointer(y);
-  double *w = N_VGetArrayPointer(ewt);
-  for (size_t i = 0; i < user->rtol.size(); ++i) {
-    const double d = user->rtol[i] * std::fabs(v[i]) + user->atol[i];
-    if (d <= 0.0) return -1;
-    w[i] = 1.0 / d;
-  }
-  return 0;
+const char *RuleName(OutputRule rule) {
+  return rule == OutputRule::StopTimes ? "stop_times" : "interpolate";
 }
 
-// driverLevel: a fresh start (IDAReInit) at every host time, as our driver
-// restarts at order 1 at every host step.
-qorbench::Figures RunIda(const qorbench::DaeProblem &problem, double rtol, double atol,
-                         bool driverLevel) {
-  qorbench::Figures f;
-  f.level = driverLevel ? "driver" : "core";
-  IdaUser user{problem.make(), {}, {}};
-  const int n = user.problem.n;
-  user.rtol.assign(static_cast<size_t>(n), rtol);
-  user.atol.assign(static_cast<size_t>(n), atol);
-  SUNContext ctx = nullptr;
-  SUNContext_Create(nullptr, &ctx);
-  N_Vector yy = N_VNew_Serial(n, ctx), yp = N_VNew_Serial(n, ctx), id = N_VNew_Serial(n, ctx);
-  for (int i = 0; i < n; ++i) {
-    NV_Ith_S(yy, i) = user.problem.y0[static_cast<size_t>(i)];
-    NV_Ith_S(yp, i) = user.problem.yp0[static_cast<size_t>(i)];
-    NV_Ith_S(id, i) = user.problem.algebraic[static_cast<size_t>(i)] ? 0.0 : 1.0;
-  }
-  void *mem = IDACreate(ctx);
-  IDAInit(mem, &Residual, 0.0, yy, yp);
-  IDASetUserData(mem, &user);
-  IDAWFtolerances(mem, &Weights);
-  SUNMatrix a = SUNDenseMatrix(n, n, ctx);
-  SUNLinearSolver ls = SUNLinSol_Dense(yy, a, ctx);
-  IDASetLinearSolver(mem, ls, a);
-  IDASetId(mem, id);
-  IDASetSuppressAlg(mem, SUNTRUE);
-  IDASetMaxOrd(mem, 5);
-  IDASetMaxStep(mem, problem.outputTimes.back());
-  IDASetMaxNumSteps(mem, 1000000);
-
-  double worstMixed = 0.0, worstRelative = 0.0, worstAbsolute = 0.0;
-  const double ratio = rtol > 0 ? atol / rtol : 1.0;
-  long steps = 0, res = 0, jac = 0, etf = 0, cvf = 0;
-  auto collect = [&] {
-    long v = 0;
-    IDAGetNumSteps(mem, &v), steps += v;
-    IDAGetNumResEvals(mem, &v), res += v;
-    IDAGetNumLinResEvals(mem, &v), res += v;
-    IDAGetNumJacEvals(mem, &v), jac += v;
-    IDAGetNumErrTestFails(mem, &v), etf += v;
-    IDAGetNumNonlinSolvConvFails(mem, &v), cvf += v;
-  };
-  const std::clock_t start = std::clock();
-  f.completed = true;
-  for (double tout : problem.outputTimes) {
-    IDASetStopTime(mem, tout);
-    double tret = 0.0;
-    if (IDASolve(mem, tout, &tret, yy, yp, IDA_NORMAL) < 0) {
-      f.completed = false;
-      break;
-    }
-    const std::vector<double> ref = problem.reference(tout);
-    for (size_t i = 0; i < ref.size(); ++i) {
-      const double err = std::fabs(NV_Ith_S(yy, i) - ref[i]);
-      worstMixed = std::max(worstMixed, err / (ratio + std::fabs(ref[i])));
-      if (ref[i] != 0.0) worstRelative = std::max(worstRelative, err / std::fabs(ref[i]));
-      worstAbsolute = std::max(worstAbsolute, err);
-    }
-    if (driverLevel) {
-      collect();
-      IDAReInit(mem, tret, yy, yp);
-    }
-  }
-  if (!driverLevel) collect();
-  f.cpuSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  f.steps = steps;
-  f.residualsIntegrator = res;
-  f.residualsCounted = res;
-  f.jacobians = jac;
-  f.errorTestFailures = etf;
-  f.convergenceFailures = cvf;
-  // A run that stopped early has no accuracy to report.
-  f.scdMixed = !f.completed ? NAN : worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
-  f.scdRelative = !f.completed ? NAN : worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
-  f.maxErrorOverAtol = worstAbsolute / atol;
-  IDAFree(&mem);
-  SUNLinSolFree(ls);
-  SUNMatDestroy(a);
-  N_VDestroy(yy);
-  N_VDestroy(yp);
-  N_VDestroy(id);
-  SUNContext_Free(&ctx);
-  return f;
+// atol tied to rtol per problem, as the test set's work-precision runs tie
+// them: Robertson's y2 lives between 1e-5 and 1e-13, so an absolute
+// tolerance equal to rtol would leave it uncontrolled (and IDA unstable).
+double AtolPerRtol(const DaeProblem &problem) {
+  return problem.name.rfind("robertson", 0) == 0 ? 1e-4 : 1.0;
 }
 
-double Ratio(double ours, double theirs) { return theirs != 0 ? ours / theirs : 0.0; }
+// Both runs of one problem at one tolerance with the matched settings.
+struct Pair {
+  qorbench::SweepRow ours, ida;
+};
 
-void Row(const std::string &name, const std::string &tol, const qorbench::Figures &o,
-         const qorbench::Figures &i) {
-  std::printf("%-16s %-7s %-6s | steps %6ld %6ld (%.2f) | res %7ld %7ld (%.2f) | jac %5ld %5ld "
-              "(%.2f) | etf %4ld %4ld | cvf %4ld %4ld | scd %6.2f %6.2f | cpu %.4f %.4f (%.2f)%s\n",
+Pair RunPair(const DaeProblem &problem, const qorbench::References &references, double rtol,
+             double atol, const Options &o) {
+  Pair pair;
+  const double h0 = qorbench::CommonInitialStep(problem, rtol, atol);
+  pair.ours = {problem.name, "ours", "our_dq", RuleName(o.rule), rtol, atol, h0, 5, {}};
+  pair.ida = {problem.name, "ida", o.idaOwnQuotient ? "ida_dq" : "our_dq", RuleName(o.rule),
+              rtol, atol, h0, 5, {}};
+  const qorbench::CoreOptions core{0, h0, 5, o.rule};
+  const qorbench::IdaOptions ida{h0, 5, o.rule, !o.idaOwnQuotient};
+  pair.ours.figures = qorbench::FastestOf(o.repeats, [&] {
+    return qorbench::RunCore(problem, rtol, atol, core, references);
+  });
+  pair.ida.figures = qorbench::FastestOf(o.repeats, [&] {
+    return qorbench::RunIdaCore(problem, rtol, atol, ida, references);
+  });
+  return pair;
+}
+
+// The ball: ours through the host exports, IDA with root finding.
+Pair RunBallPair(double tolerance, const Options &o) {
+  Pair pair;
+  pair.ours = {"bouncing_ball", "ours", "our_dq", "host_steps", tolerance, tolerance, 0, 5, {}};
+  pair.ida = {"bouncing_ball", "ida", "our_dq", "host_steps", tolerance, tolerance, 0, 5, {}};
+  std::vector<double> impacts;
+  pair.ours.figures = qorbench::FastestOf(
+      o.repeats, [&] { return qorbench::RunBouncingBall(tolerance, &impacts); });
+  pair.ida.figures =
+      qorbench::FastestOf(o.repeats, [&] { return qorbench::RunIdaBall(tolerance, &impacts); });
+  return pair;
+}
+
+std::string Ratio(double ours, double theirs) {
+  if (!(theirs > 0.0) || !(ours >= 0.0)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", ours / theirs);
+  return text;
+}
+
+std::string Digits(const Figures &f) {
+  if (!f.completed) return "failed(" + std::to_string(f.flag) + ")";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", f.scdMixed);
+  return text;
+}
+
+void PrintRow(const std::string &name, const std::string &tol, const Figures &o,
+              const Figures &i) {
+  std::printf("%-15s %-6s %-6s| steps %6ld %6ld %6s | res %7ld %7ld %6s | jac %5ld %5ld %6s "
+              "| etf %3ld %3ld | cvf %4ld %4ld | scd %6s %6s | cpu %9.3e %9.3e %6s\n",
               name.c_str(), tol.c_str(), o.level.c_str(), o.steps, i.steps,
-              Ratio(o.steps, i.steps), o.residualsCounted, i.residualsCounted,
-              Ratio(o.residualsCounted, i.residualsCounted), o.jacobians, i.jacobians,
-              Ratio(o.jacobians, i.jacobians), o.errorTestFailures, i.errorTestFailures,
-              o.convergenceFailures, i.convergenceFailures, o.scdMixed, i.scdMixed, o.cpuSeconds,
-              i.cpuSeconds, Ratio(o.cpuSeconds, i.cpuSeconds),
-              o.completed && i.completed ? "" : "  (a run did not complete)");
+              Ratio(o.steps, i.steps).c_str(), o.residualsCounted, i.residualsCounted,
+              Ratio(o.residualsCounted, i.residualsCounted).c_str(), o.jacobians, i.jacobians,
+              Ratio(o.jacobians, i.jacobians).c_str(), o.errorTestFailures, i.errorTestFailures,
+              o.convergenceFailures, i.convergenceFailures, Digits(o).c_str(), Digits(i).c_str(),
+              o.cpuSeconds, i.cpuSeconds, Ratio(o.cpuSeconds, i.cpuSeconds).c_str());
+}
+
+std::string Label(double rtol, double atol) {
+  char text[32];
+  if (rtol > 0) std::snprintf(text, sizeof text, "%g", rtol);
+  else std::snprintf(text, sizeof text, "a%g", atol);
+  return text;
+}
+
+void PrintHeader(const Options &o) {
+  std::printf("Our BDF integrator against SUNDIALS IDA %s; figures are ours, then IDA's, and\n"
+              "the ratio ours / IDA.\n\nMatched:\n",
+              SUNDIALS_VERSION);
+  if (o.rule == OutputRule::StopTimes)
+    std::printf("- output times: both stop at each one (a stop time), never stepping past it;\n");
+  else
+    std::printf("- output times: both step past each one and interpolate there (IDA in normal\n"
+                "  mode without a stop time), as our driver's integrator does;\n");
+  std::printf(
+      "- first step: the same value given to both (a thousandth of the first output\n"
+      "  interval, cut so that h |y'0| is half the weighted tolerance); maximum order 5;\n"
+      "  500000 steps per call, a call that reaches the limit is continued;\n"
+      "- error weights 1 / (rtol |y| + atol), with the algebraic unknowns left out of the\n"
+      "  error test; consistent y0 and y'0 given to both, no initial-condition search;\n"
+      "- linear algebra: dense LU on both sides;\n");
+  if (o.idaOwnQuotient)
+    std::printf("- NOT matched here (--ida-dq): IDA forms its iteration matrix with its own\n"
+                "  difference quotient, increment max(sqrt(u) max(|y|, |h y'|), rtol |y| + atol);\n");
+  else
+    std::printf("- iteration matrix: IDA is given our difference quotient as its Jacobian\n"
+                "  (increment sqrt(u) max(|y|, |h y'|, rtol |y| + atol)); IDA's own increment\n"
+                "  has no setting that makes it ours;\n");
+  std::printf(
+      "Not matched (built into each integrator):\n"
+      "- the error norm: ours divides by the number of differential unknowns, IDA's by all n\n"
+      "  (heat_2d: IDA's norm is 0.8 of ours), so equal tolerances give unequal accuracy;\n"
+      "  compare at equal scd (the sweep's summary);\n"
+      "- one extra residual evaluation per accepted step (our checking evaluation);\n"
+      "- the corrector: our convergence weights (tighter than IDA's under mixed control,\n"
+      "  looser for small components when a tolerance exceeds 1e-5); after a corrector\n"
+      "  failure we take h/10 and return, where IDA retries with h/4;\n"
+      "- step-size and order selection and when the iteration matrix is renewed;\n"
+      "- bouncing_ball: ours through the host exports (its own first step, a restart at\n"
+      "  every host step and impact), IDA with root finding and a restart at each impact.\n"
+      "res = every residual call (Jacobian columns included); res_own = calls outside\n"
+      "Jacobians as the integrator counts them; scd = significant correct digits, mixed\n"
+      "measure with atol / rtol (tied per problem: Robertson 1e-4, the others 1).\n\n");
+}
+
+// The rule matters: on heat_2d at rtol 1e-6 stopping at every output time
+// costs IDA about 40 % more residual calls.
+void PrintStoppingRuleCheck(const Options &o) {
+  const auto &problems = qorbench::AllProblems();
+  for (const DaeProblem &problem : problems) {
+    if (problem.name != "heat_2d") continue;
+    const qorbench::References refs = qorbench::ReferencesOf(problem);
+    Options interp = o, stops = o;
+    interp.rule = OutputRule::Interpolate;
+    stops.rule = OutputRule::StopTimes;
+    interp.repeats = stops.repeats = 1;
+    const double atol = 1e-6 * AtolPerRtol(problem);
+    const Pair a = RunPair(problem, refs, 1e-6, atol, interp);
+    const Pair b = RunPair(problem, refs, 1e-6, atol, stops);
+    std::printf("Stopping rule, heat_2d at rtol 1e-6: res, res_own, steps, scd when stepping\n"
+                "past output times and interpolating, then when stopping at each; the ratios\n"
+                "stop / interpolate of res and res_own:\n");
+    auto line = [](const char *who, const Figures &i, const Figures &s) {
+      std::printf("  %-4s %6ld %6ld %4ld %5.2f | %6ld %6ld %4ld %5.2f | %s %s\n", who,
+                  i.residualsCounted, i.residualsIntegrator, i.steps, i.scdMixed,
+                  s.residualsCounted, s.residualsIntegrator, s.steps, s.scdMixed,
+                  Ratio(s.residualsCounted, i.residualsCounted).c_str(),
+                  Ratio(s.residualsIntegrator, i.residualsIntegrator).c_str());
+    };
+    line("IDA", a.ida.figures, b.ida.figures);
+    line("ours", a.ours.figures, b.ours.figures);
+    std::printf("This run uses: %s.\n\n", o.rule == OutputRule::StopTimes
+                                                ? "stop times at every output time"
+                                                : "stepping past output times and interpolating");
+  }
+}
+
+bool Selected(const Options &o, const DaeProblem &problem) {
+  return o.problem.empty() || o.problem == problem.name;
+}
+
+std::vector<double> Tolerances(const Options &o, std::vector<double> range) {
+  if (o.rtol > 0.0) return {o.rtol};
+  return range;
+}
+
+int Sweep(const Options &o) {
+  std::FILE *csv = std::fopen(o.csv.c_str(), "w");
+  if (csv == nullptr) {
+    std::fprintf(stderr, "compare_ida: cannot write %s\n", o.csv.c_str());
+    return 1;
+  }
+  qorbench::WriteCsvHeader(csv);
+  std::vector<qorbench::SweepRow> rows;
+  auto record = [&](const Pair &pair) {
+    for (const qorbench::SweepRow *row : {&pair.ours, &pair.ida}) {
+      qorbench::WriteCsvRow(csv, *row);
+      rows.push_back(*row);
+    }
+    std::fflush(csv);
+    PrintRow(pair.ours.problem, Label(pair.ours.rtol, pair.ours.atol), pair.ours.figures,
+             pair.ida.figures);
+  };
+  const std::vector<double> range = {1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  for (const DaeProblem &problem : qorbench::AllProblems()) {
+    if (!Selected(o, problem)) continue;
+    if (problem.eventDriven) {
+      for (double tol : Tolerances(o, range)) record(RunBallPair(tol, o));
+      continue;
+    }
+    const qorbench::References refs = qorbench::ReferencesOf(problem);
+    for (double rtol : Tolerances(o, range))
+      record(RunPair(problem, refs, rtol, rtol * AtolPerRtol(problem), o));
+  }
+  std::fclose(csv);
+  std::printf("\nRows written to %s.\n\n", o.csv.c_str());
+  qorbench::PrintSummary(stdout, rows);
+  return 0;
+}
+
+int Table(const Options &o) {
+  for (const DaeProblem &problem : qorbench::AllProblems()) {
+    if (!Selected(o, problem)) continue;
+    if (problem.eventDriven) {
+      for (double tol : Tolerances(o, {1e-4, 1e-6, 1e-8})) {
+        const Pair pair = RunBallPair(tol, o);
+        PrintRow(problem.name, Label(tol, tol), pair.ours.figures, pair.ida.figures);
+      }
+      continue;
+    }
+    const qorbench::References refs = qorbench::ReferencesOf(problem);
+    struct Setting {
+      double rtol, atol;
+    };
+    std::vector<Setting> settings;
+    for (double rtol : Tolerances(o, {1e-4, 1e-6, 1e-8}))
+      settings.push_back({rtol, rtol * AtolPerRtol(problem)});
+    // The quick checks' pure absolute control as well.
+    if (o.rtol == 0.0 && problem.name.rfind("quick_check", 0) == 0)
+      settings.insert(settings.begin(), {0.0, 1e-3});
+    for (const Setting &s : settings) {
+      const Pair pair = RunPair(problem, refs, s.rtol, s.atol, o);
+      PrintRow(problem.name, Label(s.rtol, s.atol), pair.ours.figures, pair.ida.figures);
+      // Host steps: our driver (a consistent start and an order-1 restart at
+      // every output time) against IDA restarted there.
+      if (problem.driverLevel && s.rtol > 0) {
+        const Figures ours = qorbench::FastestOf(
+            o.repeats, [&] { return qorbench::RunDriver(problem, s.rtol); });
+        const Figures ida = qorbench::FastestOf(
+            o.repeats, [&] { return qorbench::RunIdaDriverLevel(problem, s.rtol, refs); });
+        PrintRow(problem.name, Label(s.rtol, s.rtol), ours, ida);
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
-int main() {
-  std::printf("Each pair of figures is ours, then IDA's; ratios in brackets are ours / IDA.\n\n");
-  for (const qorbench::DaeProblem &problem : qorbench::AllProblems()) {
-    if (problem.eventDriven) continue;  // the ball's restarts need our driver
-    struct Setting {
-      std::string label;
-      double rtol, atol;
-    };
-    std::vector<Setting> settings = {{"1e-4", 1e-4, 1e-4}, {"1e-6", 1e-6, 1e-6},
-                                     {"1e-8", 1e-8, 1e-8}};
-    if (problem.name.rfind("quick_check", 0) == 0) settings.insert(settings.begin(), {"a1e-3", 0.0, 1e-3});
-    for (const Setting &s : settings) {
-      Row(problem.name, s.label, qorbench::RunCore(problem, s.rtol, s.atol),
-          RunIda(problem, s.rtol, s.atol, false));
-      if (problem.driverLevel && s.rtol > 0)
-        Row(problem.name, s.label, qorbench::RunDriver(problem, s.rtol),
-            RunIda(problem, s.rtol, s.atol, true));
-    }
+int main(int argc, char **argv) {
+  Options o;
+  if (!Parse(argc, argv, &o)) {
+    std::fprintf(stderr,
+                 "usage: compare_ida [--sweep] [--csv FILE] [--problem NAME] [--rtol X]\n"
+                 "                   [--repeats N] [--stop-times] [--ida-dq]\n");
+    return 2;
   }
-  std::printf(
-      "\nKnown structural differences (not faults):\n"
-      "- one extra residual evaluation per accepted step (our checking evaluation);\n"
-      "- a cold start with a consistent-start search at every host step at the driver level;\n"
-      "- our corrector's convergence weights (tighter than IDA under mixed control, looser for\n"
-      "  small components under relative control when a tolerance exceeds 1e-5);\n"
-      "- after a corrector failure we take h/10 and return, where IDA retries with h/4;\n"
-      "- our error norm divides by the number of differential unknowns, IDA's by n;\n"
-      "- IDA's residual count includes its difference-quotient Jacobian evaluations.\n");
-  return 0;
+  bool known = o.problem.empty();
+  for (const DaeProblem &problem : qorbench::AllProblems()) known = known || Selected(o, problem);
+  if (!known) {
+    std::fprintf(stderr, "compare_ida: no problem named %s\n", o.problem.c_str());
+    return 2;
+  }
+  PrintHeader(o);
+  if (o.problem.empty() || o.problem == "heat_2d") PrintStoppingRuleCheck(o);
+  return o.sweep ? Sweep(o) : Table(o);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -61,34 +62,6 @@ void FreshProcessState() {
   qor::ResetDasslSupport();
   qor::ResetJacobianStructure();
 }
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// Accumulates the accuracy measures of one output against its reference.
-struct Accuracy {
-  double ratio;  // atol / rtol of the mixed measure
-  double atol;
-  double worstMixed = 0.0;
-  double worstRelative = 0.0;
-  double worstAbsolute = 0.0;
-  void Add(const std::vector<double> &y, const std::vector<double> &ref) {
-    for (size_t i = 0; i < ref.size(); ++i) {
-      const double err = std::fabs(y[i] - ref[i]);
-      worstMixed = std::max(worstMixed, err / (ratio + std::fabs(ref[i])));
-      if (ref[i] != 0.0) worstRelative = std::max(worstRelative, err / std::fabs(ref[i]));
-      worstAbsolute = std::max(worstAbsolute, err);
-    }
-  }
-  void Into(Figures *f) const {
-    if (!f->completed) {  // a run that stopped early has no accuracy to report
-      f->scdMixed = f->scdRelative = f->maxErrorOverAtol = NAN;
-      return;
-    }
-    f->scdMixed = worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
-    f->scdRelative = worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
-    f->maxErrorOverAtol = worstAbsolute / atol;
-  }
-};
 
 // The driver-level circuit of one problem: the differential unknowns first,
 // then the algebraic ones, as a generated circuit orders them; the residual
@@ -199,6 +172,64 @@ class DriverSession {
 
 }  // namespace
 
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void Accuracy::Add(const std::vector<double> &y, const std::vector<double> &ref) {
+  for (size_t i = 0; i < ref.size(); ++i) {
+    const double err = std::fabs(y[i] - ref[i]);
+    worstMixed = std::max(worstMixed, err / (ratio + std::fabs(ref[i])));
+    if (ref[i] != 0.0) worstRelative = std::max(worstRelative, err / std::fabs(ref[i]));
+    worstAbsolute = std::max(worstAbsolute, err);
+  }
+}
+
+void Accuracy::Into(Figures *f) const {
+  if (!f->completed) {
+    f->scdMixed = f->scdRelative = f->maxErrorOverAtol = NAN;
+    return;
+  }
+  f->scdMixed = worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
+  f->scdRelative = worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
+  f->maxErrorOverAtol = worstAbsolute / atol;
+}
+
+References ReferencesOf(const DaeProblem &problem) {
+  References refs;
+  for (double t : problem.outputTimes) refs.push_back(problem.reference(t));
+  return refs;
+}
+
+double CommonInitialStep(const DaeProblem &problem, double rtol, double atol) {
+  const p::Problem pr = problem.make();
+  const double first = problem.outputTimes.front();
+  double h = 1e-3 * first;
+  double sum = 0.0;
+  int counted = 0;
+  for (int i = 0; i < pr.n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (pr.algebraic[k]) continue;
+    const double r = pr.yp0[k] / (rtol * std::fabs(pr.y0[k]) + atol);
+    sum += r * r;
+    ++counted;
+  }
+  const double ypNorm = counted > 0 ? std::sqrt(sum / counted) : 0.0;
+  if (ypNorm * h > 0.5) h = 0.5 / ypNorm;
+  return h;
+}
+
+Figures FastestOf(int repeats, const std::function<Figures()> &run) {
+  Figures best = run();
+  for (int k = 1; k < repeats; ++k) {
+    const Figures f = run();
+    if (f.cpuSeconds < best.cpuSeconds) best.cpuSeconds = f.cpuSeconds;
+  }
+  return best;
+}
+
 const std::vector<DaeProblem> &AllProblems() {
   static const std::vector<DaeProblem> problems = [] {
     std::vector<DaeProblem> list;
@@ -231,30 +262,45 @@ const std::vector<DaeProblem> &AllProblems() {
 }
 
 Figures RunCore(const DaeProblem &problem, double rtol, double atol) {
+  return RunCore(problem, rtol, atol, CoreOptions{}, ReferencesOf(problem));
+}
+
+Figures RunCore(const DaeProblem &problem, double rtol, double atol, const CoreOptions &options,
+                const References &references) {
   Figures f;
   f.level = "core";
   const p::Problem pr = problem.make();
-  // Column-compressed storage where the driver would choose it.
-  const int kind = pr.n > 50 ? 1 : 0;
+  const int kind = options.storageKind >= 0 ? options.storageKind : pr.n > 50 ? 1 : 0;
   qortest::CaptureMessages quiet;
   FreshProcessState();
   qortest::BdfRun run(pr, kind);
   run.SetTolerances(rtol, atol);
+  if (options.initialStep > 0.0) {
+    run.info[7] = 1;
+    run.rwork[2] = options.initialStep;
+  }
+  run.info[8] = 1;
+  run.iwork[2] = options.maxOrder;
   f.storageKind = run.matrix->kind;
-  Accuracy accuracy{rtol > 0 ? atol / rtol : 1.0, atol};
+  std::vector<std::vector<double>> outputs;
+  outputs.reserve(problem.outputTimes.size());
   p::Evaluations() = 0;
   const double start = CpuSeconds();
   f.completed = true;
   for (double tout : problem.outputTimes) {
+    if (options.rule == OutputRule::StopTimes) run.SetStopTime(tout);
     int idid = 0;
-    do idid = run.Next(tout);
-    while (idid == -1);
+    // A call ends after its step limit; the run goes on, as IDA's does.
+    for (int calls = 0; calls < 20; ++calls) {
+      idid = run.Next(tout);
+      if (idid != -1) break;
+    }
     if (idid != 3 && idid != 2) {
       f.completed = false;
+      f.flag = idid;
       break;
     }
-    const std::vector<double> ref = problem.reference(tout);
-    if (!ref.empty()) accuracy.Add(run.y, ref);
+    outputs.push_back(run.y);
   }
   f.cpuSeconds = CpuSeconds() - start;
   f.steps = run.iwork[10];
@@ -263,6 +309,9 @@ Figures RunCore(const DaeProblem &problem, double rtol, double atol) {
   f.errorTestFailures = run.iwork[13];
   f.convergenceFailures = run.iwork[14];
   f.residualsCounted = p::Evaluations();
+  Accuracy accuracy{rtol > 0 ? atol / rtol : 1.0, atol};
+  for (size_t k = 0; k < outputs.size(); ++k)
+    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
   accuracy.Into(&f);
   return f;
 }
@@ -278,7 +327,8 @@ Figures RunDriver(const DaeProblem &problem, double tolerance) {
   int kind = circuit.problem.n > 50 ? 1 : 0;
   setusesparse_(&kind);
   const double end = problem.outputTimes.back();
-  Accuracy accuracy{1.0, tolerance};
+  const References references = ReferencesOf(problem);
+  std::vector<std::vector<double>> outputs;
   qortest::CaptureMessages quiet;
   p::Evaluations() = 0;
   const double start = CpuSeconds();
@@ -290,8 +340,7 @@ Figures RunDriver(const DaeProblem &problem, double tolerance) {
         f.completed = false;
         break;
       }
-      const std::vector<double> ref = problem.reference(tout);
-      if (!ref.empty()) accuracy.Add(circuit.ProblemOrder(GetGlobalSystem()->y), ref);
+      outputs.push_back(circuit.ProblemOrder(GetGlobalSystem()->y));
     }
     session.Collect(&f);
     session.Terminate();
@@ -299,6 +348,9 @@ Figures RunDriver(const DaeProblem &problem, double tolerance) {
   f.cpuSeconds = CpuSeconds() - start;
   f.residualsCounted = p::Evaluations();
   ProblemCircuit::Current() = nullptr;
+  Accuracy accuracy{1.0, tolerance};
+  for (size_t k = 0; k < outputs.size(); ++k)
+    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
   accuracy.Into(&f);
   return f;
 }
@@ -334,27 +386,30 @@ Figures RunBouncingBall(double tolerance, std::vector<double> *impacts) {
   ImpactLog() = impacts;
   qortest::CaptureMessages quiet;
   p::Evaluations() = 0;
-  const double end = 3.0, hostStep = 0.1;
   const double start = CpuSeconds();
   {
-    DriverSession session(&ball, hostStep, hostStep, tolerance, end);
+    DriverSession session(&ball, kBallHostStep, kBallHostStep, tolerance, kBallEnd);
     f.completed = session.ok();
-    for (int k = 1; k <= 30 && f.completed; ++k) f.completed = session.Step(k * hostStep, &f);
+    for (int k = 1; k <= kBallHostSteps && f.completed; ++k)
+      f.completed = session.Step(k * kBallHostStep, &f);
     session.Collect(&f);
     session.Terminate();
   }
   f.cpuSeconds = CpuSeconds() - start;
   f.residualsCounted = p::Evaluations();
   ImpactLog() = nullptr;
-  double worst = 0.0;
-  for (size_t k = 0; k < impacts->size() && k < 5; ++k) {
-    const double exact = qortest::BouncingBall::ImpactTime(static_cast<int>(k));
-    worst = std::max(worst, std::fabs((*impacts)[k] - exact) / exact);
-  }
-  if (impacts->size() < 5) worst = 1.0;
-  f.scdRelative = worst > 0 ? -std::log10(worst) : 16.0;
-  f.scdMixed = f.scdRelative;
+  f.scdRelative = f.scdMixed = ImpactDigits(*impacts);
   return f;
+}
+
+double ImpactDigits(const std::vector<double> &impacts) {
+  double worst = 0.0;
+  for (size_t k = 0; k < impacts.size() && k < 5; ++k) {
+    const double exact = qortest::BouncingBall::ImpactTime(static_cast<int>(k));
+    worst = std::max(worst, std::fabs(impacts[k] - exact) / exact);
+  }
+  if (impacts.size() < 5) worst = 1.0;
+  return worst > 0 ? -std::log10(worst) : 16.0;
 }
 
 }  // namespace qorbench
