@@ -8,7 +8,7 @@
 //
 // Options: --csv FILE (the sweep's rows; compare_ida_sweep.csv), --problem
 // NAME, --rtol X (one tolerance only), --repeats N (CPU time is the minimum
-// of N runs; 3), --stop-times (both integrators stop at every output time
+// of N runs; 5), --stop-times (both integrators stop at every output time
 // instead of stepping past it and interpolating), --ida-dq (IDA forms its
 // iteration matrix with its own difference quotient).
 #include <sundials/sundials_config.h>
@@ -37,7 +37,7 @@ struct Options {
   std::string csv = "compare_ida_sweep.csv";
   std::string problem;  // empty: all
   double rtol = 0.0;    // 0: the whole range
-  int repeats = 3;
+  int repeats = 5;
 };
 
 bool Parse(int argc, char **argv, Options *o) {
@@ -153,12 +153,15 @@ void PrintHeader(const Options &o) {
       "  error test; consistent y0 and y'0 given to both, no initial-condition search;\n"
       "- linear algebra: dense LU on both sides;\n");
   if (o.idaOwnQuotient)
-    std::printf("- NOT matched here (--ida-dq): IDA forms its iteration matrix with its own\n"
-                "  difference quotient, increment max(sqrt(u) max(|y|, |h y'|), rtol |y| + atol);\n");
+    std::printf("- NOT matched here (--ida-dq): IDA forms its iteration matrix with its\n"
+                "  own difference quotient, increment max(sqrt(u) max(|y|, |h y'|),\n"
+                "  rtol |y| + atol);\n");
   else
     std::printf("- iteration matrix: IDA is given our difference quotient as its Jacobian\n"
                 "  (increment sqrt(u) max(|y|, |h y'|, rtol |y| + atol)); IDA's own increment\n"
-                "  has no setting that makes it ours;\n");
+                "  has no setting that makes it ours. Where that increment is lost in rounding\n"
+                "  (a zero column) ours rebuilds the whole matrix by separate y and y'\n"
+                "  perturbations; IDA's Jacobian forms that column again with IDA's increment;\n");
   std::printf(
       "Not matched (built into each integrator):\n"
       "- the error norm: ours divides by the number of differential unknowns, IDA's by all n\n"
@@ -169,6 +172,7 @@ void PrintHeader(const Options &o) {
       "  looser for small components when a tolerance exceeds 1e-5); after a corrector\n"
       "  failure we take h/10 and return, where IDA retries with h/4;\n"
       "- step-size and order selection and when the iteration matrix is renewed;\n"
+      "- the dense LU itself: ours LINPACK-style, IDA's its own dense routines;\n"
       "- bouncing_ball: ours through the host exports (its own first step, a restart at\n"
       "  every host step and impact), IDA with root finding and a restart at each impact.\n"
       "res = every residual call (Jacobian columns included); res_own = calls outside\n"

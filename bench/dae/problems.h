@@ -39,7 +39,9 @@ References ReferencesOf(const DaeProblem &problem);
 enum class OutputRule { Interpolate, StopTimes };
 
 struct CoreOptions {
-  int storageKind = -1;      // -1 as the driver chooses (column-compressed above 50), 0 dense, 1 column-compressed
+  // -1 as the driver chooses (column-compressed above 50 unknowns), 0 dense,
+  // 1 column-compressed.
+  int storageKind = -1;
   double initialStep = 0.0;  // 0: the integrator's own first step
   int maxOrder = 5;
   OutputRule rule = OutputRule::Interpolate;
