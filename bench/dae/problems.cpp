@@ -226,6 +226,11 @@ Figures FastestOf(int repeats, const std::function<Figures()> &run) {
   for (int k = 1; k < repeats; ++k) {
     const Figures f = run();
     if (f.cpuSeconds < best.cpuSeconds) best.cpuSeconds = f.cpuSeconds;
+    // A run that depends on what the one before left behind is no benchmark.
+    if (f.steps != best.steps || f.residualsCounted != best.residualsCounted ||
+        f.jacobians != best.jacobians)
+      std::fprintf(stderr, "warning: the counts of a %s run changed between repetitions\n",
+                   best.level.c_str());
   }
   return best;
 }

@@ -60,12 +60,16 @@ namespace {
 struct Measure {
   const char *name;
   std::function<double(const Figures &)> work;
+  // Comparable only between two core runs: through the host exports our run
+  // statistics count every residual call as the integrator's own.
+  bool coreOnly = false;
 };
 
 const std::vector<Measure> &Measures() {
   static const std::vector<Measure> measures = {
       {"res", [](const Figures &f) { return static_cast<double>(f.residualsCounted); }},
-      {"res_own", [](const Figures &f) { return static_cast<double>(f.residualsIntegrator); }},
+      {"res_own", [](const Figures &f) { return static_cast<double>(f.residualsIntegrator); },
+       true},
       {"jac", [](const Figures &f) { return static_cast<double>(f.jacobians); }},
       {"steps", [](const Figures &f) { return static_cast<double>(f.steps); }},
       {"cpu", [](const Figures &f) { return f.cpuSeconds; }},
@@ -131,9 +135,14 @@ void PrintSummary(std::FILE *out, const std::vector<SweepRow> &rows) {
     std::vector<double> targets;
     for (double d = std::ceil(lo); d <= hi; d += 1.0) targets.push_back(d);
     if (targets.empty()) targets.push_back(0.5 * (lo + hi));
+    const bool bothCore = ours.front()->level == "core" && ida.front()->level == "core";
     for (double scd : targets) {
       std::fprintf(out, "%-16s %6.3g", problem.c_str(), scd);
       for (const Measure &m : Measures()) {
+        if (m.coreOnly && !bothCore) {
+          std::fprintf(out, " %8s", "-");
+          continue;
+        }
         const double ratio =
             std::pow(10.0, LogWorkAt(Curve(ours, m), scd) - LogWorkAt(Curve(ida, m), scd));
         if (std::isfinite(ratio)) std::fprintf(out, " %8.3g", ratio);
