@@ -194,14 +194,6 @@ class IdaSession {
   SUNLinearSolver solver_ = nullptr;
 };
 
-void Judge(const std::vector<std::vector<double>> &outputs, const References &references,
-           double rtol, double atol, Figures *f) {
-  Accuracy accuracy{rtol > 0 ? atol / rtol : 1.0, atol};
-  for (size_t k = 0; k < outputs.size(); ++k)
-    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
-  accuracy.Into(f);
-}
-
 }  // namespace
 
 Figures RunIdaCore(const DaeProblem &problem, double rtol, double atol, const IdaOptions &options,
@@ -230,7 +222,7 @@ Figures RunIdaCore(const DaeProblem &problem, double rtol, double atol, const Id
   f.cpuSeconds = CpuSeconds() - start;
   f.residualsCounted = p::Evaluations();
   ida.AddCounts(&f);
-  Judge(outputs, references, rtol, atol, &f);
+  Judge(outputs, references, rtol > 0 ? atol / rtol : 1.0, atol, &f);
   return f;
 }
 
@@ -260,7 +252,7 @@ Figures RunIdaDriverLevel(const DaeProblem &problem, double tolerance,
   }
   f.cpuSeconds = CpuSeconds() - start;
   f.residualsCounted = p::Evaluations();
-  Judge(outputs, references, tolerance, tolerance, &f);
+  Judge(outputs, references, 1.0, tolerance, &f);
   return f;
 }
 

@@ -178,23 +178,38 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-void Accuracy::Add(const std::vector<double> &y, const std::vector<double> &ref) {
-  for (size_t i = 0; i < ref.size(); ++i) {
-    const double err = std::fabs(y[i] - ref[i]);
-    worstMixed = std::max(worstMixed, err / (ratio + std::fabs(ref[i])));
-    if (ref[i] != 0.0) worstRelative = std::max(worstRelative, err / std::fabs(ref[i]));
-    worstAbsolute = std::max(worstAbsolute, err);
-  }
-}
+namespace {
 
-void Accuracy::Into(Figures *f) const {
+// Accumulates the worst errors of outputs against their references.
+struct Accuracy {
+  double ratio;  // atol / rtol of the mixed measure
+  double worstMixed = 0.0;
+  double worstRelative = 0.0;
+  double worstAbsolute = 0.0;
+  void Add(const std::vector<double> &y, const std::vector<double> &ref) {
+    for (size_t i = 0; i < ref.size(); ++i) {
+      const double err = std::fabs(y[i] - ref[i]);
+      worstMixed = std::max(worstMixed, err / (ratio + std::fabs(ref[i])));
+      if (ref[i] != 0.0) worstRelative = std::max(worstRelative, err / std::fabs(ref[i]));
+      worstAbsolute = std::max(worstAbsolute, err);
+    }
+  }
+};
+
+}  // namespace
+
+void Judge(const std::vector<std::vector<double>> &outputs, const References &references,
+           double ratio, double atol, Figures *f) {
   if (!f->completed) {
     f->scdMixed = f->scdRelative = f->maxErrorOverAtol = NAN;
     return;
   }
-  f->scdMixed = worstMixed > 0 ? -std::log10(worstMixed) : 16.0;
-  f->scdRelative = worstRelative > 0 ? -std::log10(worstRelative) : 16.0;
-  f->maxErrorOverAtol = worstAbsolute / atol;
+  Accuracy accuracy{ratio};
+  for (size_t k = 0; k < outputs.size(); ++k)
+    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
+  f->scdMixed = accuracy.worstMixed > 0 ? -std::log10(accuracy.worstMixed) : 16.0;
+  f->scdRelative = accuracy.worstRelative > 0 ? -std::log10(accuracy.worstRelative) : 16.0;
+  f->maxErrorOverAtol = accuracy.worstAbsolute / atol;
 }
 
 References ReferencesOf(const DaeProblem &problem) {
@@ -314,10 +329,7 @@ Figures RunCore(const DaeProblem &problem, double rtol, double atol, const CoreO
   f.errorTestFailures = run.iwork[13];
   f.convergenceFailures = run.iwork[14];
   f.residualsCounted = p::Evaluations();
-  Accuracy accuracy{rtol > 0 ? atol / rtol : 1.0, atol};
-  for (size_t k = 0; k < outputs.size(); ++k)
-    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
-  accuracy.Into(&f);
+  Judge(outputs, references, rtol > 0 ? atol / rtol : 1.0, atol, &f);
   return f;
 }
 
@@ -353,10 +365,7 @@ Figures RunDriver(const DaeProblem &problem, double tolerance) {
   f.cpuSeconds = CpuSeconds() - start;
   f.residualsCounted = p::Evaluations();
   ProblemCircuit::Current() = nullptr;
-  Accuracy accuracy{1.0, tolerance};
-  for (size_t k = 0; k < outputs.size(); ++k)
-    if (!references[k].empty()) accuracy.Add(outputs[k], references[k]);
-  accuracy.Into(&f);
+  Judge(outputs, references, 1.0, tolerance, &f);
   return f;
 }
 

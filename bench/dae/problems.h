@@ -64,17 +64,12 @@ struct Figures {
   int flag = 0;  // the integrator's return code where a run failed
 };
 
-// Worst errors of a run's outputs against the references: the mixed measure
-// divides by atol / rtol + |ref| (the test set's significant correct digits).
-struct Accuracy {
-  double ratio;  // atol / rtol of the mixed measure
-  double atol;
-  double worstMixed = 0.0;
-  double worstRelative = 0.0;
-  double worstAbsolute = 0.0;
-  void Add(const std::vector<double> &y, const std::vector<double> &ref);
-  void Into(Figures *f) const;  // a run that did not complete gets no accuracy
-};
+// The accuracy of a run's outputs (one per output time reached) against the
+// references, into f: the significant correct digits by the mixed measure,
+// which divides the error by ratio + |ref| (ratio = atol / rtol, the test
+// set's measure), and by the relative one; none for a run that failed.
+void Judge(const std::vector<std::vector<double>> &outputs, const References &references,
+           double ratio, double atol, Figures *f);
 
 // Process CPU time in seconds, at the clock's full resolution.
 double CpuSeconds();
