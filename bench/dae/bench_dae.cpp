@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,16 +61,18 @@ int main(int argc, char **argv) {
         });
       continue;
     }
+    // Computed once, outside every timed run.
+    const auto refs = std::make_shared<const qorbench::References>(qorbench::ReferencesOf(problem));
     if (problem.name.rfind("quick_check", 0) == 0)
       Register(problem.name + "/core/rtol:0/atol:1e-3",
-               [&problem] { return qorbench::RunCore(problem, 0.0, 1e-3); });
+               [&problem, refs] { return qorbench::RunCore(problem, 0.0, 1e-3, {}, *refs); });
     for (double tol : tolerances)
       Register(problem.name + "/core/tol:" + Tol(tol),
-               [&problem, tol] { return qorbench::RunCore(problem, tol, tol); });
+               [&problem, tol, refs] { return qorbench::RunCore(problem, tol, tol, {}, *refs); });
     if (problem.driverLevel)
       for (double tol : tolerances)
         Register(problem.name + "/driver/tol:" + Tol(tol),
-                 [&problem, tol] { return qorbench::RunDriver(problem, tol); });
+                 [&problem, tol, refs] { return qorbench::RunDriver(problem, tol, *refs); });
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

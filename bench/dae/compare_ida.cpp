@@ -282,7 +282,7 @@ int Table(const Options &o) {
       // every output time) against IDA restarted there.
       if (problem.driverLevel && s.rtol > 0) {
         const Figures ours = qorbench::FastestOf(
-            o.repeats, [&] { return qorbench::RunDriver(problem, s.rtol); });
+            o.repeats, [&] { return qorbench::RunDriver(problem, s.rtol, refs); });
         const Figures ida = qorbench::FastestOf(
             o.repeats, [&] { return qorbench::RunIdaDriverLevel(problem, s.rtol, refs); });
         PrintRow(problem.name, Label(s.rtol, s.rtol), ours, ida);

@@ -281,10 +281,6 @@ const std::vector<DaeProblem> &AllProblems() {
   return problems;
 }
 
-Figures RunCore(const DaeProblem &problem, double rtol, double atol) {
-  return RunCore(problem, rtol, atol, CoreOptions{}, ReferencesOf(problem));
-}
-
 Figures RunCore(const DaeProblem &problem, double rtol, double atol, const CoreOptions &options,
                 const References &references) {
   Figures f;
@@ -333,7 +329,7 @@ Figures RunCore(const DaeProblem &problem, double rtol, double atol, const CoreO
   return f;
 }
 
-Figures RunDriver(const DaeProblem &problem, double tolerance) {
+Figures RunDriver(const DaeProblem &problem, double tolerance, const References &references) {
   Figures f;
   f.level = "driver";
   FreshProcessState();
@@ -344,7 +340,6 @@ Figures RunDriver(const DaeProblem &problem, double tolerance) {
   int kind = circuit.problem.n > 50 ? 1 : 0;
   setusesparse_(&kind);
   const double end = problem.outputTimes.back();
-  const References references = ReferencesOf(problem);
   std::vector<std::vector<double>> outputs;
   qortest::CaptureMessages quiet;
   p::Evaluations() = 0;

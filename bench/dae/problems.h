@@ -86,11 +86,11 @@ Figures FastestOf(int repeats, const std::function<Figures()> &run);
 // Every problem of the benchmark, in report order.
 const std::vector<DaeProblem> &AllProblems();
 
-// rtol may be 0 (the quick check's pure absolute control).
-Figures RunCore(const DaeProblem &problem, double rtol, double atol);
+// rtol may be 0 (the quick check's pure absolute control). The references
+// are the problem's (ReferencesOf), computed once by the caller.
 Figures RunCore(const DaeProblem &problem, double rtol, double atol, const CoreOptions &options,
                 const References &references);
-Figures RunDriver(const DaeProblem &problem, double tolerance);
+Figures RunDriver(const DaeProblem &problem, double tolerance, const References &references);
 
 // The bouncing ball runs to 3 s in host steps of 0.1 s.
 constexpr double kBallHostStep = 0.1;
