@@ -130,4 +130,15 @@ ShapeFactors ShapeFactorsAgainst(int slot, int target, double T, double rho_m,
   return s;
 }
 
+SecondStage SecondStageAgainst(const ShapeFactors &fluid, int slot, int second, double T,
+                               double rho_m, const ConformalTargets &targets) {
+  const ShapeFactors onSecond = ShapeFactorsAgainst(slot, second, T, rho_m, targets);
+  SecondStage s{};
+  s.f = fluid.f / onSecond.f;
+  s.h = fluid.h / onSecond.h;
+  s.T = T * s.f / fluid.f;
+  s.rho_m = rho_m * fluid.h / s.h;
+  return s;
+}
+
 }  // namespace tpf::transport

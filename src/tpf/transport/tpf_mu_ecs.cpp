@@ -13,20 +13,24 @@
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_transport.h"
+#include "tpf_ecs_common.h"
 #include "tpf_shape_factors.h"
 
 namespace {
 
+using tpf::transport::ChapmanEnskogViscosity;
 using tpf::transport::ConformalTargets;
+using tpf::transport::ConstituentCountOf;
+using tpf::transport::CubeRootMean;
+using tpf::transport::kChapmanEnskog;
+using tpf::transport::kMaxConstituents;
+using tpf::transport::SecondStage;
+using tpf::transport::SecondStageAgainst;
 using tpf::transport::ShapeFactors;
 using tpf::transport::ShapeFactorsAgainst;
 using tpf::transport::TargetsOf;
 
 constexpr int kRanks = 23;
-constexpr int kMaxConstituents = 3;
-
-// Chapman-Enskog viscosity in micro-pascal seconds, sigma in nm, M in g/mol.
-constexpr double kChapmanEnskog = 0.026692;
 // The matching factor of the diffusion-type integral A_ik of kinetic theory.
 constexpr double kDiffusionFactor = 0.3203;
 
@@ -49,7 +53,7 @@ const double data_ecs[kRanks][6] = {
 };
 
 // Pair interaction parameters by constituent position, symmetric.
-using PairTable = double[kRanks][kMaxConstituents][kMaxConstituents];
+using PairTable = tpf::transport::PairTable<kRanks>;
 
 // R134a and R125 in R404A (rank 8), R125 and R134a, R32 and R134a in R407C (rank 12).
 constexpr double kPairEps = 0.0038, kPairSigma = -0.0045, kPairFeta = -0.0829,
@@ -57,19 +61,14 @@ constexpr double kPairEps = 0.0038, kPairSigma = -0.0045, kPairFeta = -0.0829,
 constexpr double kR32R134aEps = -0.4678, kR32R134aSigma = 0.0437, kR32R134aFeta = -0.0645,
                  kR32R134aHeta = -0.0305;
 
-constexpr void SetPair(PairTable &table, int rank, int i, int j, double value) {
-  table[rank][i][j] = value;
-  table[rank][j][i] = value;
-}
-
 constexpr void FillPairs(PairTable &table, double r134aR125, double r32R134a) {
-  SetPair(table, 8, 0, 1, r134aR125);
-  SetPair(table, 12, 0, 2, r134aR125);
-  SetPair(table, 12, 1, 2, r32R134a);
+  table.Set(8, 0, 1, r134aR125);
+  table.Set(12, 0, 2, r134aR125);
+  table.Set(12, 1, 2, r32R134a);
 }
 
 struct PairTables {
-  PairTable eps{}, sigma{}, feta{}, heta{};
+  PairTable eps, sigma, feta, heta;
   constexpr PairTables() {
     FillPairs(eps, kPairEps, kR32R134aEps);
     FillPairs(sigma, kPairSigma, kR32R134aSigma);
@@ -97,18 +96,7 @@ bool IsOwnReference(int slot) { return tpf::ViscosityReferenceSlot(Table(), slot
 
 // Dilute-gas viscosity (Pa s) of molar mass M at T with Lennard-Jones sigma and eps/k.
 double DiluteViscosity(double M, double T, double sigma, double epsK) {
-  const double Tstar = T / epsK;
-  return kChapmanEnskog * std::sqrt(M * T) / (sigma * sigma) / omega3_(&Tstar) * 1e-6;
-}
-
-// The shape factors of fluid s against target t divided out of the fluid's
-// own against its reference: the shape factors of target t against the
-// reference, as the conformal state of s on t gives them.
-struct Ratio {
-  double f, h;
-};
-Ratio RelativeTo(const ShapeFactors &own, const ShapeFactors &onTarget) {
-  return {own.f / onTarget.f, own.h / onTarget.h};
+  return ChapmanEnskogViscosity(M, T, sigma, epsK) * 1e-6;
 }
 
 double PureViscosity(double T, double rho, int rank, int slot) {
@@ -118,16 +106,7 @@ double PureViscosity(double T, double rho, int rank, int slot) {
   const double rho_m = rho / M;
   const ShapeFactors sf = ShapeFactorsAgainst(slot, ref, T, rho_m, TargetsOf(slot, rho, T));
 
-  // Slots without Lennard-Jones parameters scale the reference's.
-  tpf::CollisionParameters lj = tpf::Collision(t, slot);
-  if (lj.sigma == 0.0 && lj.epsilon_k == 0.0) {
-    const tpf::CollisionParameters ljRef = tpf::Collision(t, ref);
-    const tpf::StatePoint crit = tpf::CriticalPoint(t, slot);
-    const tpf::StatePoint critRef = tpf::CriticalPoint(t, ref);
-    lj.epsilon_k = ljRef.epsilon_k * crit.T / critRef.T;
-    lj.sigma = ljRef.sigma * std::cbrt(critRef.rho / crit.rho);
-  }
-
+  const tpf::CollisionParameters lj = tpf::transport::LennardJonesOf(slot, ref);
   const double *c = data_ecs[rank];
   const double psi = c[0] + c[1] * rho_m / tpf::CriticalPoint(t, slot).rho;
   const double rhoRef = rho_m * sf.h * psi;
@@ -140,7 +119,7 @@ double PureViscosity(double T, double rho, int rank, int slot) {
 double MixtureViscosity(double T, double rho, int rank, int slot) {
   const TpfPropertyTable &t = Table();
   const int ref = tpf::ViscosityReferenceSlot(t, slot);
-  const int n = tpf::ComponentCount(t, slot);
+  const int n = ConstituentCountOf(slot);
   const double rho_m = rho / tpf::MolarMassEos(t, slot);
   const ConformalTargets targets = TargetsOf(slot, rho, T);
   const ShapeFactors sf = ShapeFactorsAgainst(slot, ref, T, rho_m, targets);
@@ -151,11 +130,11 @@ double MixtureViscosity(double T, double rho, int rank, int slot) {
   for (int i = 0; i < n; ++i) {
     const int c = tpf::Constituent(t, slot, i);
     x[i] = tpf::MoleFraction(t, slot, i);
-    const Ratio r = RelativeTo(sf, ShapeFactorsAgainst(slot, c, T, rho_m, targets));
-    f[i] = r.f;
-    h[i] = r.h;
-    const double Ti = T * f[i] / sf.f;
-    const double rho_i = rho_m * sf.h / h[i];
+    const SecondStage stage = SecondStageAgainst(sf, slot, c, T, rho_m, targets);
+    f[i] = stage.f;
+    h[i] = stage.h;
+    const double Ti = stage.T;
+    const double rho_i = stage.rho_m;
     const int *ci = &MU_MODEL[rank][i + 1];
     double mu_i;
     if (IsOwnReference(c)) {
@@ -172,9 +151,8 @@ double MixtureViscosity(double T, double rho, int rank, int slot) {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const double Mij = 2.0 * X[i] * X[j] / (X[i] + X[j]);
-      const double fij = std::sqrt(f[i] * f[j]) * (1.0 - kij_feta[rank][i][j]);
-      const double s = std::cbrt(h[i]) + std::cbrt(h[j]);
-      const double hij = s * s * s / 8.0 * (1.0 - kij_heta[rank][i][j]);
+      const double fij = std::sqrt(f[i] * f[j]) * (1.0 - kij_feta(rank, i, j));
+      const double hij = CubeRootMean(h[i], h[j]) * (1.0 - kij_heta(rank, i, j));
       S += x[i] * x[j] * std::sqrt(fij * Mij) * std::pow(hij, 4.0 / 3.0);
     }
   }
@@ -204,7 +182,7 @@ double mu_ecs_mix_(const double *T, const double *rho, const int *rank, const in
   const double rho_m = *rho / M;
   const ConformalTargets targets = TargetsOf(c, *rho, *T);
   const ShapeFactors sf = ShapeFactorsAgainst(c, ref, *T, rho_m, targets);
-  const Ratio k = RelativeTo(sf, ShapeFactorsAgainst(c, first, *T, rho_m, targets));
+  const SecondStage k = SecondStageAgainst(sf, c, first, *T, rho_m, targets);
 
   const double *coef = data_ecs[q];
   const double psi = coef[0] + coef[1] * (rho_m * sf.h) / (k.h * tpf::CriticalPoint(t, c).rho);
@@ -223,7 +201,7 @@ double etamix_(const double *T_, const int *rank, const int *slot) {
   const TpfPropertyTable &t = Table();
   const int s = *slot;
   const double T = *T_;
-  const int n = tpf::ComponentCount(t, s);
+  const int n = ConstituentCountOf(s);
 
   int c[kMaxConstituents];
   double M[kMaxConstituents], sigma[kMaxConstituents], eps[kMaxConstituents],
@@ -242,9 +220,9 @@ double etamix_(const double *T_, const int *rank, const int *slot) {
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < n; ++k) {
       Mik[i][k] = 2.0 * M[i] * M[k] / (M[i] + M[k]);
-      const double epsIk = (1.0 - kij_eps[q][i][k]) * std::sqrt(eps[i] * eps[k]);
+      const double epsIk = (1.0 - kij_eps(q, i, k)) * std::sqrt(eps[i] * eps[k]);
       if (epsIk == 0.0) return 0.0;
-      const double sigmaIk = (1.0 - kij_sigma[q][i][k]) * (sigma[i] + sigma[k]) / 2.0;
+      const double sigmaIk = (1.0 - kij_sigma(q, i, k)) * (sigma[i] + sigma[k]) / 2.0;
       const double Tstar = T / epsIk;
       const double g = std::sqrt(Mik[i][k] * T) / (sigmaIk * sigmaIk);
       A[i][k] = kDiffusionFactor * g / omegas_(1, 1, Tstar);

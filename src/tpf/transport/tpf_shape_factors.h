@@ -33,6 +33,20 @@ struct ShapeFactors {
 ShapeFactors ShapeFactorsAgainst(int slot, int target, double T, double rho_m,
                                  const ConformalTargets &targets);
 
+// A second target seen through the first mapping. The fluid's shape factors
+// against its target are divided by those of the fluid against `second` (a
+// constituent of a mixture, or a constituent's own first constituent), which
+// leaves the shape factors of `second` against the first target; T and rho_m
+// are the state (K, mol/dm3) at which `second` stands for the fluid. With the
+// critical ratios kept f = fluid.f Tc_second / Tc; after a solve f = fluid.f
+// T_second / T, with T_second the solved temperature on `second`.
+struct SecondStage {
+  double f, h;
+  double T, rho_m;
+};
+SecondStage SecondStageAgainst(const ShapeFactors &fluid, int slot, int second, double T,
+                               double rho_m, const ConformalTargets &targets);
+
 }  // namespace tpf::transport
 
 #endif
