@@ -88,10 +88,17 @@ double compo1_lam_(const double *T, const double *rho, const int *rank, const in
 double spec_lam_(const double *T, const double *rho, const int *rank);
 double young_lam_(const double *T, const double *rho, const int *rank, const int *slot);
 double poly_lam_(const double *T, const double *rho, const int *rank);
-double lam_ecs_(const double *T, const double *rho, const int *rank, const int *fluid,
-                const int *slot);
 double compo1_lam_2_(const double *T, const double *rho, const int *rank, const int *fluid,
                      const int *slot, const int *component);
+/* Corresponding-states conductivity (code 6), ranks 0 to 21; an outside rank
+ * ends the run with a message. The critical enhancement is capped at the
+ * background, so it never more than doubles it. lam_ecs_2_ asks the
+ * enhancement with the component's cached viscosity (lam_crit_2_); nothing
+ * else differs. A mixture slot needs a positive density: its equivalent
+ * molar masses divide the reference's residual conductivity, 0 at zero
+ * density, so the pair masses are 0/0 there. */
+double lam_ecs_(const double *T, const double *rho, const int *rank, const int *fluid,
+                const int *slot);
 double lam_ecs_2_(const int *component, const double *T, const double *rho, const int *rank,
                   const int *fluid, const int *slot);
 
@@ -117,6 +124,14 @@ double tpf_conformal_td_(double *rho0, double *T0, const double *fres, const dou
 /* The density-dependent part (Pa s) of the corresponding-states viscosity of
  * a constituent slot of the engine's rank. */
 double mu_ecs_mix_(const double *T, const double *rho, const int *rank, const int *slot);
+/* The density-dependent part (W/(m K)) of the corresponding-states
+ * conductivity of a constituent slot of the engine's rank: no dilute part,
+ * no critical enhancement. */
+double lam_ecs_mix_(const double *T, const double *rho, const int *rank, const int *fluid,
+                    const int *slot);
+/* The internal-contribution factor of the modified Eucken term of a slot at
+ * T: a + b T for the slots that have their own, 0.00132 for any other. */
+double FINT_(const double *T, const int *slot);
 /* Dilute-gas viscosity (Pa s) of a mixture slot at T by kinetic theory, with
  * the pair parameters of the mixture's rank; 0 when a constituent has no
  * epsilon/k. */
