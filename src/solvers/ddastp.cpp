@@ -17,6 +17,7 @@
 #include "runtime/run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/automatic_linear_analysis.h"
+#include "solvers/bdf_history.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"
 
@@ -46,10 +47,7 @@ StepWork &Work(int n) {
   return work;
 }
 
-// Column j (from 1) of the history.
-double *Column(double *phi, int n, int j) {
-  return phi + static_cast<size_t>(j - 1) * static_cast<size_t>(n);
-}
+using qor::bdf::Column;
 
 // Results of a checking evaluation that end the step at a discontinuity.
 // 5 (perturbation) and 7 (logged only) carry no discontinuity.
@@ -152,26 +150,8 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     const int kp1 = *k + 1;
     const int kp2 = *k + 2;
     const int km1 = *k - 1;
-    if (*h != *hold || *k != *kold) *ns = 0;
-    *ns = std::min(*ns + 1, *kold + 2);
-    const int nsp1 = *ns + 1;
-    if (kp1 >= *ns) {
-      beta[0] = 1.0;
-      alpha[0] = 1.0;
-      double temp1 = *h;
-      gamma[0] = 0.0;
-      sigma[0] = 1.0;
-      for (int i = 2; i <= kp1; ++i) {
-        const double temp2 = psi[i - 2];
-        psi[i - 2] = temp1;
-        beta[i - 1] = beta[i - 2] * psi[i - 2] / temp2;
-        temp1 = temp2 + *h;
-        alpha[i - 1] = *h / temp1;
-        sigma[i - 1] = (i - 1) * sigma[i - 2] * alpha[i - 1];
-        gamma[i - 1] = gamma[i - 2] + alpha[i - 2] / *h;
-      }
-      psi[kp1 - 1] = temp1;
-    }
+    const int nsp1 =
+        qor::bdf::StepCoefficients(*k, *h, *hold, *kold, ns, psi, alpha, beta, gamma, sigma);
     double alphas = 0.0;
     double alpha0 = 0.0;
     for (int i = 1; i <= *k; ++i) {
@@ -187,10 +167,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
       if (ratio < r1 || ratio > 1.0 / r1) *jcalc = -1;
       if (*cj != cjlast) *s = 100.0;
     }
-    for (int j = nsp1; j <= kp1; ++j) {
-      double *column = Column(phi, n, j);
-      for (int i = 0; i < n; ++i) column[i] *= beta[j - 1];
-    }
+    qor::bdf::ScaleHistory(phi, n, nsp1, kp1, beta);
     *x += *h;
     const bool movesTime = *x != xold;
 
@@ -198,17 +175,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     // with a new one.
     ier = 0;
     for (;;) {
-      for (int i = 0; i < n; ++i) {
-        y[i] = phi[i];
-        yprime[i] = 0.0;
-      }
-      for (int j = 2; j <= kp1; ++j) {
-        const double *column = Column(phi, n, j);
-        for (int i = 0; i < n; ++i) {
-          y[i] += column[i];
-          yprime[i] += gamma[j - 1] * column[i];
-        }
-      }
+      qor::bdf::Predict(phi, n, kp1, gamma, y, yprime);
       const double pnorm = ddanrm(&n, y, wt2);
 
       converged = true;
@@ -387,19 +354,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
         }
       }
       // Update the differences for the next step.
-      if (*kold != maxord) {
-        double *next = Column(phi, n, kused + 2);
-        for (int i = 0; i < n; ++i) next[i] = e[i];
-      }
-      {
-        double *top = Column(phi, n, kused + 1);
-        for (int i = 0; i < n; ++i) top[i] += e[i];
-      }
-      for (int j = kused; j >= 1; --j) {
-        double *column = Column(phi, n, j);
-        const double *above = Column(phi, n, j + 1);
-        for (int i = 0; i < n; ++i) column[i] += above[i];
-      }
+      qor::bdf::UpdateHistory(phi, n, e, kused, maxord);
 
       // Statistics.
       bdfCounts[*kold - 1] += 1;
@@ -438,12 +393,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     *iphase = 1;
     if (ALA_IsActive()) ALA_ClearJob_After_Time(xold);
     *x = xold;
-    for (int j = nsp1; j <= kp1; ++j) {
-      double *column = Column(phi, n, j);
-      const double inverse = 1.0 / beta[j - 1];
-      for (int i = 0; i < n; ++i) column[i] *= inverse;
-    }
-    for (int i = 2; i <= kp1; ++i) psi[i - 2] = psi[i - 1] - *h;
+    qor::bdf::RestoreHistory(phi, n, nsp1, kp1, beta, psi, *h);
 
     bool giveUp = false;
     if (!converged) {

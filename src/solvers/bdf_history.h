@@ -1,0 +1,101 @@
+// The divided-difference history of the fixed-leading-coefficient BDF
+// method, shared by both BDF integrators' steps and correctors: the step
+// coefficients, the rescaling of the history to a new step size and back,
+// its update after an accepted step, and the prediction from it.
+//
+// phi holds n x (order + 2) doubles, column-major, columns counted from 1 in
+// the arguments below; psi, alpha, beta, gamma and sigma hold six doubles.
+#ifndef QOR_SOLVERS_BDF_HISTORY_H
+#define QOR_SOLVERS_BDF_HISTORY_H
+
+#include <algorithm>
+#include <cstddef>
+
+namespace qor::bdf {
+
+inline double *Column(double *phi, int n, int j) {
+  return phi + static_cast<size_t>(j - 1) * static_cast<size_t>(n);
+}
+
+// Counts the steps taken at the present step size and order (ns, at most
+// kold + 2) and recomputes the coefficients while that count is not above
+// k + 1; beyond it they are those of a constant step. Returns ns + 1, the
+// first history column that the new step size rescales.
+inline int StepCoefficients(int k, double h, double hold, int kold, int *ns, double *psi,
+                            double *alpha, double *beta, double *gamma, double *sigma) {
+  const int kp1 = k + 1;
+  if (h != hold || k != kold) *ns = 0;
+  *ns = std::min(*ns + 1, kold + 2);
+  if (kp1 >= *ns) {
+    beta[0] = 1.0;
+    alpha[0] = 1.0;
+    sigma[0] = 1.0;
+    gamma[0] = 0.0;
+    double temp1 = h;
+    for (int i = 2; i <= kp1; ++i) {
+      const double temp2 = psi[i - 2];
+      psi[i - 2] = temp1;
+      beta[i - 1] = beta[i - 2] * psi[i - 2] / temp2;
+      temp1 = temp2 + h;
+      alpha[i - 1] = h / temp1;
+      sigma[i - 1] = (i - 1) * sigma[i - 2] * alpha[i - 1];
+      gamma[i - 1] = gamma[i - 2] + alpha[i - 2] / h;
+    }
+    psi[kp1 - 1] = temp1;
+  }
+  return *ns + 1;
+}
+
+// Columns first .. last of the history rescaled to the new step size.
+inline void ScaleHistory(double *phi, int n, int first, int last, const double *beta) {
+  for (int j = first; j <= last; ++j) {
+    double *column = Column(phi, n, j);
+    for (int i = 0; i < n; ++i) column[i] *= beta[j - 1];
+  }
+}
+
+// Undoes ScaleHistory and the step's update of psi after a failed attempt
+// with step h at order kp1 - 1.
+inline void RestoreHistory(double *phi, int n, int first, int kp1, const double *beta,
+                           double *psi, double h) {
+  for (int j = first; j <= kp1; ++j) {
+    double *column = Column(phi, n, j);
+    const double inverse = 1.0 / beta[j - 1];
+    for (int i = 0; i < n; ++i) column[i] *= inverse;
+  }
+  for (int i = 2; i <= kp1; ++i) psi[i - 2] = psi[i - 1] - h;
+}
+
+// The history after a step accepted at order k with the accumulated
+// correction e: column k + 2 keeps e unless k is the maximum order, and
+// column 1 becomes the solution at the step end.
+inline void UpdateHistory(double *phi, int n, const double *e, int k, int maxord) {
+  if (k != maxord) std::copy(e, e + n, Column(phi, n, k + 2));
+  double *top = Column(phi, n, k + 1);
+  for (int i = 0; i < n; ++i) top[i] += e[i];
+  for (int j = k; j >= 1; --j) {
+    double *column = Column(phi, n, j);
+    const double *above = Column(phi, n, j + 1);
+    for (int i = 0; i < n; ++i) column[i] += above[i];
+  }
+}
+
+// The predicted solution and derivative at the new time from columns
+// 1 .. kp1 of the history.
+inline void Predict(double *phi, int n, int kp1, const double *gamma, double *y,
+                    double *yprime) {
+  for (int i = 0; i < n; ++i) {
+    y[i] = phi[i];
+    yprime[i] = 0.0;
+  }
+  for (int j = 2; j <= kp1; ++j) {
+    const double *column = Column(phi, n, j);
+    for (int i = 0; i < n; ++i) {
+      y[i] += column[i];
+      yprime[i] += gamma[j - 1] * column[i];
+    }
+  }
+}
+
+}  // namespace qor::bdf
+#endif
