@@ -9,6 +9,8 @@
 #ifndef QOR_SOLVERS_DASKR_H
 #define QOR_SOLVERS_DASKR_H
 
+#include <stdint.h>
+
 #include "runtime/global_system.h"
 
 #ifdef __cplusplus
@@ -75,6 +77,86 @@ int EvalRes(GlobalSystem *sys, double *t, double *y, double *yprime, double *cj,
  * flag word per call; ipar is neither read nor written. */
 int JEvalRes(GlobalSystem *sys, double *t, double *y, double *yprime, double *cj, double *delta,
              int *ires, double *rpar, int *ipar);
+
+/* ---- The step, its norm and its interpolation. */
+
+/* The caller's Jacobian routine of the direct method: adds dF/dy + cj dF/dy'
+ * into the zeroed matrix storage pd, in the layout of the matrix type. */
+typedef int (*DaskrJacobian)(double *t, double *y, double *yprime, double *pd, double *cj,
+                             double *rpar, int *ipar);
+
+/* The corrector routines' common argument list (dnedd_ direct, dnedk_
+ * Krylov): prediction from phi and gamma, solution of the corrector equation
+ * at t; iernls 0 converged, > 0 recoverable, < 0 unrecoverable (idid set). */
+typedef int (*DaskrCorrector)(GlobalSystem *system, double *t, double *y, double *yprime,
+                              int *neq, void *jac, void *psol, double *h, double *wt,
+                              int *jstart, int *idid, double *rpar, int *ipar, double *phi,
+                              double *gamma, double *savr, double *delta, double *e, double *wm,
+                              int *iwm, double *cj, double *cjold, double *cjlast, double *s,
+                              double *uround, double *epli, double *sqrtn, double *rsqrtn,
+                              double *epcon, int *jcalc, int *jflg, int *kp1, int *nonneg,
+                              int *ntype, int *iernls);
+
+/* One BDF step of orders 1 to 5 from *t with step *h, with the end-of-step
+ * discontinuity check. idid 1 accepted; 4 accepted with a discontinuity
+ * located in it: *tdisc is the restart time, y and yprime are the solution
+ * there and tleft, yleft, ypleft the solution just left of it; negative: the
+ * step failed, t is back at the step start with y, yprime from the history.
+ * *tout may advance while print points inside the step are written. */
+int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, void *jac,
+           void *psol, double *h, double *wt, double *vt, int *jstart, int *idid, double *rpar,
+           int *ipar, double *phi, double *savr, double *delta, double *e, double *wm, int *iwm,
+           double *alpha, double *beta, double *gamma, double *psi, double *sigma, double *cj,
+           double *cjold, double *hold, double *s, double *hmin, double *uround, double *epli,
+           double *sqrtn, double *rsqrtn, double *epcon, int *iphase, int *jcalc, int *jflg,
+           int *k, int *kold, int *ns, int *nonneg, int *ntype, DaskrCorrector nls,
+           double *tdisc, double *smallest, double *largest, int64_t *bdf, double *tout,
+           double *tleft, double *yleft, double *ypleft);
+
+/* Weighted root-mean-square norm of v with the reciprocal weights rwt; 0 when
+ * every weighted entry is 0. rpar and ipar are not read. */
+double ddwnrm_(int *neq, double *v, double *rwt, double *rpar, int *ipar);
+
+/* y and y' at xout from the interpolating polynomial of order kold held in
+ * phi and psi, last updated at x. */
+int ddatrp_(double *x, double *xout, double *yout, double *ypout, int *neq, int *kold,
+            double *phi, double *psi);
+
+/* ---- The direct linear method: dense or banded iteration matrix. */
+
+/* The corrector of the direct method (DaskrCorrector). idid on failure: -8
+ * singular matrix, -10 / -11 residual errors, -15 wrong linear method. */
+int dnedd_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, void *jac,
+           void *psol, double *h, double *wt, int *jstart, int *idid, double *rpar, int *ipar,
+           double *phi, double *gamma, double *savr, double *delta, double *e, double *wm,
+           int *iwm, double *cj, double *cjold, double *cjlast, double *s, double *uround,
+           double *epli, double *sqrtn, double *rsqrtn, double *epcon, int *jcalc, int *jflg,
+           int *kp1, int *nonneg, int *ntype, int *iernls);
+
+/* Modified Newton iteration from the residual in delta; e accumulates the
+ * corrections. iersl 1 (or -1 after an unrecoverable residual) on failure,
+ * untouched on convergence. */
+int dnsd_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, void *psol,
+          double *wt, double *rpar, int *ipar, double *savr, double *delta, double *e,
+          double *wm, int *iwm, double *cj, double *sqrtn, double *rsqrtn, double *epli,
+          double *epcon, double *s, double *confac, double *tolnew, int *muldel, int *maxit,
+          int *ires, int *idum, int *iersl);
+
+/* Forms the iteration matrix dF/dy + cj dF/dy' at (t, y, yprime), delta
+ * holding the residual there, and factors it; ier 0 or a zero pivot's index.
+ * e is scratch. */
+int dmatd_(GlobalSystem *system, int *neq, double *t, double *y, double *yprime, double *delta,
+           double *cj, double *h, int *ier, double *wt, double *e, double *wm, int *iwm,
+           int *ires, double *uround, void *jac, double *rpar, int *ipar);
+
+/* delta := A^-1 delta with the factors dmatd_ left in wm and iwm. */
+int dslvd_(int *neq, double *delta, double *wm, int *iwm);
+
+/* r := A^-1 F(t, y, yprime) and fnorm its weighted norm, times tscale |cj|
+ * when tscale > 0; nothing is solved when the residual fails (ires < 0). */
+int dfnrmd_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *r,
+            double *cj, double *tscale, double *wt, int *ires, double *fnorm, double *wm,
+            int *iwm, double *rpar, int *ipar);
 
 #pragma GCC visibility pop
 

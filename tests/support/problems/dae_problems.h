@@ -13,10 +13,13 @@
 //   Decay         y' = -k y, y = exp(-k t)
 //   Oscillator    y1' = y2, y2' = -y1: y = (cos t, -sin t)
 //   Index1        y1' = -y1 + y2, 0 = y2 - sin t: y1 = (sin t - cos t + exp(-t))/2
+//   Heat1D        u' = (u_(i-1) - 2 u_i + u_(i+1)) / dx^2 on 50 points of [0, 1],
+//                 the end points held at 0 by algebraic rows; u(0) = sin(pi x)
 #ifndef QOR_TEST_PROBLEMS_DAE_PROBLEMS_H
 #define QOR_TEST_PROBLEMS_DAE_PROBLEMS_H
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "runtime/global_system.h"
@@ -150,6 +153,30 @@ struct Index1 {
   static Problem Make() { return {2, &Residual, {0.0, 0.0}, {0.0, 1.0}, {0, 1}}; }
   static std::vector<double> Exact(double t) {
     return {0.5 * (std::sin(t) - std::cos(t) + std::exp(-t)), std::sin(t)};
+  }
+};
+
+struct Heat1D {
+  static constexpr int kN = 50;
+  static constexpr double kDx = 1.0 / (kN - 1);
+  static void Residual(GlobalSystem *, double, double *y, double *yp, double *delta, int *) {
+    ++Evaluations();
+    delta[0] = y[0];
+    delta[kN - 1] = y[kN - 1];
+    for (int i = 1; i < kN - 1; ++i) {
+      delta[i] = yp[i] - (y[i - 1] - 2.0 * y[i] + y[i + 1]) / (kDx * kDx);
+    }
+  }
+  static Problem Make() {
+    Problem p{kN, &Residual, std::vector<double>(kN, 0.0), std::vector<double>(kN, 0.0),
+              std::vector<int>(kN, 0)};
+    p.algebraic[0] = p.algebraic[kN - 1] = 1;
+    for (int i = 1; i < kN - 1; ++i) p.y0[i] = std::sin(std::numbers::pi * i * kDx);
+    // Consistent derivatives: the discrete second difference of u0.
+    for (int i = 1; i < kN - 1; ++i) {
+      p.yp0[i] = (p.y0[i - 1] - 2.0 * p.y0[i] + p.y0[i + 1]) / (kDx * kDx);
+    }
+    return p;
   }
 };
 
