@@ -158,6 +158,71 @@ int dfnrmd_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime
             double *cj, double *tscale, double *wt, int *ires, double *fnorm, double *wm,
             int *iwm, double *rpar, int *ipar);
 
+/* ---- The Krylov linear method, the initial-condition calculation and the
+ * root finding. */
+
+/* The corrector of the Krylov method (DaskrCorrector). */
+int dnedk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, void *jac,
+           void *psol, double *h, double *wt, int *jstart, int *idid, double *rpar, int *ipar,
+           double *phi, double *gamma, double *savr, double *delta, double *e, double *wm,
+           int *iwm, double *cj, double *cjold, double *cjlast, double *s, double *uround,
+           double *epli, double *sqrtn, double *rsqrtn, double *epcon, int *jcalc, int *jflg,
+           int *kp1, int *nonneg, int *ntype, int *iernls);
+
+/* The initial-condition search routines' common argument list (ddasid_
+ * direct, ddasik_ Krylov): improve y and yprime in place; iernls 0 success, 1
+ * or 2 recoverable (keep or drop the values), -1 unrecoverable. */
+typedef int (*DaskrInitialSearch)(GlobalSystem *system, double *t, double *y, double *yprime,
+                                  int *neq, int *icopt, int *id, void *jac, void *psol,
+                                  double *h, double *tscale, double *wt, int *jskip,
+                                  double *rpar, int *ipar, double *savr, double *delta,
+                                  double *e, double *yic, double *ypic, double *pwk, double *wm,
+                                  int *iwm, double *cj, double *uround, double *epli,
+                                  double *sqrtn, double *rsqrtn, double *epconi,
+                                  double *ratemx, double *stptol, int *jflg, int *icnflg,
+                                  int *icnstr, int *iernls);
+
+int ddasid_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
+            int *id, void *jac, void *psol, double *h, double *tscale, double *wt, int *jskip,
+            double *rpar, int *ipar, double *savr, double *delta, double *e, double *yic,
+            double *ypic, double *pwk, double *wm, int *iwm, double *cj, double *uround,
+            double *epli, double *sqrtn, double *rsqrtn, double *epconi, double *ratemx,
+            double *stptol, int *jflg, int *icnflg, int *icnstr, int *iernls);
+int ddasik_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
+            int *id, void *jac, void *psol, double *h, double *tscale, double *wt, int *jskip,
+            double *rpar, int *ipar, double *savr, double *delta, double *e, double *yic,
+            double *ypic, double *pwk, double *wm, int *iwm, double *cj, double *uround,
+            double *epli, double *sqrtn, double *rsqrtn, double *epconi, double *ratemx,
+            double *stptol, int *jflg, int *icnflg, int *icnstr, int *iernls);
+
+/* Consistent initial values: idid 1 success, -12 failure. */
+int ddasic_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
+            int *id, void *jac, void *psol, double *h, double *tscale, double *wt, int *nic,
+            int *idid, double *rpar, int *ipar, double *phi, double *savr, double *delta,
+            double *e, double *yic, double *ypic, double *pwk, double *wm, int *iwm,
+            double *uround, double *epli, double *sqrtn, double *rsqrtn, double *epconi,
+            double *stptol, int *jflg, int *icnflg, int *icnstr, DaskrInitialSearch nlsic);
+
+/* Root search of job 1 (start), 2 (further call) or 3 (after a step); irt 0
+ * none, 1 a root at RWORK(51), negative an ill-defined root function. rt is
+ * called as rt(neq, t, y, yp, nrt, rval, rpar, ipar). */
+int drchek_(int *job, void *rt, int *nrt, int *neq, double *tn, double *tout, double *y,
+            double *yp, double *phi, double *psi, int *kold, double *r0, double *r1, double *rx,
+            int *jroot, int *irt, double *uround, int *info3, double *rwork, int *iwork,
+            double *rpar, int *ipar);
+
+/* ---- The entry. */
+
+/* Integrates F(t, y, y') = 0, given by the model's residual slot, from *t
+ * towards *tout; the outcome is *idid (3 tout reached, 4 a discontinuity:
+ * restart at *t with tleft, yleft, ypleft the state just left of it, negative
+ * a failure, -33 illegal input). res is never called. */
+void ddaskr_(GlobalSystem *sys, void *res, int *neq, double *t, double *y, double *yprime,
+             double *tout, int *info, double *rtol, double *atol, int *idid, double *rwork,
+             int *lrw, int *iwork, int *liw, double *rpar, int *ipar, void *jac, void *psol,
+             void *rt, int *nrt, int *jroot, double *smallest, double *largest, int64_t *bdf,
+             double *tleft, double *yleft, double *ypleft);
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus
