@@ -78,6 +78,51 @@ void thcd3_(int *n, double *signal, double *Q, double *T1, double *T2, double *R
 /* Fixed temperature source: only its start value is checked. */
 void thts1in_(int *n, double *T);
 
+/* Two-phase fluid definition: declares the fluid, publishes its critical
+ * pressure (bar), temperature (degC), density (kg/m3) and molar mass
+ * (g/mol); the run function, first in every evaluation, hands the flag to
+ * the two-phase library and opens the fluid's mass (kg) and volume (L)
+ * totals. */
+void tpf_fp01in_(int *n, double *RP, int *IP, double *RS, int *IS, double *pc, double *Tc,
+                 double *rhoc, double *molarMass);
+void tpf_fp01_(int *n, double *mass, double *volume, double *RP, int *IP, double *RS, int *IS,
+               int *flag);
+
+/* Two-phase chamber: pressure (bar) and density states from the flows
+ * entering its two ports (W, kg/s) and its heat parameter. */
+void tpfch000in_(int *n, double *RP, int *IP, int *IS, double *p, double *rho, double *component);
+void tpfch000_(int *n, double *p, double *dp, double *rho, double *drho, double *H1, double *M1,
+               double *H2, double *M2, double *T, double *h, double *x, double *superheat,
+               double *mass, double *RP, int *IP, int *IS);
+
+/* Level vessels: pressure (bar) and mean density states; each fluid port's
+ * piece returns the density at the port from the liquid level. TPFSCH00's
+ * port-2 piece returns the fluid temperature (degC) of its thermal port. */
+void tpffs00in_(int *n, double *RP, int *IP, double *RS, int *IS, double *p, double *C1,
+                double *C2, double *C3, double *rho, double *volume);
+void tpffs00_(int *n, double *p, double *dp, double *D1, double *H1, double *M1, double *D2,
+              double *H2, double *M2, double *D3, double *H3, double *M3, double *rho,
+              double *drho, double *T, double *level, double *mass, double *RP, int *IP,
+              double *RS, int *IS);
+double tpffs00_macro0_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+double tpffs00_macro1_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+double tpffs00_macro2_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+void tpfsch00in_(int *n, double *RP, int *IP, double *RS, int *IS, double *p, double *C1,
+                 double *C3, double *rho);
+void tpfsch00_(int *n, double *p, double *dp, double *D1, double *H1, double *M1, double *T2,
+               double *Q2, double *D3, double *H3, double *M3, double *rho, double *drho,
+               double *level, double *mass, double *RP, int *IP, double *RS, int *IS);
+double tpfsch00_macro0_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+double tpfsch00_macro1_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+double tpfsch00_macro2_(int *n, double *p, double *rho, double *RP, int *IP, double *RS, int *IS);
+
+/* Constant-state source: pressure (bar), density, component number, distance
+ * to the critical pressure (bar), enthalpy (kJ/kg), temperature (degC),
+ * superheat (K) and vapour fraction, set once. */
+void tpfcphs000in_(int *n, double *RP, int *IP, double *RS, int *IS, double *p, double *rho,
+                   double *component, double *dpc, double *h, double *T, double *superheat,
+                   double *x);
+
 /* PID controller; absent parts are null pointers. The run function reads the
  * evaluation's discontinuity flag. */
 void pid001in_(int *n, double *RP, int *IP, int *IS, double *filter, double *integral);

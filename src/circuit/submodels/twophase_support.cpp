@@ -19,6 +19,12 @@ int ResolveFluid(CheckFrame &frame, int *index) {
 
 bool OutsideFluidRange(int index) { return index < 1 || index > 99; }
 
+void ReportStatus(const char *type, int instance, int status) {
+  CheckFrame frame(type, instance);
+  frame.Raise(status);
+  frame.Finish();
+}
+
 void ReadNeighbours(const char *type, int instance, int fluid,
                     std::initializer_list<std::pair<const double *, int *>> ports) {
   bool foreign = false;

@@ -21,6 +21,12 @@ inline constexpr double kPaPerBar = 1e5;
 int ResolveFluid(CheckFrame &frame, int *index);
 bool OutsideFluidRange(int index);
 
+// A component status of the two-phase library (0 normal, 1 outside the
+// equation's validity domain, 2 invalid) through the submodel's frame: 1
+// prints the warning line and returns, 2 prints the fatal lines and ends
+// the run.
+void ReportStatus(const char *type, int instance, int status);
+
 // The neighbours' component indices, carried as reals, truncated into the
 // integer store slots given, and checked against the element's fluid. A
 // neighbour of another fluid has the library print why; the element's fatal
