@@ -5,6 +5,7 @@
 // and volume totals that the volumes evaluated after it fill.
 #include "circuit/engine/check_frame.h"
 #include "circuit/submodels/submodels.h"
+#include "circuit/submodels/tpf_fp01.h"
 #include "runtime/qorutils.h"
 #include "tpf/tpf_core.h"
 
@@ -104,6 +105,18 @@ void Check(CheckFrame &frame, const double *RP, const int *IP) {
 
 }  // namespace
 
+namespace qorcircuit {
+
+FluidChoice ChooseFluid(const double *RP, const int *IP) {
+  const DatabaseFluid &row = kDatabase[IP[kDatabaseIndex] - 1];
+  if (IP[kReference] != kDefaultReference)
+    return {SlotOf(row, IP), IP[kReference], RP[kTref], RP[kPref], RP[kHref], RP[kSref]};
+  const int reference = row.saturatedLiquid ? kSaturatedLiquidReference : kDefaultReference;
+  return {SlotOf(row, IP), reference, row.T, row.p, row.h, row.s};
+}
+
+}  // namespace qorcircuit
+
 extern "C" {
 
 void tpf_fp01in_(int *n, double *RP, int *IP, double *, int *IS, double *pc, double *Tc,
@@ -116,37 +129,26 @@ void tpf_fp01in_(int *n, double *RP, int *IP, double *, int *IS, double *pc, dou
   for (const int k : {kHref, kSref, kHideal, kSideal}) RP[k] *= 1000.0;
   double T0 = RP[kT0] + 273.15;
 
-  const DatabaseFluid &row = kDatabase[IP[kDatabaseIndex] - 1];
-  int slot = SlotOf(row, IP);
-  int reference = IP[kReference];
-  double Tref = RP[kTref], pref = RP[kPref], href = RP[kHref], sref = RP[kSref];
-  if (reference == kDefaultReference) {
-    Tref = row.T;
-    pref = row.p;
-    href = row.h;
-    sref = row.s;
-    if (row.saturatedLiquid) reference = kSaturatedLiquidReference;
-  }
+  qorcircuit::FluidChoice fluid = qorcircuit::ChooseFluid(RP, IP);
 
   int unused = 0;
   tpf_props_init_(&unused);
   const int twoPhaseLibrary = 0;
-  IS[0] = tpf_load_init2_(&slot, &IP[kIndex], &RP[kCharge], &T0, &IP[kUseCharge],
+  IS[0] = tpf_load_init2_(&fluid.slot, &IP[kIndex], &RP[kCharge], &T0, &IP[kUseCharge],
                           &IP[kInitType], &twoPhaseLibrary);
   if (IS[0] == -1) {
     frame.Raise(CheckFrame::kFatal);
     frame.Finish();
   }
 
-  Tref += 273.15;
-  int kind = 0;
-  if (reference == kSaturatedLiquidReference) kind = kSaturatedLiquidKind;
-  else if (reference == kIdealGasReference) kind = kIdealGasKind;
-  else kind = kAtStateKind;
+  const double Tref = fluid.T + 273.15;
+  int kind = kAtStateKind;
+  if (fluid.reference == kSaturatedLiquidReference) kind = kSaturatedLiquidKind;
+  else if (fluid.reference == kIdealGasReference) kind = kIdealGasKind;
   // The ideal-gas values are published in MJ/kg and MJ/(kg K): the array
   // holds them in kJ, the reference step takes J.
   const double hIdeal = RP[kHideal] * 1000.0, sIdeal = RP[kSideal] * 1000.0;
-  tpf_thermoref2_(&Tref, &pref, &href, &sref, &hIdeal, &sIdeal, &kind, &IS[0]);
+  tpf_thermoref2_(&Tref, &fluid.p, &fluid.h, &fluid.s, &hIdeal, &sIdeal, &kind, &IS[0]);
 
   double p = 0.0, v = 0.0, T = 0.0;
   tpf_crit_(&p, &v, &T, &IS[0]);
