@@ -192,7 +192,8 @@ TEST_F(Volumes, PortBandsFollowThePortHeights) {
 
 // The port at half height sees vapour until the level reaches its band,
 // a linear blend across it and liquid above it; the ports at the bottom and
-// the top see liquid and vapour meanwhile.
+// the top see liquid and vapour meanwhile. The choice is made afresh in
+// every call, whatever the evaluation's flag.
 TEST_F(Volumes, PortDensityFollowsTheLevelAcrossTheBand) {
   LevelVessel v;
   v.Init();
@@ -207,7 +208,9 @@ TEST_F(Volumes, PortDensityFollowsTheLevelAcrossTheBand) {
                         {0.5025, sat.rho_v + 0.75 * span},
                         {0.505, sat.rho_l},
                         {0.7, sat.rho_l}};
-  water.Run();
+  // in a locked evaluation too: the port density holds no branch
+  run.locked();
+  water.Run(1);
   for (const Case &k : cases) {
     SCOPED_TRACE(k.alpha);
     v.rho = sat.rho_v + k.alpha * span;
