@@ -287,6 +287,29 @@ void tpf_singular_(double *p1, double *p2, double *rho1, double *rho2, const int
                    const double *lambda_c, const double *A, const double *D, const double *gain,
                    double *m, double *H, double *Re, double *zeta_eq, int *path);
 
+/* ---- Wall heat exchange of a pipe holding a two-phase volume: the
+ * heat-transfer coefficient (W/(m2 K)) between its fluid and the wall. The
+ * friction pipe runs first on the same pair in every evaluation. p Pa, rho
+ * kg/m3, Tw K, A m2, L, D and eps m, m kg/s (only its magnitude counts).
+ * condensation selects 1 Shah, 2 Cavallini-Zecchin, 3 Traviss-Rohsenow-Baron,
+ * 4 Akers-Deans-Crosser, 5 the equivalent Reynolds number (Chato below a
+ * vapour Reynolds number of 35000), 6 Soliman-Schuster-Berenson; boiling 1
+ * Chen, 2 the asymptotic superposition, 3 the same with dry-out. An unknown
+ * index gives 0. Nu_lam (>= 0) floors every turbulent Nusselt number. `path`
+ * is the caller's int, written in the run's first evaluation. A coefficient
+ * that is not a number gives 0 and sets the flow record's is_nan. ---- */
+/* The state of component A at (p, rho), as its cache holds it; B is the
+ * other end of the path. */
+double tpf_heatflux_C_(const double *p, const double *rho, const int *A, const int *B,
+                       const double *Tw, const int *condensation, const int *boiling,
+                       const double *area, const double *L, const double *D, const double *eps,
+                       const double *Nu_lam, const double *m, int *path);
+/* The upstream state: A's for m >= 0, else B's; two-phase when 0 < x < 1. */
+double tpf_heatflux_(const double *pA, const double *pB, const double *rhoA, const double *rhoB,
+                     const int *A, const int *B, const double *Tw, const int *condensation,
+                     const int *boiling, const double *area, const double *L, const double *D,
+                     const double *eps, const double *Nu_lam, const double *m, int *path);
+
 /* ---- Thermodynamic front end: properties of a registered fluid at a
  * specific volume v (m3/kg) or, in the forms ending in _2_, a density rho
  * (kg/m3), and a temperature T (K). Pressures Pa, energies J/kg, entropies
