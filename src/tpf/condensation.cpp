@@ -19,9 +19,7 @@ constexpr int kDittusBoelter = 2;
 double LiquidScale(const TwoPhaseWall &w) { return w.flow.lam_l / w.D; }
 
 // (1 - x) + x R^0.5: the liquid-equivalent share of the vapour's momentum.
-double EquivalentLiquidFactor(const TwoPhaseWall &w) {
-  return (1.0 - w.x) + w.x * std::sqrt(w.R);
-}
+double EquivalentLiquidFactor(const TwoPhaseWall &w) { return (1.0 - w.x) + w.x * std::sqrt(w.R); }
 
 // Shah: the liquid-only Dittus-Boelter value raised by a factor of quality
 // and reduced pressure.
@@ -29,9 +27,9 @@ double Shah(const TwoPhaseWall &w) {
   const double x = w.x;
   const double Nu = tpf::TubeNusselt(kDittusBoelter, w, w.flow.mu_l, w.Re_lo, w.flow.Pr_l);
   const double h_lo = tpf::LaminarFloor(w.Nu_lam, Nu) * LiquidScale(w);
+  const double reducedPressure = std::pow(w.path.pc / w.p, 0.38);
   return h_lo * (std::pow(1.0 - x, 0.8) +
-                 3.8 * std::pow(x, 0.76) * std::pow(1.0 - x, 0.04) *
-                     std::pow(w.path.pc / w.p, 0.38));
+                 3.8 * std::pow(x, 0.76) * std::pow(1.0 - x, 0.04) * reducedPressure);
 }
 
 // Cavallini and Zecchin: Colburn's liquid-only value with the coefficient

@@ -65,8 +65,8 @@ double Chen(const TwoPhaseWall &w) {
   const double sigma = tpf_sigma_(&f.rho_l, &f.Tsat, &w.path.fluid);
   double v_v = 0.0, v_l = 0.0, Tsat = 0.0;
   const double dP = tpf_dpdtsat_(&w.p, &v_v, &v_l, &Tsat, &w.path.fluid) * dT;
-  const double h_nb = 0.00122 * std::pow(dT, 0.24) * std::pow(dP, 0.75) *
-                      std::pow(f.lam_l, 0.79) * std::pow(f.cp_l, 0.45) * std::pow(f.rho_l, 0.49) /
+  const double h_nb = 0.00122 * std::pow(dT, 0.24) * std::pow(dP, 0.75) * std::pow(f.lam_l, 0.79) *
+                      std::pow(f.cp_l, 0.45) * std::pow(f.rho_l, 0.49) /
                       (std::pow(sigma, 0.5) * std::pow(f.mu_l, 0.29) * std::pow(latent, 0.24) *
                        std::pow(f.rho_v, 0.24));
   const double suppression = 1.0 / (1.0 + 2.56e-6 * std::pow(std::pow(F, 1.25) * w.Re_l, 1.17));
@@ -80,9 +80,8 @@ double ConvectiveCoefficient(const TwoPhaseWall &w, int index) {
   const double x = w.x, R = w.R;
   const double alpha_LO = tpf::LiquidOnlyCoefficient(w, w.Re_lo);
   const double alpha_GO = tpf::VapourOnlyCoefficient(w);
-  const double b = index == 2
-                       ? std::pow(1.0 - x, 1.5) + 1.9 * std::pow(x, 0.6) * std::pow(R, 0.35)
-                       : (1.0 - x) + 1.2 * std::pow(x, 0.4) * std::pow(R, 0.37);
+  const double b = index == 2 ? std::pow(1.0 - x, 1.5) + 1.9 * std::pow(x, 0.6) * std::pow(R, 0.35)
+                              : (1.0 - x) + 1.2 * std::pow(x, 0.4) * std::pow(R, 0.37);
   const double c1 = std::pow(1.0 - x, 0.01) * std::pow(b, -2.2);
   const double vapourSide =
       (alpha_GO / alpha_LO) * (1.0 + 8.0 * std::pow(1.0 - x, 0.7) * std::pow(R, 0.67));
@@ -231,8 +230,7 @@ void StoreBoilingConstants(TpfFlowPath &path, int index, double D, double eps) {
   const double p1 = 0.1 * path.pc;
   double rho_v1 = 0.0, rho_l1 = 0.0, T1 = 0.0;
   tpf_dpdtsat_2_(&p1, &rho_v1, &rho_l1, &T1, &path.fluid);
-  const double latent1 =
-      tpf_h_2_(&rho_v1, &T1, &path.fluid) - tpf_h_2_(&rho_l1, &T1, &path.fluid);
+  const double latent1 = tpf_h_2_(&rho_v1, &T1, &path.fluid) - tpf_h_2_(&rho_l1, &T1, &path.fluid);
   const double sigma1 = tpf_sigma_(&rho_l1, &T1, &path.fluid);
   path.boil_qcr = 2.79 * (0.13 * latent1 * std::pow(rho_v1, 0.5) *
                           std::pow(sigma1 * kWallGravity * (rho_l1 - rho_v1), 0.25));

@@ -7,11 +7,12 @@
 // dome. The pipe's friction evaluation runs first on the same path in every
 // evaluation: it refreshes both end states and clears the not-a-number flag,
 // which this function only ever sets.
+#include "wall_heat_exchange.h"
+
 #include <cmath>
 
 #include "component_access.h"
 #include "tpf_core.h"
-#include "wall_heat_exchange.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ constexpr int kRegimeCondensation = 1;
 // One call as the pipe passes it: the selected volume's pressure, density and
 // component, and the pipe's settings.
 struct WallCall {
-  double p, rho;
-  int component;
-  double Tw;
-  int condensation, boiling;
-  double A, L, D, Nu_lam, m;
+  double p = 0.0, rho = 0.0;
+  int component = -1;
+  double Tw = 0.0;
+  int condensation = 0, boiling = 0;
+  double A = 0.0, L = 0.0, D = 0.0, Nu_lam = 0.0, m = 0.0;
   // The variant that picks the upstream volume: two-phase by 0 < x < 1, the
   // latent heat from the front end, and the liquid reference of Chen's
   // blending at Re_lo like every other correlation's.
-  bool byFlowDirection;
+  bool byFlowDirection = false;
 };
 
 // First evaluation of a run: the path of the pair and the constants the
@@ -103,22 +104,22 @@ tpf::TwoPhaseWall TwoPhaseState(TPF_flow &flow, const TpfFlowPath &path, const W
   const double Re_vo = G * c.D / flow.mu_v;
   const double Xtt = std::pow((1.0 - x) / x, 0.9) * std::pow(flow.rho_v / flow.rho_l, 0.5) *
                      std::pow(flow.mu_l / flow.mu_v, 0.1);
-  return {flow,
-          path,
-          c.byFlowDirection ? nullptr : &s,
-          c.p,
-          c.Tw,
-          c.D,
-          c.L,
-          c.Nu_lam,
-          G,
-          x,
-          flow.rho_l / flow.rho_v,
-          Re_lo,
-          Re_vo,
-          (1.0 - x) * Re_lo,
-          x * Re_vo,
-          Xtt};
+  return {.flow = flow,
+          .path = path,
+          .energies = c.byFlowDirection ? nullptr : &s,
+          .p = c.p,
+          .Tw = c.Tw,
+          .D = c.D,
+          .L = c.L,
+          .Nu_lam = c.Nu_lam,
+          .G = G,
+          .x = x,
+          .R = flow.rho_l / flow.rho_v,
+          .Re_lo = Re_lo,
+          .Re_vo = Re_vo,
+          .Re_l = (1.0 - x) * Re_lo,
+          .Re_v = x * Re_vo,
+          .Xtt = Xtt};
 }
 
 // Linear fade of the two-phase value into the single-phase value of the
@@ -136,7 +137,8 @@ double BlendNearSaturation(const tpf::TwoPhaseWall &w, double h_tp, double liqui
   return h_tp;
 }
 
-double Coefficient(TPF_flow &flow, const TpfFlowPath &path, const WallCall &c, const char *routine) {
+double Coefficient(TPF_flow &flow, const TpfFlowPath &path, const WallCall &c,
+                   const char *routine) {
   const TpfComponent &s = tpf::ComponentOrExit(c.component, routine);
   TakeState(flow, c, s);
   const int regime = (flow.is_tpf + flow.wall_hot) * flow.is_tpf;
@@ -162,6 +164,30 @@ double Coefficient(TPF_flow &flow, const TpfFlowPath &path, const WallCall &c, c
     h = 0.0;
   }
   return h;
+}
+
+// The pipe's settings of a call; the caller adds the state it selects.
+WallCall PipeSettings(const double *Tw, const int *condensation, const int *boiling,
+                      const double *area, const double *L, const double *D, const double *Nu_lam,
+                      const double *m) {
+  WallCall c{};
+  c.Tw = *Tw;
+  c.condensation = *condensation;
+  c.boiling = *boiling;
+  c.A = *area;
+  c.L = *L;
+  c.D = *D;
+  c.Nu_lam = *Nu_lam;
+  c.m = *m;
+  return c;
+}
+
+// Set-up in the run's first evaluation, then the coefficient on the path.
+double Exchange(const char *routine, const int *A, const int *B, int *path, double eps,
+                const WallCall &c) {
+  TPF_flow &flow = tpf::FlowOrExit(routine);
+  if (flow.first_call != 0) SetUpPath(A, B, path, c.D, eps, c.boiling, routine);
+  return Coefficient(flow, tpf::PathOrExit(flow, *path, routine), c, routine);
 }
 
 }  // namespace
@@ -202,13 +228,11 @@ double tpf_heatflux_C_(const double *p, const double *rho, const int *A, const i
                        const double *Tw, const int *condensation, const int *boiling,
                        const double *area, const double *L, const double *D, const double *eps,
                        const double *Nu_lam, const double *m, int *path) {
-  static const char *const routine = "tpf_heatflux_C_";
-  TPF_flow &flow = tpf::FlowOrExit(routine);
-  if (flow.first_call != 0) SetUpPath(A, B, path, *D, *eps, *boiling, routine);
-  const TpfFlowPath &fp = tpf::PathOrExit(flow, *path, routine);
-  const WallCall c{*p,    *rho, *A, *Tw,     *condensation, *boiling,
-                   *area, *L,   *D, *Nu_lam, *m,            false};
-  return Coefficient(flow, fp, c, routine);
+  WallCall c = PipeSettings(Tw, condensation, boiling, area, L, D, Nu_lam, m);
+  c.p = *p;
+  c.rho = *rho;
+  c.component = *A;
+  return Exchange("tpf_heatflux_C_", A, B, path, *eps, c);
 }
 
 // The upstream volume's state: A's for a mass flow from A (zero included), B's
@@ -218,24 +242,13 @@ double tpf_heatflux_(const double *pA, const double *pB, const double *rhoA, con
                      const int *A, const int *B, const double *Tw, const int *condensation,
                      const int *boiling, const double *area, const double *L, const double *D,
                      const double *eps, const double *Nu_lam, const double *m, int *path) {
-  static const char *const routine = "tpf_heatflux_";
-  TPF_flow &flow = tpf::FlowOrExit(routine);
-  if (flow.first_call != 0) SetUpPath(A, B, path, *D, *eps, *boiling, routine);
-  const TpfFlowPath &fp = tpf::PathOrExit(flow, *path, routine);
+  WallCall c = PipeSettings(Tw, condensation, boiling, area, L, D, Nu_lam, m);
   const bool fromA = *m >= 0.0;
-  const WallCall c{fromA ? *pA : *pB,
-                   fromA ? *rhoA : *rhoB,
-                   fromA ? *A : *B,
-                   *Tw,
-                   *condensation,
-                   *boiling,
-                   *area,
-                   *L,
-                   *D,
-                   *Nu_lam,
-                   *m,
-                   true};
-  return Coefficient(flow, fp, c, routine);
+  c.p = fromA ? *pA : *pB;
+  c.rho = fromA ? *rhoA : *rhoB;
+  c.component = fromA ? *A : *B;
+  c.byFlowDirection = true;
+  return Exchange("tpf_heatflux_", A, B, path, *eps, c);
 }
 
 }  // extern "C"

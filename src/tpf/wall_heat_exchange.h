@@ -26,13 +26,13 @@ struct TwoPhaseWall {
   // The component whose saturated internal energies give Chen's latent heat,
   // or nullptr to take the enthalpy difference from the front end at T.
   const TpfComponent *energies;
-  double p;       // pressure of the exchanging volume (Pa)
-  double Tw;      // wall temperature (K)
-  double D, L;    // hydraulic diameter and length (m)
-  double Nu_lam;  // laminar Nusselt number under every turbulent value
-  double G;       // mass flux (kg/(m2 s))
-  double x;       // vapour mass fraction
-  double R;       // rho_l / rho_v
+  double p;             // pressure of the exchanging volume (Pa)
+  double Tw;            // wall temperature (K)
+  double D, L;          // hydraulic diameter and length (m)
+  double Nu_lam;        // laminar Nusselt number under every turbulent value
+  double G;             // mass flux (kg/(m2 s))
+  double x;             // vapour mass fraction
+  double R;             // rho_l / rho_v
   double Re_lo, Re_vo;  // the whole flow as liquid and as vapour
   double Re_l, Re_v;    // the liquid and the vapour part of the flow
   double Xtt;           // Martinelli parameter, both phases turbulent
