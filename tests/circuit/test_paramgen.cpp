@@ -3,6 +3,7 @@
 // source refused with its file and line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -105,6 +106,27 @@ TEST(Paramgen, RunSettingsWriteRealsThenIntegers) {
       "run.par", "sim\n  real a s 0   # start\n  int b - 8   # run type\n"
                  "  real c s 0.1   # interval\nend\n")});
   EXPECT_EQ(qorparam::SimText(s.sim), "0 0.1\n8\n");
+}
+
+// The steam network's example source gives every one of its 3594 entries a
+// value: 881 integers, 2154 reals, 107 texts, 284 fixed variables and 168
+// state initial values, as the committed parameter file holds them.
+TEST(Paramgen, SteamExampleHasOneValuePerEntryByKind) {
+  auto numbered = nettest::Number({nettest::TypesFile(), nettest::SteamFile()});
+  std::vector<std::string> files;
+  for (const auto &f :
+       std::filesystem::directory_iterator(nettest::Source("examples/quentorix/params")))
+    if (f.path().extension() == ".par") files.push_back(f.path().string());
+  const qorparam::ParamSource source = qorparam::ReadParamSource(files);
+  const qorparam::ParamTable table = qorparam::ResolveParams(numbered->built, source);
+  std::map<qorparam::Kind, int> counts;
+  for (const qorparam::ResolvedEntry &e : table.entries) ++counts[e.kind];
+  EXPECT_EQ(table.entries.size(), 3594u);
+  EXPECT_EQ(counts[qorparam::Kind::Integer], 881);
+  EXPECT_EQ(counts[qorparam::Kind::Real], 2154);
+  EXPECT_EQ(counts[qorparam::Kind::Text], 107);
+  EXPECT_EQ(counts[qorparam::Kind::Fixed], 284);
+  EXPECT_EQ(counts[qorparam::Kind::State], 168);
 }
 
 struct BadCase {
