@@ -52,10 +52,7 @@ void tpfmdmhs00_(int *n, double *H, double *M, double *P, double *D, double *C, 
   }
   disloc_(&leaving);
 
-  // The volume's state flag is the level: 1 warns, 2 ends the run.
-  CheckFrame frame("TPFMDMHS00", *n);
-  frame.Raise(state);
-  frame.Finish();
+  qorcircuit::ReportStatus("TPFMDMHS00", *n, state);
 }
 
 }  // extern "C"
