@@ -199,13 +199,15 @@ TEST_F(FlowElements, NeighbourOfAnotherFluidEndsTheRun) {
 }
 
 // The Churchill friction balance solved on its own by bisection: the mass
-// flux G with dp = f(Re) (L/D) G**2 / (2 rho), Re = G D / mu upstream.
-double ChurchillFlux(double dp, double L, double D, double eps, double rho, double mu) {
+// flux G with dp = (f(Re) L / D + K) G**2 / (2 rho), Re = G D / mu upstream,
+// K a singular loss coefficient.
+double ChurchillFlux(double dp, double L, double D, double eps, double rho, double mu,
+                     double K = 0.0) {
   double lo = 0.0, hi = 1e5;
   for (int k = 0; k < 200; ++k) {
     const double G = 0.5 * (lo + hi);
     double Re = G * D / mu, rel = eps / D;
-    const double drop = ff_churchill_(&Re, &rel) * (L / D) * G * G / (2.0 * rho);
+    const double drop = (ff_churchill_(&Re, &rel) * (L / D) + K) * G * G / (2.0 * rho);
     (drop > dp ? hi : lo) = G;
   }
   return 0.5 * (lo + hi);
@@ -274,6 +276,174 @@ TEST_F(FlowElements, FrictionPipeConvertsItsGeometryToSI) {
   EXPECT_DOUBLE_EQ(pipe.RP[3], 0.04);
   EXPECT_DOUBLE_EQ(pipe.RP[4], 1e-5);
   EXPECT_EQ(pipe.RP[1], 10.0);
+}
+
+// ---- The pipe with heat exchange.
+
+// A pipe of 5 m, 20 mm, area of the circle, roughness 0.01 mm, gains 1,
+// starting as liquid at 3 bar and 60 degC (initialisation type 2).
+struct HeatedPipe {
+  double RP[14] = {3.0, 0.0, 60.0, 0.0, 0.0, 1.0, 1.0, 3.66, 5.0, kPi * 100.0, 20.0, 0.01, 0.0, 0.0};
+  int IP[7] = {1, 1, 1, 1, 1, 1, 2};
+  double RS[8] = {};
+  int IS[6] = {};
+  double P = -9, D = -9, component = -9;
+  double dPdt = -9, dDdt = -9, H1 = 0, M1 = 0, Q = -9, Tw = 60.0, H2 = -9, M2 = -9;
+  double T = -9, x = -9, dTsat = -9, Re = -9, htc = -9, dP = -9;
+
+  int Init(int n = 1) {
+    return qortest::TpfRun::Guard([&] { tpfphe0001in_(&n, RP, IP, RS, IS, &P, &D, &component); });
+  }
+  int Run(Port &p2, int n = 1) {
+    int flag = 0;
+    return qortest::TpfRun::Guard([&] {
+      tpfphe0001_(&n, &P, &dPdt, &D, &dDdt, &H1, &M1, &Q, &Tw, &H2, &M2, &p2.P, &p2.D, &p2.C, &T, &x,
+                  &dTsat, &Re, &htc, &dP, RP, IP, RS, IS, &flag);
+    });
+  }
+  double Volume() const { return kPi * 1e-4 * 5.0; }
+};
+
+TEST_F(FlowElements, HeatedPipeStartsFromItsInitialState) {
+  HeatedPipe pipe;
+  ASSERT_EQ(pipe.Init(), 0);
+  EXPECT_EQ(pipe.P, 3.0);  // the pressure state in bar
+  EXPECT_NEAR(pipe.D, LiquidDensity(3e5, 333.15), 1e-9 * pipe.D);
+  EXPECT_EQ(pipe.component, pipe.IS[1]);
+  EXPECT_DOUBLE_EQ(pipe.RS[0], pipe.Volume());
+  EXPECT_DOUBLE_EQ(pipe.RS[1], 4.0 * pipe.Volume() / 0.02);  // wetted area
+  EXPECT_EQ(Record(pipe.IS[1]).volume, pipe.RS[0]);
+  // SI in place; the initial temperature stays in degC.
+  EXPECT_EQ(pipe.RP[0], 3e5);
+  EXPECT_DOUBLE_EQ(pipe.RP[9], kPi * 1e-4);
+  EXPECT_DOUBLE_EQ(pipe.RP[10], 0.02);
+  EXPECT_EQ(pipe.RP[2], 60.0);
+  EXPECT_EQ(err(), "");
+}
+
+TEST_F(FlowElements, HeatedPipeBalancesItsVolume) {
+  HeatedPipe pipe;
+  ASSERT_EQ(pipe.Init(), 0);
+  Port p2 = Liquid(3.0, 333.15);
+  pipe.M1 = 0.2;
+  pipe.H1 = 0.2 * 3e5;
+  ASSERT_EQ(pipe.Run(p2), 0);
+  // Equal pressures: nothing leaves; the density rises by the inflow.
+  EXPECT_EQ(pipe.M2, 0.0);
+  EXPECT_EQ(pipe.H2, 0.0);
+  EXPECT_NEAR(pipe.dDdt, (0.2 - 0.0) / pipe.Volume(), 1e-9 * pipe.dDdt);
+  EXPECT_EQ(pipe.x, 0.0);  // subcooled: published as 0
+  EXPECT_NEAR(pipe.T, 60.0, 1e-6);
+  EXPECT_LT(pipe.dTsat, 0.0);
+  EXPECT_EQ(pipe.P, 3.0);
+  EXPECT_EQ(p2.P, 3.0);
+  EXPECT_EQ(pipe.dP, 0.0);
+  EXPECT_EQ(err(), "");
+}
+
+TEST_F(FlowElements, HeatedPipeSingularLossesOnlyWithTheirType) {
+  struct Case {
+    int type;
+    double p1, p2;  // bar
+    double K;       // the loss coefficient that must apply
+    const char *why;
+  };
+  const Case cases[] = {
+      {1, 3.0, 2.0, 0.0, "friction only: the coefficients are ignored"},
+      {2, 3.0, 2.0, 10.0, "1 -> 2 takes its coefficient"},
+      {2, 2.0, 3.0, 20.0, "2 -> 1 takes the other"},
+  };
+  int n = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.why);
+    Open(First);  // each pipe registers its own path
+    HeatedPipe pipe;
+    pipe.IP[5] = c.type;
+    pipe.RP[12] = 10.0;
+    pipe.RP[13] = 20.0;
+    ASSERT_EQ(pipe.Init(n), 0);
+    pipe.P = c.p1;
+    Port p2 = Liquid(c.p2, 333.15);
+    ASSERT_EQ(pipe.Run(p2, n++), 0);
+    const TpfComponent &up = Record(c.p1 > c.p2 ? pipe.IS[1] : static_cast<int>(p2.C));
+    const double G = ChurchillFlux(1e5, 5.0, 0.02, 1e-5, 1.0 / up.v, up.mu, c.K);
+    const double m = kPi * 1e-4 * G;
+    EXPECT_NEAR(std::fabs(pipe.M2), m, 1e-8 * m);
+    EXPECT_EQ(pipe.M2 > 0.0, c.p1 > c.p2);
+    EXPECT_DOUBLE_EQ(pipe.dP, 1.0);
+  }
+}
+
+TEST_F(FlowElements, HeatedPipeGivesHeatToTheWall) {
+  for (double gain : {1.0, 0.5, 0.0}) {
+    SCOPED_TRACE("heat transfer gain " + std::to_string(gain));
+    Open(First);
+    HeatedPipe pipe;
+    pipe.RP[6] = gain;
+    ASSERT_EQ(pipe.Init(), 0);
+    Port p2 = Liquid(2.5, 333.15);
+    pipe.Tw = 40.0;
+    ASSERT_EQ(pipe.Run(p2), 0);
+    ASSERT_GT(pipe.htc, 0.0);
+    const double wetted = 4.0 * pipe.Volume() / 0.02;
+    const double T = Record(pipe.IS[1]).T;
+    EXPECT_DOUBLE_EQ(pipe.Q, pipe.htc * wetted * (T - (40.0 + 273.15)) * gain);
+    if (gain == 0.0) {
+      EXPECT_EQ(pipe.Q, 0.0);
+    }
+  }
+}
+
+TEST_F(FlowElements, HeatedPipeReportsEveryBadParameterInOrder) {
+  HeatedPipe pipe;
+  pipe.IP[0] = 9;
+  for (int k : {5, 8, 9, 10}) pipe.RP[k] = 0.0;
+  for (int k : {6, 7, 11}) pipe.RP[k] = -1.0;
+  for (int k = 1; k < 7; ++k) pipe.IP[k] = 0;
+  EXPECT_EQ(pipe.Init(4), 1);
+  EXPECT_EQ(pipe.P, 3.0);  // the pressure state is set first
+  EXPECT_EQ(err(),
+            "\nIndex of fluid n\260 9 is not defined \n"
+            "\nlength of the pipe must be > 0 "
+            "\ncross-sectional area of the pipe must be > 0 "
+            "\nhydraulic diameter of the pipe must be > 0 "
+            "\nabsolute roughness must be >= 0 "
+            "\npressure drop gain must be > 0 "
+            "\nheat transfer gain must be >= 0 "
+            "\nsingle-phase laminar Nusselt number must be >= 0 "
+            "\ntwo-phase flow frictional pressure drop correlation must be in range [1..5].\n"
+            "\ncondensation correlation must be in range [1..3].\n"
+            "\nboiling correlation must be in range [1..3].\n"
+            "\nacceleration pressure drop calculation must be in range [1..2].\n"
+            "\ntype of pressure drop must be in range [1..2].\n"
+            "\ntype of initialization must be in range [1..4].\n" +
+                FatalLines("TPFPHE0001", 4));
+}
+
+TEST_F(FlowElements, HeatedPipeInitialStateOutsideTheDomainEndsTheStartUp) {
+  HeatedPipe pipe;
+  pipe.IP[6] = 3;  // pressure and vapour fraction, above the critical pressure
+  pipe.RP[0] = 250.0;
+  pipe.RP[3] = 0.5;
+  EXPECT_EQ(pipe.Init(2), 1);
+  EXPECT_EQ(err(),
+            "\nPressure is above the critical point (220.64 barA).\n"
+            "This is not compatible with two-phase flow.\n" +
+                FatalLines("TPFPHE0001", 2));
+}
+
+TEST_F(FlowElements, HeatedPipeToAVolumeOfAnotherFluidEndsTheRun) {
+  const int second = qortest::TpfRun::Register(qortest::kWaterSlot + 1, 2);
+  ASSERT_EQ(second, 2);
+  HeatedPipe pipe;
+  ASSERT_EQ(pipe.Init(), 0);
+  Port theirs = Liquid(3.0, 333.15, second);
+  EXPECT_EQ(pipe.Run(theirs), 1);
+  EXPECT_EQ(err(),
+            "\nThere are at least two components connected together"
+            "\nwich have two different index of fluid "
+            "\nThis is not allowed. \n" +
+                FatalLines("TPFPHE0001", 1));
 }
 
 // ---- The mass-flow source.

@@ -130,6 +130,18 @@ void pid001_(int *n, double *out, double *error, double *filter, double *dFilter
              double *integral, double *dIntegral, double *proportional, double *derivative,
              double *RP, int *IP, int *IS, int *flag);
 
+/* Pipe with heat exchange: its volume's pressure (bar) and density are
+ * states; it takes the inflow at port 1, delivers through a friction path to
+ * the port-2 volume (flows positive towards it) and returns the heat flow to
+ * the wall (W, positive from the fluid) at the wall temperature (degC). The
+ * initialisation publishes the pipe's own component index. */
+void tpfphe0001in_(int *n, double *RP, int *IP, double *RS, int *IS, double *pressure,
+                   double *density, double *componentOut);
+void tpfphe0001_(int *n, double *P, double *dPdt, double *D, double *dDdt, double *H1, double *M1,
+                 double *Q, double *Tw, double *H2, double *M2, double *P2, double *D2, double *C2,
+                 double *T, double *x, double *dTsat, double *Re, double *htc, double *dP,
+                 double *RP, int *IP, double *RS, int *IS, int *flag);
+
 /* Two-phase elements between volumes. Pressures in bar, densities kg/m3,
  * component indices carried as reals, flows kg/s and W. The friction pipe's
  * flows are positive from the port-2 volume into the port-1 volume; the
