@@ -169,6 +169,85 @@ int dnedk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq,
            double *epli, double *sqrtn, double *rsqrtn, double *epcon, int *jcalc, int *jflg,
            int *kp1, int *nonneg, int *ntype, int *iernls);
 
+/* Modified Newton iteration of the Krylov method from the residual in delta;
+ * e accumulates the corrections. iernew 1 (or -1 after an unrecoverable
+ * residual or preconditioner failure) on failure, untouched on convergence. */
+int dnsk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, void *psol,
+          double *wt, double *rpar, int *ipar, double *savr, double *delta, double *e,
+          double *wm, int *iwm, double *cj, double *sqrtn, double *rsqrtn, double *eplin,
+          double *epcon, double *s, double *confac, double *tolnew, int *muldel, int *maxit,
+          int *ires, int *iersl, int *iernew);
+
+/* x := approximately A^-1 x by preconditioned GMRES with restarts; iersl 0
+ * converged, 1 not converged, -1 unrecoverable; rhok the final residual
+ * estimate. wt is scaled by rsqrtn during the call and restored. */
+int dslvk_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *savr,
+           double *x, double *wt, double *wm, int *iwm, int *ires, void *psol, int *iersl,
+           double *cj, double *eplin, double *sqrtn, double *rsqrtn, double *rhok, double *rpar,
+           int *ipar);
+
+/* One GMRES pass of at most maxl iterations on the right-hand side r; z the
+ * correction; iflag 0 converged, 1 reduced, 2 no reduction (z = 0), -1 / 3 a
+ * failed preconditioner solve. */
+int dspigm_(GlobalSystem *system, int *neq, double *t, double *y, double *yprime, double *savr,
+            double *r, double *wght, int *maxl, int *maxlp1, int *kmp, double *eplin, double *cj,
+            int *ires, int *nres, void *psol, int *npsl, double *z, double *v, double *hes,
+            double *q, int *lgmr, double *wp, int *iwp, double *wk, double *dl, double *rhok,
+            int *iflag, int *irst, int *nrsts, double *rpar, int *ipar);
+
+/* z = wght P^-1 A (v / wght) by one residual difference; nre and npsl grow. */
+int datv_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *savr,
+          double *v, double *wght, double *yptem, int *ires, void *psol, double *z, double *vtem,
+          double *wp, int *iwp, double *cj, double *eplin, int *ier, int *nre, int *npsl,
+          double *rpar, int *ipar);
+
+/* Modified Gram-Schmidt of vnew against the last kmp of the ll columns of v,
+ * coefficients into column ll of hes; snormw the new vector's norm. */
+int dorth_(double *vnew, double *v, double *hes, int *neq, int *ll, int *ldhes, int *kmp,
+           double *snormw);
+
+/* Givens QR of an n-column upper Hessenberg matrix (ijob 1), or of its new
+ * column n (ijob > 1); q holds the rotations; info a zero diagonal's column. */
+int dheqr_(double *a, int *lda, int *n, double *q, int *info, int *ijob);
+
+/* Least-squares solution into b (n + 1 entries) with dheqr_'s factors. */
+int dhels_(double *a, int *lda, int *n, double *q, double *b);
+
+/* ---- The incomplete-LU preconditioner (parameter block in IPAR(1..11),
+ * RPAR(1..2)). */
+
+/* Checks the block; ierr 0 or the first failing check's code; stores the
+ * minimum lengths of WP and IWP as far as it gets. */
+int dspsetup(int *neq, int *lwp, int *liwp, double *rpar, int *ipar, int *ierr, int *lwp_min,
+             int *liwp_min);
+
+/* Builds and factors the iteration matrix at (t, y, yprime), savr the
+ * residual there; ier 0 or the failure; ires -2 when the run must stop. */
+int djacilu(GlobalSystem *sys, int *ires, int *neq, double *t, double *y, double *yprime,
+            double *rewt, double *savr, double *wk, double *h, double *cj, double *wp, int *iwp,
+            int *ier, double *rpar, int *ipar);
+
+/* The difference iteration matrix in compressed sparse rows. */
+int djcalc(GlobalSystem *sys, int *neq, double *t, double *y, double *yprime, double *savr,
+           int *lbw, int *ubw, double *wk, double *rewt, void *res, double *h, double *cj,
+           int *nnzmx, double *jac, int *ja, int *ia, double *tmpval, int *tmpcol, int *tmprow,
+           int *ipar, double *rpar, int *ires, int *nre, int *ier);
+
+/* Reverse breadth-first reordering of the matrix in place. */
+int djreord_(int *neq, int *neqp1, int *nnzmx, char *premeth, double *jac, int *ja, int *ia,
+             double *awk, int *jwk, int *iwk, int *perm, int *qperm, int *levels, int *mask,
+             int *ireorder);
+
+/* ILUT or ILUTP (premeth, 8 blank-padded characters) with its messages. */
+int djilu_(int *neq, int *neqp1, int *nnzmx, double *jac, int *ja, int *ia, int *ju,
+           double *plu, int *jlu, double *rwk1, int *iwk1, int *lenplumx, double *tolilut,
+           int *lfililut, double *permtol, char *premeth, int *iperm, int *ier);
+
+/* b := preconditioner solve of b; ier is always 0. */
+int dpsolilu(int *neq, double *t, double *y, double *yprime, double *savr, double *wk,
+             double *cj, double *wght, double *wp, int *iwp, double *b, double *eplin, int *ier,
+             double *rpar, int *ipar);
+
 /* The initial-condition search routines' common argument list (ddasid_
  * direct, ddasik_ Krylov): improve y and yprime in place; iernls 0 success, 1
  * or 2 recoverable (keep or drop the values), -1 unrecoverable. */

@@ -227,8 +227,11 @@ Outcome FirstCallChecks(const Call &c) {
 
   if (c.Krylov()) {
     if (KrylovParameters(c) == Outcome::Illegal) return Outcome::Illegal;
-    // The Krylov corrector is not part of this integrator yet.
-    return Illegal("\n\nThe Krylov linear method (info[12]=1) is not available.\n\n");
+    // Every Krylov solve applies the preconditioner, so it must be built.
+    if (info[d::info::kJacobianFlag] == 0) {
+      return Illegal(
+          "\n\nThe iterative linear solver needs its preconditioner set up (INFO(15) = 1).\n\n");
+    }
   }
   if (InitialConditionControls(c) == Outcome::Illegal) return Outcome::Illegal;
   if (info[d::info::kInitialCondition] > 0) {
@@ -249,6 +252,12 @@ Outcome FirstCallChecks(const Call &c) {
   o.constraints = s.icnflg == 1;
   o.initialWithId = info[d::info::kInitialCondition] == 1;
   o.excludeAlgebraic = info[d::info::kExcludeAlgebraic] == 1;
+  if (o.krylov) {
+    o.maxl = c.Iw(d::iwork::MAXL);
+    o.kmp = c.Iw(d::iwork::KMP);
+    o.lenwp = c.Iw(d::iwork::LENWP);
+    o.leniwp = c.Iw(d::iwork::LENIWP);
+  }
   s.lenic = d::ConstraintLength(o);
   s.lenid = d::IdLength(o);
   s.ncphi = d::PhiColumns(o);

@@ -105,9 +105,11 @@ const std::vector<IllegalInput> &Table() {
          r.rwork[d::rwork::TSTOP] = 0.5;
        },
        "\n\nThe value of tstop=0.5 is behind tout=1\n\n"},
+      // Every Krylov solve applies the preconditioner, which INFO(15) = 0 never builds.
+      {"KrylovWithoutPreconditionerSetup", 4,
+       [](DaskrRun &r, double &) { r.info[d::info::kKrylov] = 1; },
+       "\n\nThe iterative linear solver needs its preconditioner set up (INFO(15) = 1).\n\n"},
       // Refused until the integrator has them.
-      {"KrylovMethod", 4, [](DaskrRun &r, double &) { r.info[d::info::kKrylov] = 1; },
-       "\n\nThe Krylov linear method (info[12]=1) is not available.\n\n"},
       {"InitialConditions", 1,
        [](DaskrRun &r, double &) { r.info[d::info::kInitialCondition] = 2; },
        "\n\nThe initial-condition calculation (info[11]=2) is not available.\n\n"},

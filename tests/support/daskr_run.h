@@ -12,6 +12,7 @@
 #ifndef QOR_TEST_DASKR_RUN_H
 #define QOR_TEST_DASKR_RUN_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,16 @@ class DaskrRun {
     o.mxord = info[d::info::kUseMxord] == 1 && !iwork.empty() ? iwork[d::iwork::MXORD] : 5;
     o.banded = info[d::info::kBanded] == 1;
     o.userJacobian = info[d::info::kUserJacobian] == 1;
+    o.excludeAlgebraic = info[d::info::kExcludeAlgebraic] == 1;
+    o.krylov = info[d::info::kKrylov] == 1;
+    if (o.krylov && !iwork.empty()) {
+      const bool given = info[d::info::kKrylovParameters] == 1;
+      o.maxl = given ? iwork[d::iwork::MAXL] : std::min(5, n);
+      o.kmp = given ? iwork[d::iwork::KMP] : o.maxl;
+      o.lenwp = iwork[d::iwork::LENWP];
+      o.leniwp = iwork[d::iwork::LENIWP];
+      o.banded = false;
+    }
     if (o.banded && !iwork.empty()) {
       o.ml = iwork[d::iwork::ML];
       o.mu = iwork[d::iwork::MU];
@@ -72,7 +83,11 @@ class DaskrRun {
     rwork.resize(static_cast<size_t>(lrw), 0.0);
     std::vector<int> keep = iwork;
     iwork.assign(static_cast<size_t>(liw), 0);
-    for (size_t i = 0; i < keep.size() && i < iwork.size() && i < 3; ++i) iwork[i] = keep[i];
+    // The options the caller set before sizing: ML, MU, MXORD and the Krylov
+    // parameters with the preconditioner's work lengths.
+    for (size_t i = 0; i < keep.size() && i < iwork.size(); ++i) {
+      if (i < 3 || (i >= d::iwork::MAXL && i <= d::iwork::LENIWP)) iwork[i] = keep[i];
+    }
   }
 
   // One call towards tout; the status of the exit path plus 1000 when the

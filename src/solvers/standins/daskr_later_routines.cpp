@@ -1,7 +1,7 @@
-// STAND-IN until the Krylov corrector, the initial-condition calculation and
-// the root finding of the whole-run DAE integrator exist. The entry refuses
-// the options that lead here (the Krylov method, an initial-condition option,
-// root functions) before it could call them, so reaching one is a defect:
+// STAND-IN until the initial-condition calculation and the root finding of
+// the whole-run DAE integrator exist. The entry refuses the options that lead
+// here (an initial-condition option, root functions) before it could call
+// them, so reaching one is a defect:
 // each says so and ends the run.
 #include <cstdio>
 
@@ -20,13 +20,6 @@ namespace {
 }  // namespace
 
 extern "C" {
-
-int dnedk_(GlobalSystem *, double *, double *, double *, int *, void *, void *, double *, double *,
-           int *, int *, double *, int *, double *, double *, double *, double *, double *,
-           double *, int *, double *, double *, double *, double *, double *, double *, double *,
-           double *, double *, int *, int *, int *, int *, int *, int *) {
-  NotBuilt("dnedk_");
-}
 
 int ddasid_(GlobalSystem *, double *, double *, double *, int *, int *, int *, void *, void *,
             double *, double *, double *, int *, double *, int *, double *, double *, double *,
