@@ -136,14 +136,14 @@ TEST_F(DpHelmholtzTest, AlternatingRanksKeepTheirOwnValues) {
   }
 }
 
-// A rank whose published terms are not in the build ends the run instead of
-// giving an ideal gas.
-TEST_F(DpHelmholtzTest, RankWithoutCoefficientsEndsTheRun) {
-  tpf.messages.clear();
-  const int status =
-      qortest::TpfRun::Guard([] { (void)Model({2, 1, 10}).A(dA_drho_, 1200.0, 300.0); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(tpf.messages.err(), "\nNo Helmholtz coefficients for rank 1 in this library build.\n");
+// R134a (slot 10, rank 1) carries its published terms: the saturated vapour
+// of Tillner-Roth & Baehr's table at 273.15 K (14.428 kg/m3) is at their
+// 292.80 kPa, where an ideal gas would give 2 % more.
+TEST_F(DpHelmholtzTest, R134aVapourIsAtItsSaturationPressure) {
+  const Model r134a{2, 1, 10};
+  const double Rs = 8.314471 / 102.032 * 1000.0;  // J/(kg K), the slot's R and M
+  const double rho = 14.428, T = 273.15;
+  EXPECT_NEAR(Rs * rho * (T + rho * r134a.A(dA_drho_, rho, T)), 292.80e3, 1e-3 * 292.80e3);
 }
 
 // The records stay in their slots over two runs of one global system, and each

@@ -204,15 +204,20 @@ TEST_F(H1Test, AlternatingRanksKeepTheirOwnValues) {
   EXPECT_NE(water, 0.0);
 }
 
-TEST_F(H1Test, RankWithoutCoefficientsEndsTheRun) {
-  tpf.messages.clear();
-  const int status = qor::GuardStatus("a0_h1_", [] {
-    (void)Eval(a0_h1_, 1.0, 1.0, 1);
-    return 0;
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(tpf.messages.err(),
-            "\nNo Helmholtz coefficients for rank 1 in this library build.\n");
+// Every built-in rank now carries its published terms, so none falls back to
+// the missing-terms stop, and none sums to an ideal gas.
+TEST_F(H1Test, EveryBuiltInRankHasTerms) {
+  for (int rank = 0; rank < 20; ++rank) {
+    tpf.messages.clear();
+    double value = 0.0;
+    const int status = qor::GuardStatus("a0_h1_", [&] {
+      value = Eval(a0_h1_, 1.0, 1.0, rank);
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "rank " << rank;
+    EXPECT_EQ(tpf.messages.err(), "") << "rank " << rank;
+    EXPECT_TRUE(std::isfinite(value) && value != 0.0) << "rank " << rank;
+  }
 }
 
 TEST_F(H1Test, RankOutsideTheTablesEndsTheRun) {

@@ -92,7 +92,7 @@ TEST(TpfIdealGas, EnergiesAndEntropyAreTheIntegralsOfCp) {
 TEST(TpfIdealGas, EmptyRankGivesMinusTheGasConstantAndNoEnthalpy) {
   TpfRun tpf;
   ASSERT_EQ(tpf.Start(), 0);
-  for (int rank : {33, 42, 5}) {
+  for (int rank : {33, 42}) {
     EXPECT_NEAR(Cv(300.0, rank), -kWaterRspec, 1e-12) << "rank " << rank;
     EXPECT_EQ(H(300.0, rank), 0.0) << "rank " << rank;
     EXPECT_TRUE(std::isfinite(S(1.0, 300.0, rank))) << "rank " << rank;

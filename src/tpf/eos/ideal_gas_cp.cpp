@@ -4,8 +4,13 @@
 // rank's R_r.
 #include "ideal_gas_cp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
+#include "runtime/messages.h"
+#include "runtime/qorutils.h"
 #include "tpf/property_table.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
@@ -65,6 +70,11 @@ struct Fluid {
 };
 
 Fluid FluidOf(int rank, int slot) {
+  if (std::ranges::find(tpf::kMissingIdealGasRanks, rank) != std::end(tpf::kMissingIdealGasRanks)) {
+    qorfprintf(stderr, "\nNo ideal-gas heat-capacity coefficients for rank %d in this library build.\n",
+               rank);
+    QorExit(1);
+  }
   const TpfPropertyTable &t = *tpf_get_first_props_();
   return {tpf::kIdealGasRanks[rank], tpf::Cell(t, kMolarMassColumn, slot),
           tpf::Cell(t, kGasConstantColumn, slot)};

@@ -22,6 +22,11 @@ struct IdealGasRank {
 // Ranks 0 to 42 of the heat-capacity model.
 extern const IdealGasRank kIdealGasRanks[TPF_IDEAL_GAS_RANKS];
 
+// Built-in ranks whose published function is not in this build (parahydrogen,
+// Halon 1301). Their empty term list would read as a fluid without any
+// heat capacity, so their use ends the run instead.
+inline constexpr int kMissingIdealGasRanks[] = {12, 25};
+
 enum class IdealGasSum {
   Cp,        // S_cp: cp0 / R_r
   Enthalpy,  // S_h: its antiderivative in tau

@@ -1,7 +1,9 @@
 // Coefficients of the built-in residual Helmholtz functionals, one term list
 // per rank, laid out as the published equations print them (n, t, d, c).
 // Every rank has its tabled term count; a rank whose published terms are not
-// entered here is marked as missing, and evaluating it ends the run.
+// entered here is marked as missing, and evaluating it ends the run. The
+// term lists themselves are generated from the coefficient files beside the
+// sources (tools/fluidgen), which name each rank's publication.
 #include <span>
 
 #include "tpf/eos/tpf_h1_internal.h"
@@ -16,19 +18,6 @@ struct Term {
   int c;
 };
 
-// Rank 0, water (slot 9): the 16-term water equation of GERG-2004 (Kunz,
-// Klimeck, Wagner, Jaeschke, GERG Technical Monograph 15, 2007).
-constexpr Term kWater[] = {
-    {0.82728408749586, 0.5, 1, 0},       {-1.8602220416584, 1.25, 1, 0},
-    {-1.1199009613744, 1.875, 1, 0},     {0.15635753976056, 0.125, 2, 0},
-    {0.87375844859025, 1.5, 2, 0},       {-0.36674403715731, 1.0, 3, 0},
-    {0.053987893432436, 0.75, 4, 0},     {1.0957690214499, 1.5, 1, 1},
-    {0.053213037828563, 0.625, 5, 1},    {0.013050533930825, 2.625, 5, 1},
-    {-0.41079520434476, 5.0, 1, 2},      {0.1463744334412, 4.0, 2, 2},
-    {-0.055726838623719, 4.5, 4, 2},     {-0.0112017741438, 3.0, 4, 3},
-    {-0.0066062758068099, 4.0, 1, 5},    {0.0046918522004538, 6.0, 1, 5},
-};
-
 // Term counts of ranks 0-19 (the built-in equations), one zero term for each
 // user rank 20-29, none for 30-31.
 constexpr int kCounts[kRanks] = {
@@ -39,9 +28,8 @@ struct EnteredRank {
   int rank;
   std::span<const Term> terms;
 };
-constexpr EnteredRank kEntered[] = {
-    {0, kWater},
-};
+// The published term lists, generated from src/tpf/data/fluids/.
+#include "tpf/eos/data/tpf_helmholtz_terms.inc"
 
 struct Tables {
   double n[kTableRanks][kTerms] = {};
