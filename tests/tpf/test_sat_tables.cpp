@@ -178,8 +178,6 @@ TEST(TpfSatTables, RanksWithoutRowsSayItAndGiveNoRows) {
     const char *message;
   };
   const Case cases[] = {
-      {Engine::kHelmholtz, 5,
-       "\nNo compiled saturation table for Helmholtz rank 5 in this library build.\n"},
       {Engine::kMbwr, 13, "\nNo compiled saturation table for MBWR rank 13 in this library build.\n"},
       {Engine::kPengRobinson, 1,
        "\nNo compiled saturation table for Peng-Robinson rank 1 in this library build.\n"},

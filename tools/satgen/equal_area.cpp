@@ -36,10 +36,6 @@ EqualAreaError EqualAreaErrorOf(const EquationOfState &eos, double T, PhaseVolum
   return {std::fabs(pl / pv - 1), std::fabs(loop / rectangle - 1)};
 }
 
-namespace {
-
-// The root of p(rho) = p by Newton in rho from a start on the wanted branch;
-// empty when the iteration leaves the branch (dp/drho <= 0) or stalls.
 std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, double p,
                                         double rho) {
   double lastChange = HUGE_VAL;
@@ -61,8 +57,6 @@ std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, do
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<PhaseVolumes> SaturationFromEquation(const EquationOfState &eos, double T,
                                                    double liquidDensityGuess) {

@@ -32,6 +32,11 @@ struct EqualAreaError {
 };
 EqualAreaError EqualAreaErrorOf(const EquationOfState &eos, double T, PhaseVolumes v);
 
+// The root of p(rho) = p (kg/m3) by Newton in rho from a start on the wanted
+// branch; empty when the iteration leaves the branch (dp/drho <= 0) or stalls.
+std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, double p,
+                                        double rho);
+
 // A saturation state at T well below the critical point, from a liquid
 // density guess (kg/m3) on the liquid branch: the liquid and vapour roots of
 // p(rho) = p are found at a trial pressure, which is corrected until both

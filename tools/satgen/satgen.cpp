@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "blend_table.h"
 #include "pure_fluid_table.h"
 #include "refined_table.h"
 #include "runtime/qorutils.h"
@@ -34,6 +35,8 @@ const QuotedRows kHelmholtzQuoted[] = {
     {0,
      {{273.5, 629.457360719, 629.457360719, 0.00100061550786, 200.421624767},
       {274.0, 652.686404781, 652.686404781, 0.0010005745329, 193.639147969}}},
+    // R410A at 200 K: bubble and dew pressures only (its volumes come from the equation).
+    {7, {{200.0, 29160.3353748, 29009.7815916, 0, 0}}},
 };
 
 // Peng-Robinson rank 0 (Halon 1301): its first two rows and its last.
@@ -112,6 +115,8 @@ int GenerateHelmholtz(int rank, const std::string &output) {
   LibraryRun run;
   std::vector<satgen::HelmholtzRow> rows;
   satgen::GenerationReport report;
+  satgen::BlendReport blendReport;
+  bool isBlend = false;
   int slot = -1;
   std::string refusal;  // why the rank cannot be generated, when it cannot
   const int status = qor::GuardStatus("satgen", [&] {
@@ -124,29 +129,52 @@ int GenerateHelmholtz(int rank, const std::string &output) {
       return 0;
     }
     slot = *found;
-    if (tpf::ComponentCount(table, slot) > 1) {
-      refusal = "Helmholtz rank " + std::to_string(rank) +
-                " is a blend: its rows hold bubble and dew pressures, not equal-area states";
+    const bool blend = tpf::ComponentCount(table, slot) > 1;
+    const std::optional<satgen::BlendCurves> curves = satgen::BlendCurvesOf(rank);
+    if (blend && !curves) {
+      refusal = "Helmholtz rank " + std::to_string(rank) + " is a blend without pressure curves";
       return 0;
     }
     // The catalogue's triple-point liquid density starts the liquid branch.
+    // A triple density no denser than twice the critical one is no liquid's
+    // (nitrogen's slot carries 1 mol/dm3): near the triple point a liquid
+    // is about three times as dense as at the critical point.
+    const double tripleDensity = tpf::TriplePoint(table, slot).rho;
+    const double criticalDensity = tpf::CriticalPoint(table, slot).rho;
     const double liquidGuess =
-        tpf::TriplePoint(table, slot).rho * tpf::MolarMassEos(table, slot);
+        (tripleDensity > 2 * criticalDensity ? tripleDensity : 3 * criticalDensity) *
+        tpf::MolarMassEos(table, slot);
     const satgen::HelmholtzRank eos(rank, slot);
     const std::vector<satgen::HelmholtzRow> quoted = QuotedFor(rank);
-    rows = satgen::PureFluidRows(eos, home.grid, quoted, liquidGuess, report);
+    if (blend) {
+      rows = satgen::BlendRows(eos, home.grid, *curves, quoted, liquidGuess, blendReport);
+      isBlend = true;
+    } else {
+      rows = satgen::PureFluidRows(eos, home.grid, quoted, liquidGuess, report);
+    }
     return 0;
   });
   if (const int failed = Outcome(status, refusal, !rows.empty())) return failed;
 
+  const std::string how =
+      isBlend ? "bubble and dew pressures from the blend's own pressure equations, the\nliquid "
+                "volume the pseudo-pure equation's root at the bubble pressure, the\nvapour "
+                "volume its root at the dew pressure."
+              : "from the rank's own residual Helmholtz function by the equal-area rule.";
   const satgen::TableDescription description{
       home.table,
       "Saturation states of Helmholtz rank " + std::to_string(rank) + " (property slot " +
-          std::to_string(slot) + ") on the grid of its home,\nfrom the rank's own residual " +
-          "Helmholtz function by the equal-area rule.",
+          std::to_string(slot) + ") on the grid of its home,\n" + how,
       "build/satgen helmholtz " + std::to_string(rank) + " " + output};
   if (const int failed = Write(output, satgen::HelmholtzTableSource(description, rows)))
     return failed;
+  if (isBlend) {
+    std::fprintf(stderr,
+                 "%s: %zu rows; largest relative error of the equation's pressure: liquid %.3g, "
+                 "vapour %.3g\n",
+                 home.table, rows.size(), blendReport.worstLiquid, blendReport.worstVapour);
+    return 0;
+  }
 
   std::fprintf(stderr,
                "%s: %zu rows, %d refined, at most %d passes; %d used every pass",
