@@ -29,6 +29,12 @@ struct Model {
 struct DpHelmholtzTest : ::testing::Test {
   qortest::TpfRun tpf;
   void SetUp() override { ASSERT_EQ(tpf.Start(), 0); }
+  // Ranks 2 and 4 carry published terms of their own: give them back, so a
+  // later test in the same process does not read water's.
+  void TearDown() override {
+    tpf::h1::SetTermSourceForTesting(2, 2);
+    tpf::h1::SetTermSourceForTesting(4, 4);
+  }
 };
 
 // Water (slot 9, rank 0, code 2) at rho = 322 kg/m3 and T = 647.096 K: delta =
