@@ -3,9 +3,11 @@
 #
 #   -DQORHOST= -DLIB= -DINPUTS= -DWORK=           programs and folders
 #   -DCIRCUIT=name                                circuit name (qordemo_ by default)
+#   -DQOR=folder                                  the installation folder ($QOR) of the run
 #   -DARGS=a|b|c                                  qorhost arguments after --lib/--circuit
 #   -DEXIT=n                                      expected exit code
 #   -DOUT=s1|s2  -DERR=s1|s2                      texts the streams must hold
+#   -DERR_LACKS=s1|s2                             texts the error stream must not hold
 #   -DOUT_COUNT=text|n                            a text that must occur exactly n times
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
@@ -35,6 +37,9 @@ if(DEFINED LOCK)
 endif()
 
 expand(ARGS)
+if(DEFINED QOR)
+  set(ENV{QOR} "${QOR}")
+endif()
 execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(failures "")
@@ -53,6 +58,15 @@ foreach(stream OUT ERR)
     endforeach()
   endif()
 endforeach()
+if(DEFINED ERR_LACKS)
+  expand(ERR_LACKS)
+  foreach(text IN LISTS ERR_LACKS)
+    string(FIND "${err}" "${text}" at)
+    if(NOT at EQUAL -1)
+      string(APPEND failures "standard error holds '${text}'\n")
+    endif()
+  endforeach()
+endif()
 if(DEFINED OUT_COUNT)
   expand(OUT_COUNT)
   list(GET OUT_COUNT 0 text)

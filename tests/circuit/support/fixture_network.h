@@ -48,15 +48,17 @@ class FixtureNetwork : public ::testing::Test {
     dir = pattern;
     const std::string name = Name();
     for (const std::string &file : {name + ".data", name + ".sim"})
-      std::filesystem::copy_file(std::filesystem::path(QOR_FIXTURE_INPUTS) / file, dir / file);
+      std::filesystem::copy_file(std::filesystem::path(Inputs()) / file, dir / file);
     circuit = (dir / name).string();
     descriptor = Circuit();
     QorRegisterCircuit(descriptor);
     setfinaltime_(1.0);
   }
-  // The network under test; a fixture of another network overrides both.
+  // The network under test and the folder of its input files; a fixture of
+  // another network overrides them.
   virtual std::string Name() const { return "qornetfix_"; }
   virtual const QorCircuitDescriptor *Circuit() const { return qornetfix_circuit(); }
+  virtual std::string Inputs() const { return QOR_FIXTURE_INPUTS; }
 
   void TearDown() override {
     if (GetGlobalSystem() != nullptr) QORSignalModelUnload();
