@@ -367,15 +367,21 @@ void mbwrx_crit_(double *vc, double *Tc, const int *mode, const int *rank, const
 void mbwrx_JT_(const double *v, double *T, double *p, const int *rank, int *count,
                const int *slot);
 /* ---- MBWR saturation at (T, rank, slot) after one equal-area correction:
- * vapour volume, liquid volume, pressure; above Tc the critical pressure, the
- * critical volume and a liquid volume of -1 (mbwrx_sat_t_ then leaves x
- * unwritten). The quality x of mbwrx_sat_t_ is (v - v_l) / |v_v - v_l|. ---- */
+ * vapour volume, liquid volume, pressure; above Tc, and at the critical knot
+ * where the two phase curves meet, the critical pressure, the critical volume
+ * and a liquid volume of -1 (mbwrx_sat_t_ then leaves x unwritten). The
+ * quality x of mbwrx_sat_t_ is (v - v_l) / |v_v - v_l|, not limited. ---- */
 void mbwrx_sat_t_(const double *T, const double *v, double *v_v, double *v_l, double *p, double *x,
                   const int *rank, const int *slot);
 void mbwrx_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, double *p,
                    const int *rank, const int *slot);
 void mbwrx_sat3_t_(const double *T, double *v_v, double *v_l, double *p, const int *rank,
                    const int *slot);
+/* The correction iterated to convergence (relative steps below 1e-13) from
+ * the mean and half-difference curves at T; the pressure is the equation's
+ * at the liquid volume. It activates the rank first. The flag is not used. */
+void mbwr_refine_sat_(const double *T, double *v_v, double *v_l, double *p, const int *flag,
+                      const int *rank, const int *slot);
 /* ---- MBWR saturation at a pressure from the splines: vapour and liquid
  * volumes (densities in the _2_ form) and the saturation temperature; the
  * slope dp/dT of the saturation curve is returned. At or above pc: Tc, the

@@ -73,7 +73,7 @@ void mbwr_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p, in
                                    mbwrx_dpdv_(&rho, &T, &rank, &slot),
                                    mbwrx_intpdv_(&rho, &T, &rank, &slot)};
       },
-      kRestartVapourVolume);
+      {.restartVapour = kRestartVapourVolume});
   *rho_v = 1.0 / vapour;
   *rho_l = 1.0 / liquid;
   *p = mbwrx_pressure_(rho_l, &T, &rank, &slot);

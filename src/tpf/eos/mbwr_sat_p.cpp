@@ -5,35 +5,28 @@
 // volume or density as the vapour value, -1 as the liquid value, slope 0.
 #include <cmath>
 
-#include "mbwr_module.h"
-#include "tables/spline_services.h"
-#include "tpf/property_columns.h"
-#include "tpf/registry.h"
+#include "mbwr_saturation.h"
 #include "tpf/tpf_eos.h"
 
 namespace {
 
-struct Critical {
-  double T, p, rho;  // K, Pa, kg/m3
-};
-Critical CriticalOf(int slot) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
-  const tpf::StatePoint c = tpf::CriticalPoint(t, slot);
-  return {c.T, c.p * 1000.0, tpf::MolarMassEos(t, slot) * c.rho};
-}
+using tpf::mbwr::CurveAt;
+using tpf::mbwr::CurveSlopeAt;
 
 struct Saturated {
   double T, rho_l, rho_v;
 };
 Saturated FromSplines(const TPF_mbwr &r, double p, int rank) {
-  return {getspl_(&r.spl_t_p[rank], &p), getspl_(&r.spl_rhol_p[rank], &p),
-          getspl_(&r.spl_rhov_p[rank], &p)};
+  return {CurveAt(r.spl_t_p, rank, p), CurveAt(r.spl_rhol_p, rank, p),
+          CurveAt(r.spl_rhov_p, rank, p)};
 }
-double Slope(const TPF_mbwr &r, double p, int rank) { return 1.0 / getspd_(&r.spl_t_p[rank], &p); }
+double Slope(const TPF_mbwr &r, double p, int rank) {
+  return 1.0 / CurveSlopeAt(r.spl_t_p, rank, p);
+}
 
 // Volumes (or densities) and temperature at p; the slope, or 0 above critical.
 double Volumes(double p, double *v_v, double *v_l, double *T, int rank, int slot, bool slope) {
-  const Critical c = CriticalOf(slot);
+  const tpf::mbwr::Critical c = tpf::mbwr::CriticalOf(slot);
   if (!(p < c.p)) {
     *T = c.T;
     *v_v = 1.0 / c.rho;
@@ -64,7 +57,7 @@ void mbwrx_sat3_opt_(const double *p, double *v_v, double *v_l, double *T, const
 
 double mbwrx_sat_props_2_(const double *p, double *rho_v, double *rho_l, double *T,
                           const int *rank, const int *slot) {
-  const Critical c = CriticalOf(*slot);
+  const tpf::mbwr::Critical c = tpf::mbwr::CriticalOf(*slot);
   if (!(*p < c.p)) {
     *T = c.T;
     *rho_v = c.rho;
@@ -86,9 +79,9 @@ double mbwrx_sat_props2_(const double *p, double *v_v, double *v_l, double *dvv_
   const double slope = Volumes(*p, v_v, v_l, T, *rank, *slot, true);
   if (*v_l == -1.0) return slope;
   const TPF_mbwr &r = tpf::mbwr::Record();
-  const double m1 = getspd_(&r.spl_rhom_p[*rank], p);
-  const double h = std::sqrt(getspl_(&r.spl_drho_p[*rank], p));
-  const double h1 = getspd_(&r.spl_drho_p[*rank], p) / (2.0 * h);
+  const double m1 = CurveSlopeAt(r.spl_rhom_p, *rank, *p);
+  const double h = std::sqrt(CurveAt(r.spl_drho_p, *rank, *p));
+  const double h1 = CurveSlopeAt(r.spl_drho_p, *rank, *p) / (2.0 * h);
   *dvl_dp = -(m1 + h1) * (*v_l) * (*v_l);
   *dvv_dp = -(m1 - h1) * (*v_v) * (*v_v);
   return slope;

@@ -57,15 +57,20 @@ struct PhaseArea {
   double p, dpdv, I;
 };
 
-// The start-up refinement of a table row at one temperature: from the row's
+// How a row refinement ends and restarts.
+struct RowRefinement {
+  double tolerance = 1e-14;   // on both relative volume steps
+  double restartVapour = 0.0; // a vapour volume that turns negative restarts here, when > 0
+};
+
+// The refinement of a saturated row at one temperature: from the row's
 // volumes, steps towards p(v_v) = p(v_l) and (v_v - v_l) p(v_l) = the integral
 // of p dv from v_l to v_v, the liquid step first and the vapour step that
 // keeps the pressures equal to first order; until both relative steps are
-// below 1e-14, or 10001 passes (a row that does not converge keeps its last
-// iterate). `phase(v)` gives the PhaseArea at the volume v. A vapour volume
-// that turns negative restarts from restartVapour when that is positive.
+// below the tolerance, or 10001 passes (a row that does not converge keeps
+// its last iterate). `phase(v)` gives the PhaseArea at the volume v.
 template <class Phase>
-void RefineTableRow(double &vapour, double &liquid, Phase &&phase, double restartVapour = 0.0) {
+void RefineTableRow(double &vapour, double &liquid, Phase &&phase, RowRefinement how = {}) {
   for (int pass = 0;; ++pass) {
     const PhaseArea v = phase(vapour);
     const PhaseArea l = phase(liquid);
@@ -74,8 +79,9 @@ void RefineTableRow(double &vapour, double &liquid, Phase &&phase, double restar
     const double dv = ((l.p - v.p) + l.dpdv * dl) / v.dpdv;
     vapour += dv;
     liquid += dl;
-    const bool converged = std::fabs(dv / vapour) < 1e-14 && std::fabs(dl / liquid) < 1e-14;
-    if (vapour < 0.0 && restartVapour > 0.0) vapour = restartVapour;
+    const bool converged =
+        std::fabs(dv / vapour) < how.tolerance && std::fabs(dl / liquid) < how.tolerance;
+    if (vapour < 0.0 && how.restartVapour > 0.0) vapour = how.restartVapour;
     if (converged || pass > 9999) return;
   }
 }
@@ -85,13 +91,17 @@ void RefineTableRow(double &vapour, double &liquid, Phase &&phase, double restar
 // within a factor 0.05 to 2 (a limited pass never counts as converged); at
 // most 51 passes, the last iterate returned. The equation object gives
 // Pressure, Dpdv and D2pdv2 at (rho, T), derivatives in the specific volume.
+// With stopWhenFlat a pass that meets dp/dv = 0 ends the iteration at its
+// iterate instead of dividing by the zero slope.
 template <class Equation>
-double DensityNewton(const Equation &eq, double p, double T, double rho, int *passes) {
+double DensityNewton(const Equation &eq, double p, double T, double rho, int *passes,
+                     bool stopWhenFlat = false) {
   int count = 0;
   bool converged = false;
   while (!converged && count < 51) {
     ++count;
     const double P = eq.Pressure(rho, T), D = eq.Dpdv(rho, T), E = eq.D2pdv2(rho, T);
+    if (stopWhenFlat && D == 0.0) break;
     double e = p - P;
     const double c = (-2.0 * D * rho - E) * e / (D * D);
     if (1.0 - 2.0 * c > 1.001) e = e * (1.0 - std::sqrt(1.0 - 2.0 * c)) / c;
