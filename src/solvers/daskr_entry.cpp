@@ -100,6 +100,25 @@ struct Call {
   int *Id() const { return iwork + State().lid - 1; }
   bool Krylov() const { return info[d::info::kKrylov] == 1; }
 
+  // The root functions' check of one job (1 start, 2 continuation, 3 after a
+  // step); returns its outcome irt.
+  int CheckRoots(int job) const {
+    EntryState &s = State();
+    int irt = 0;
+    drchek_(&job, rt, nrt, neq, &s.tn, tout, y, yprime, Phi(), Psi(), &iwork[d::iwork::KOLD],
+            R(s.p.lr0), R(s.p.lr1), R(s.p.lrx), jroot, &irt, &s.uround,
+            &info[d::info::kOneStep], rwork, iwork, rpar, ipar);
+    return irt;
+  }
+
+  // A root found: the run returns at it with IDID 5.
+  Outcome RootFound() const {
+    iwork[d::iwork::IRFND] = 1;
+    *idid = 5;
+    *t = rwork[d::rwork::T0];
+    return Outcome::Normal;
+  }
+
   // Y and YPRIME at x from the last step's interpolant; T = x.
   void InterpolateAt(double x) const {
     ddatrp_(&State().tn, &x, y, yprime, neq, &iwork[d::iwork::KOLD], Phi(), Psi());
@@ -114,6 +133,13 @@ Outcome Illegal(const char *format, ...) {
   qorvfprintf(stderr, format, args);
   va_end(args);
   return Outcome::Illegal;
+}
+
+// Two roots too close to tell apart: the root functions are ill posed.
+Outcome IllDefinedRoots(const Call &c) {
+  qorfprintf(stderr, "\n\nConstraint problem is ill defined!\n\n");
+  return Illegal("\n\nTwo zero values were found at very close times around t=%g!\n\n",
+                 c.Rw(d::rwork::T0));
 }
 
 bool InRange(int v, int low, int high) { return v >= low && v <= high; }
@@ -374,21 +400,9 @@ Outcome ContinuationChecks(const Call &c) {
   s.h = c.Rw(d::rwork::H);
   ClipToHmax(c, s.h);
   if (*c.nrt > 0) {
-    int job = 2, irt = 0;
-    drchek_(&job, c.rt, c.nrt, c.neq, &s.tn, c.tout, c.y, c.yprime, c.Phi(), c.Psi(),
-            &c.Iw(d::iwork::KOLD), c.R(s.p.lr0), c.R(s.p.lr1), c.R(s.p.lrx), c.jroot, &irt,
-            &s.uround, &c.Info(d::info::kOneStep), c.rwork, c.iwork, c.rpar, c.ipar);
-    if (irt < 0) {
-      qorfprintf(stderr, "\n\nConstraint problem is ill defined!\n\n");
-      return Illegal("\n\nTwo zero values were found at very close times around t=%g!\n\n",
-                     c.Rw(d::rwork::T0));
-    }
-    if (irt == 1) {
-      c.Iw(d::iwork::IRFND) = 1;
-      *c.idid = 5;
-      *c.t = c.Rw(d::rwork::T0);
-      return Outcome::Normal;
-    }
+    const int irt = c.CheckRoots(2);
+    if (irt < 0) return IllDefinedRoots(c);
+    if (irt == 1) return c.RootFound();
   }
   ClipToHmax(c, s.h);
 
@@ -522,15 +536,8 @@ Outcome Start(const Call &c) {
   c.Psi()[1] = 2.0 * s.h;
   c.Iw(d::iwork::KOLD) = 1;
   if (*c.nrt > 0) {
-    int job = 1, irt = 0;
-    drchek_(&job, c.rt, c.nrt, c.neq, &s.tn, c.tout, c.y, c.yprime, c.Phi(), c.Psi(),
-            &c.Iw(d::iwork::KOLD), c.R(s.p.lr0), c.R(s.p.lr1), c.R(s.p.lrx), c.jroot, &irt,
-            &s.uround, &c.Info(d::info::kOneStep), c.rwork, c.iwork, c.rpar, c.ipar);
-    if (irt < 0) {
-      qorfprintf(stderr, "\n\nConstraint problem is ill defined!\n\n");
-      return Illegal("\n\nTwo zero values were found at very close times around t=%g!\n\n",
-                     c.Rw(d::rwork::T0));
-    }
+    const int irt = c.CheckRoots(1);
+    if (irt < 0) return IllDefinedRoots(c);
   }
   return Outcome::Continue;
 }
@@ -647,16 +654,7 @@ Outcome StepLoop(const Call &c) {
       c.Iw(d::PendingDiscontinuityIndex(*c.liw)) = 1;
     }
     if (*c.nrt > 0) {
-      int job = 3, irt = 0;
-      drchek_(&job, c.rt, c.nrt, c.neq, &s.tn, c.tout, c.y, c.yprime, c.Phi(), c.Psi(),
-              iw + d::iwork::KOLD, c.R(s.p.lr0), c.R(s.p.lr1), c.R(s.p.lrx), c.jroot, &irt,
-              &s.uround, &c.Info(d::info::kOneStep), c.rwork, c.iwork, c.rpar, c.ipar);
-      if (irt == 1) {
-        c.Iw(d::iwork::IRFND) = 1;
-        *c.idid = 5;
-        *c.t = c.Rw(d::rwork::T0);
-        return Outcome::Normal;
-      }
+      if (c.CheckRoots(3) == 1) return c.RootFound();
     }
     const bool oneStep = c.Info(d::info::kOneStep) == 1;
     if (c.Info(d::info::kUseTstop) == 1 &&
