@@ -446,6 +446,34 @@ TEST_F(FlowElements, HeatedPipeToAVolumeOfAnotherFluidEndsTheRun) {
                 FatalLines("TPFPHE0001", 1));
 }
 
+TEST_F(FlowElements, HeatedPipeTakesTheWorseStateOfItsVolumes) {
+  struct Case {
+    int own, port;  // the states the library holds for the pipe and port 2
+    int exit;       // 0: the run goes on, 1: it ends
+  };
+  const Case cases[] = {
+      {1, 0, 0},
+      {0, 1, 0},
+      {2, 1, 1},  // an invalid pipe state ends the run though port 2 only warns
+      {1, 2, 1},
+      {0, 2, 1},
+  };
+  int n = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.own) + " with " + std::to_string(c.port));
+    Open(First);
+    HeatedPipe pipe;
+    ASSERT_EQ(pipe.Init(n), 0);
+    Port p2 = Liquid(2.5, 333.15);
+    tpf_get_first_cnum_()[pipe.IS[1]].state = c.own;
+    tpf_get_first_cnum_()[static_cast<int>(p2.C)].state = c.port;
+    ClearMessages();
+    EXPECT_EQ(pipe.Run(p2, n), c.exit);
+    EXPECT_EQ(err(), c.exit == 1 ? FatalLines("TPFPHE0001", n) : WarningLine("TPFPHE0001", n));
+    ++n;
+  }
+}
+
 // ---- The mass-flow source.
 
 struct FlowSource {

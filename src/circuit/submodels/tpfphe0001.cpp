@@ -123,9 +123,9 @@ void tpfphe0001_(int *n, double *P, double *dPdt, double *D, double *dDdt, doubl
   *dP = std::fabs(*P - *P2) / qorcircuit::kPaPerBar;
   *dPdt /= qorcircuit::kPaPerBar;  // Pa/s to bar/s
 
-  // A warning of either volume takes precedence over a fatal state.
-  const bool warned = state == TPF_STATE_WARNING || state2 == TPF_STATE_WARNING;
-  qorcircuit::ReportStatus("TPFPHE0001", *n, warned ? TPF_STATE_WARNING : std::max(state, state2));
+  // The worse state of the two volumes decides: an invalid state on either
+  // side ends the run even when the other side only warns.
+  qorcircuit::ReportStatus("TPFPHE0001", *n, std::max(state, state2));
 }
 
 }  // extern "C"
