@@ -1,7 +1,8 @@
 // The divided-difference history of the fixed-leading-coefficient BDF
 // method, shared by both BDF integrators' steps and correctors: the step
 // coefficients, the rescaling of the history to a new step size and back,
-// its update after an accepted step, and the prediction from it.
+// its update after an accepted step, the prediction from it, and the
+// order and step after a failed error test.
 //
 // phi holds n x (order + 2) doubles, column-major, columns counted from 1 in
 // the arguments below; psi, alpha, beta, gamma and sigma hold six doubles.
@@ -9,6 +10,7 @@
 #define QOR_SOLVERS_BDF_HISTORY_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace qor::bdf {
@@ -95,6 +97,23 @@ inline void Predict(double *phi, int n, int kp1, const double *gamma, double *y,
       yprime[i] += gamma[j - 1] * column[i];
     }
   }
+}
+
+// The order and step after the nef-th consecutive error-test failure: the
+// first scales h by the estimated error (to between 0.25 and 0.9 of itself)
+// at the order the test chose, the second quarters it at that order, later
+// ones quarter it at order 1. Returns the factor applied to h.
+inline double ShrinkAfterErrorTestFailure(int nef, int knew, double est, int *k, double *h) {
+  double r = 0.25;
+  if (nef == 1) {
+    *k = knew;
+    r = 0.9 * std::pow(2.0 * est + 0.0001, -1.0 / (*k + 1));
+    r = std::max(0.25, std::min(0.9, r));
+  } else {
+    *k = nef == 2 ? knew : 1;
+  }
+  *h *= r;
+  return r;
 }
 
 }  // namespace qor::bdf

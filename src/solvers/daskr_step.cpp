@@ -395,20 +395,7 @@ extern "C" int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime
     } else {
       ++nef;
       ++iwm[d::iwork::NETF];
-      if (nef == 1) {
-        *k = knew;
-        double base = 2.0 * est + 0.0001;
-        double exponent = -1.0 / (*k + 1);
-        r = 0.9 * qor_pow_dd(&base, &exponent);
-        r = std::max(0.25, std::min(0.9, r));
-        *h *= r;
-      } else if (nef == 2) {
-        *k = knew;
-        *h *= 0.25;
-      } else {
-        *k = 1;
-        *h *= 0.25;
-      }
+      r = qor::bdf::ShrinkAfterErrorTestFailure(nef, knew, est, k, h);
       if (std::fabs(*h) < *hmin) {
         *idid = -6;
         endCall = true;

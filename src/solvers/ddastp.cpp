@@ -427,18 +427,7 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     } else {
       ++nef;
       ++errorTestFailures;
-      if (nef == 1) {
-        *k = knew;
-        double r = 0.9 * std::pow(2.0 * est + 0.0001, -1.0 / (*k + 1));
-        r = std::max(0.25, std::min(0.9, r));
-        *h *= r;
-      } else if (nef == 2) {
-        *k = knew;
-        *h *= 0.25;
-      } else {
-        *k = 1;
-        *h *= 0.25;
-      }
+      qor::bdf::ShrinkAfterErrorTestFailure(nef, knew, est, k, h);
       if (std::fabs(*h) < *hmin) {
         *idid = -6;
         giveUp = true;
