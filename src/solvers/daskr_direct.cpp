@@ -10,6 +10,7 @@
 #include "solvers/bdf_history.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
+#include "solvers/daskr_nonnegative.h"
 
 namespace {
 
@@ -268,16 +269,8 @@ extern "C" int dnedd_(GlobalSystem *system, double *t, double *y, double *yprime
       failed = iernew != 0;
       break;
     }
-    if (!failed && *nonneg == 1) {
-      // Project a negative solution back through the correction, when the
-      // projection is small enough to be a correction at all.
-      for (int i = 0; i < n; ++i) delta[i] = std::min(y[i], 0.0);
-      if (ddwnrm_(neq, delta, wt, rpar, ipar) > *epcon) {
-        failed = true;
-      } else {
-        for (int i = 0; i < n; ++i) e[i] -= delta[i];
-      }
-    }
+    if (!failed && *nonneg == 1)
+      failed = !qor::daskr::ProjectNonNegative(neq, y, delta, e, wt, rpar, ipar, *epcon);
   }
 
   if (failed) {

@@ -17,6 +17,7 @@
 #include "solvers/blas_level1.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
+#include "solvers/daskr_nonnegative.h"
 
 namespace {
 
@@ -460,16 +461,8 @@ int dnedk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq,
       failed = iernew != 0;
       break;
     }
-    if (!failed && *nonneg == 1) {
-      // Project a negative solution back through the correction, when the
-      // projection is small enough to be a correction at all.
-      for (int i = 0; i < n; ++i) delta[i] = std::min(y[i], 0.0);
-      if (ddwnrm_(neq, delta, wt, rpar, ipar) > *epcon) {
-        failed = true;
-      } else {
-        blas::Axpy(n, -1.0, delta, e);
-      }
-    }
+    if (!failed && *nonneg == 1)
+      failed = !qor::daskr::ProjectNonNegative(neq, y, delta, e, wt, rpar, ipar, *epcon);
   }
 
   if (failed) {
