@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/mbwr_fixture.h"
 #include "support/tpf_fixture.h"
 #include "tpf/eos/ideal_gas_cp.h"
+#include "tpf/eos/mbwr_module.h"
 #include "tpf/eos/tpf_h1_internal.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_eos.h"
@@ -190,6 +192,50 @@ TEST(FluidData, CriticalRowsLieOnTheirEquations) {
     const double rho = row.rho * tpf.Column(tpf::col::kMolarMassEos, row.slot);  // kg/m3
     const double p = helmholtz_pressure_(&rho, &row.T, &row.rank, &row.slot);
     EXPECT_NEAR(p / (row.p * 1000.0), 1.0, row.tolerance);
+  }
+}
+
+// Every MBWR coefficient and exponential constant against the files; the
+// missing row (xenon) stays zero, so the engine cannot mistake it for an
+// equation.
+TEST(FluidData, MbwrRowsAreTheFilesRows) {
+  std::map<int, Row> g2;
+  for (const Row &row : ReadCsv("mbwr_g2.csv")) g2[Int(row, "rank")] = row;
+  int usable = 0;
+  for (const Row &meta : ReadCsv("mbwr_ranks.csv")) {
+    const int r = Int(meta, "rank");
+    SCOPED_TRACE("MBWR rank " + std::to_string(r) + " " + meta.at("fluid"));
+    EXPECT_EQ(tpf::mbwr::eps2[r], Num(meta, "eps2"));
+    const tpf::mbwr::CoefficientRow &row = tpf::mbwr::G2[r];
+    if (!Usable(meta)) {
+      for (double b : row) EXPECT_EQ(b, 0.0);
+      continue;
+    }
+    ASSERT_TRUE(g2.contains(r));
+    for (int i = 0; i < tpf::mbwr::kCoefficients; ++i)
+      EXPECT_EQ(row[i], Num(g2[r], "b" + std::to_string(i + 1))) << "b" << i + 1;
+    ++usable;
+  }
+  EXPECT_EQ(usable, 13);
+}
+
+// The MBWR critical rows of ranks 0-10 lie on their equations: p(Tc, rho_c)
+// is the row's pressure within 1e-6 (Pc2 rows: T in K, p in kPa, rho in
+// mol/dm3; the slot's molar mass turns rho into kg/m3).
+TEST(FluidData, MbwrCriticalRowsLieOnTheirEquations) {
+  qortest::TpfRun tpf;
+  ASSERT_EQ(tpf.Start(), 0);
+  for (const Row &meta : ReadCsv("mbwr_ranks.csv")) {
+    const int rank = Int(meta, "rank"), slot = Int(meta, "slot");
+    if (rank > 10) continue;
+    SCOPED_TRACE("MBWR rank " + std::to_string(rank) + " " + meta.at("fluid"));
+    double vc = 0, Tc = 0;
+    const int mode = 1;
+    mbwrx_crit_(&vc, &Tc, &mode, &rank, &slot);
+    const double *critical = tpf::mbwr::Pc2[rank];
+    const double rho = critical[2] * tpf.Column(tpf::col::kMolarMassEos, slot);
+    const double p = qortest::Mbwr(&mbwrx_pressure_, rho, critical[0], rank, slot);
+    EXPECT_NEAR(p / (critical[1] * 1000.0), 1.0, 1e-6);
   }
 }
 

@@ -81,6 +81,24 @@ def ideal_gas():
     (OUT / "tpf_ideal_gas_rows.inc").write_text("\n".join(lines) + "\n")
 
 
+def mbwr():
+    ranks = {int(r["rank"]): r for r in rows("mbwr_ranks.csv")}
+    g2 = {int(r["rank"]): r for r in rows("mbwr_g2.csv")}
+    lines = [HEADER.format(src="mbwr_g2.csv, mbwr_ranks.csv")]
+    for rank in sorted(ranks):
+        meta = ranks[rank]
+        row = g2.get(rank)
+        if meta["status"] == "missing" or row is None or not row["b1"]:
+            lines.append(f"    // {rank}: {meta['fluid']}, no published row (stays zero)")
+            lines.append("    CoefficientRow{},")
+            continue
+        values = [num(row[f"b{i}"]) for i in range(1, 33)]
+        lines.append(f"    // {rank}: {meta['fluid']} (slot {meta['slot']}), {meta['equation']}")
+        lines.append("    CoefficientRow{" + ", ".join(values) + "},")
+    (OUT / "tpf_mbwr_rows.inc").write_text("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     helmholtz()
     ideal_gas()
+    mbwr()

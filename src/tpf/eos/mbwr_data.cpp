@@ -6,43 +6,26 @@
 // Built-in ranks: 0 parahydrogen, 1 R134a, 2 CO2, 3 oxygen, 4 nitrogen,
 // 5 methane, 6 helium, 7 R152a, 8 isobutane, 9 propane, 10 R236fa, 11 R123,
 // 12 normal hydrogen (parahydrogen's equation with its own critical row),
-// 13 xenon. Only R134a's coefficients are in this build; the other rows are
-// zero, and a fluid on their slots cannot be used until they are supplied.
+// 13 xenon. Rows 0 and 2-12 are the published equations, generated from the
+// coefficient files beside the sources (tools/fluidgen); xenon has no
+// published row and stays zero, so a fluid on its slot cannot be used.
 #include "mbwr_module.h"
 
 namespace tpf::mbwr {
 namespace {
 
-// b1..b32 in bar, L, mol and K (Huber and McLinden's R134a equation).
-constexpr CoefficientRow kR134a = {
-    0.0965209362217,   -4.01824768889,   39.5239532858,    1345.3286896,    -1394397.41347,
-    -0.00309281355175, 2.92381512283,    -1651.46613555,   1507060.03118,   5.34973948313e-05,
-    0.543933317622,    -211.326049762,   -0.0268191203847, -0.54106712595,  -851.731779398,
-    0.205188253646,    -0.00733050188093, 3.80655963862,   -0.105832087589, -679243.084424,
-    -126998378.601,    -42623.4431829,   1019733382.34,    -186.699526782,  -93342.6323419,
-    -5.71735208963,    -176762.738787,   -0.0397282752308, 14.3016844796,   8.0308529426e-05,
-    -0.171959073552,   2.26238385661};
-
-// Parahydrogen's row serves normal hydrogen too: one row, filled once.
-constexpr CoefficientRow kHydrogen = {};
-
-constexpr int kParahydrogen = 0;
-constexpr int kNormalHydrogen = 12;
-
-constexpr std::array<CoefficientRow, kRanks> BuiltInRows() {
-  std::array<CoefficientRow, kRanks> rows{};
-  rows[kParahydrogen] = kHydrogen;
-  rows[1] = kR134a;
-  rows[kNormalHydrogen] = kHydrogen;
-  return rows;
-}
+// b1..b32 in bar, L, mol and K, by rank; ranks past the built-in ones stay
+// zero for the user loader.
+constexpr std::array<CoefficientRow, kRanks> kBuiltInRows = {
+#include "tpf/eos/data/tpf_mbwr_rows.inc"
+};
 
 // The square of the exponential term's reducing density, (mol/dm3)^2.
 constexpr double kHydrogenEps2 = 243.9024394;
 
 }  // namespace
 
-std::array<CoefficientRow, kRanks> G2 = BuiltInRows();
+std::array<CoefficientRow, kRanks> G2 = kBuiltInRows;
 
 double eps2[kRanks] = {kHydrogenEps2, 25.30894864, 112.36,      178.5714286, 178.5714286,
                        103.0225,      302.725201,  31.0410551,  14.8996,     25,
