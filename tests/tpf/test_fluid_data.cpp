@@ -224,6 +224,7 @@ TEST(FluidData, MbwrRowsAreTheFilesRows) {
 // mol/dm3; the slot's molar mass turns rho into kg/m3).
 TEST(FluidData, MbwrCriticalRowsLieOnTheirEquations) {
   qortest::TpfRun tpf;
+  const qortest::MbwrActivationRestored restored;
   ASSERT_EQ(tpf.Start(), 0);
   for (const Row &meta : ReadCsv("mbwr_ranks.csv")) {
     const int rank = Int(meta, "rank"), slot = Int(meta, "slot");

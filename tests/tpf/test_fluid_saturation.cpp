@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/mbwr_fixture.h"
 #include "support/tpf_fixture.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
@@ -63,6 +64,62 @@ TEST(FluidSaturationTables, RowsLieOnTheirEquations) {
       EXPECT_LT(rhoV, rhoL) << "T " << T;
     }
   }
+}
+
+// The MBWR ranks with an equation, on their catalogue slots (xenon, rank 13,
+// has none). Each row's vapour volume is the equation's root at the row's
+// pressure, and its liquid pressure lies within what a liquid volume shift of
+// 1e-11 relative can make: the rows are equal-area states refined to steps
+// below 1e-13.
+TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
+  TpfRun tpf;
+  const qortest::MbwrActivationRestored restored;
+  ASSERT_EQ(tpf.Start(), 0);
+  constexpr RankSlot kMbwrRanks[] = {{0, 0, false},  {1, 1, false},   {2, 2, false},  {3, 3, false},
+                                     {4, 5, false},  {6, 23, false}, {7, 6, false},
+                                     {8, 7, false},  {9, 8, false},   {10, 14, false}, {11, 26, false},
+                                     {12, 28, false}};
+  for (const RankSlot &r : kMbwrRanks) {
+    SCOPED_TRACE("MBWR rank " + std::to_string(r.rank));
+    double vc = 0, Tc = 0;
+    const int mode = 1;
+    mbwrx_crit_(&vc, &Tc, &mode, &r.rank, &r.slot);
+    int rows = 0;
+    const double *temperatures = nullptr, *table = nullptr;
+    mbwr_sat_data_(&r.rank, &rows, &temperatures, &table);
+    ASSERT_GT(rows, 0);
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < rows; ++i) {
+      const double T = temperatures[i], p = table[3 * i];
+      const double rhoL = 1 / table[3 * i + 1], rhoV = 1 / table[3 * i + 2];
+      const double pv = mbwrx_pressure_(&rhoV, &T, &r.rank, &r.slot);
+      const double pl = mbwrx_pressure_(&rhoL, &T, &r.rank, &r.slot);
+      const double dpdvL = mbwrx_dpdv_(&rhoL, &T, &r.rank, &r.slot);
+      EXPECT_NEAR(pv / p, 1.0, 1e-11) << "T " << T;
+      EXPECT_LT(std::fabs(pl - p), 1e-11 * std::fabs(dpdvL) * table[3 * i + 1]) << "T " << T;
+      EXPECT_LT(rhoV, rhoL) << "T " << T;
+    }
+  }
+}
+
+// Parahydrogen's MBWR equation (rank 0, slot 0) at the first row of its
+// table: 13.8 K, 7037.344 Pa, the row the fluid's saturation table quotes.
+TEST(FluidSaturation, ParahydrogenMbwrFirstRow) {
+  TpfRun tpf;
+  const qortest::MbwrActivationRestored restored;
+  ASSERT_EQ(tpf.Start(), 0);
+  const int rank = 0, slot = 0;
+  ASSERT_EQ(TpfRun::Guard([&] { mbwrx_init_(&rank, &slot); }), 0) << tpf.messages.err();
+  const double T = 13.8;
+  double vV = 0, vL = 0, p = 0;
+  mbwrx_sat3_t_(&T, &vV, &vL, &p, &rank, &slot);
+  EXPECT_NEAR(p / 7037.344, 1.0, 1e-6);
+  int rows = 0;
+  const double *temperatures = nullptr, *table = nullptr;
+  mbwr_sat_data_(&rank, &rows, &temperatures, &table);
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(temperatures[0], T);
+  EXPECT_NEAR(table[0] / 7037.344, 1.0, 1e-6);
 }
 
 // The blends' pressures are their published bubble and dew curves, from the

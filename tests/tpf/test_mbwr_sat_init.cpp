@@ -86,7 +86,7 @@ TEST(MbwrTable, RankOneCoversItsGridWithEqualAreaStatesOfItsEquation) {
 
 TEST(MbwrTable, RanksWithoutRowsAndOutsideTheTablesGiveNoRows) {
   TpfRun tpf;
-  for (int rank : {0, 13}) {
+  for (int rank : {5, 13}) {  // methane's table is not generated, xenon has no equation
     const MbwrTable t = Table(rank);
     EXPECT_EQ(t.rows, 0) << "rank " << rank;
     EXPECT_EQ(t.data, nullptr) << "rank " << rank;
@@ -215,7 +215,7 @@ TEST(MbwrInit, RanksOutsideTheBuiltInTablesAreLeftAlone) {
 TEST(MbwrInit, ABuiltInRankWithoutRowsEndsTheRun) {
   TpfRun tpf;
   ASSERT_EQ(tpf.Start(), 0);
-  const int rank = 0, slot = 0;
+  const int rank = 5, slot = 4;  // methane: an equation but no table yet
   EXPECT_EQ(TpfRun::Guard([&] { mbwrx_init_(&rank, &slot); }), 1);
   const std::string err = tpf.messages.err();
   size_t at = 0;

@@ -113,6 +113,28 @@ extern const double data_HALON_1301_PR[kHalonRows][3];
 inline constexpr int kR134aMbwrRows = 409;
 extern const double temp_r134a[kR134aMbwrRows];
 extern const double data_r134a[kR134aMbwrRows][3];
+extern const double temp_ph2[192];
+extern const double data_ph2[192][3];
+extern const double temp_co2[175];
+extern const double data_co2[175][3];
+extern const double temp_o2[201];
+extern const double data_o2[201][3];
+extern const double temp_n2[252];
+extern const double data_n2[252][3];
+extern const double temp_he[302];
+extern const double data_he[302][3];
+extern const double temp_r152a[462];
+extern const double data_r152a[462][3];
+extern const double temp_r600a[588];
+extern const double data_r600a[588][3];
+extern const double temp_r290[569];
+extern const double data_r290[569][3];
+extern const double temp_r236fa[437];
+extern const double data_r236fa[437][3];
+extern const double temp_r123[582];
+extern const double data_r123[582][3];
+extern const double temp_H2[190];
+extern const double data_H2[190][3];
 
 }  // namespace tpf::sat
 

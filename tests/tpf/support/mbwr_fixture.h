@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tables/spline_services.h"
@@ -32,6 +34,27 @@ inline double Mbwr(MbwrFunction f, double x, double T, int rank = kR134aRank,
 }
 
 inline double Relative(double got, double expected) { return std::fabs(got / expected - 1.0); }
+
+// Puts the MBWR ranks' activation (exponential constant and validity flag)
+// back as it was when it goes out of scope: the tables are process-wide, and a
+// test that activates other ranks must not leave them usable for the next.
+class MbwrActivationRestored {
+ public:
+  MbwrActivationRestored() {
+    std::copy(std::begin(tpf::mbwr::gamma2), std::end(tpf::mbwr::gamma2), gamma2_.begin());
+    std::copy(std::begin(tpf::mbwr::val_error), std::end(tpf::mbwr::val_error), valError_.begin());
+  }
+  ~MbwrActivationRestored() {
+    std::ranges::copy(gamma2_, std::begin(tpf::mbwr::gamma2));
+    std::ranges::copy(valError_, std::begin(tpf::mbwr::val_error));
+  }
+  MbwrActivationRestored(const MbwrActivationRestored &) = delete;
+  MbwrActivationRestored &operator=(const MbwrActivationRestored &) = delete;
+
+ private:
+  std::array<double, tpf::mbwr::kRanks> gamma2_{};
+  std::array<int, tpf::mbwr::kRanks> valError_{};
+};
 
 class MbwrR134a : public ::testing::Test {
  protected:
