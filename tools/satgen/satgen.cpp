@@ -6,6 +6,7 @@
 //   satgen mbwr <rank> <output.cpp>
 //
 // Run by hand (see README.md); the tests check the committed tables.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +102,18 @@ int Outcome(int status, const std::string &refusal, bool haveRows) {
   return 0;
 }
 
+// A row that is not a number would compile into a table that poisons every
+// property call near it: such a generation fails instead of writing.
+template <typename Rows>
+int RefuseNonFinite(const Rows &rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (double value : rows[i])
+      if (!std::isfinite(value))
+        return Fail("row " + std::to_string(i + 1) + " of " + std::to_string(rows.size()) +
+                    " is not a finite number; nothing written");
+  return 0;
+}
+
 int Write(const std::string &output, const std::string &source) {
   std::ofstream file(output, std::ios::binary);
   file << source;
@@ -166,6 +179,7 @@ int GenerateHelmholtz(int rank, const std::string &output) {
       "Saturation states of Helmholtz rank " + std::to_string(rank) + " (property slot " +
           std::to_string(slot) + ") on the grid of its home,\n" + how,
       "build/satgen helmholtz " + std::to_string(rank) + " " + output};
+  if (const int failed = RefuseNonFinite(rows)) return failed;
   if (const int failed = Write(output, satgen::HelmholtzTableSource(description, rows)))
     return failed;
   if (isBlend) {
@@ -256,6 +270,7 @@ int GeneratePengRobinson(int rank, const std::string &output) {
       "build/satgen peng-robinson " + std::to_string(rank) + " " + output};
   const std::string grid = "T = " + satgen::ShortestText(home.grid.first) + " + " +
                            satgen::ShortestText(home.grid.step) + " i K";
+  if (const int failed = RefuseNonFinite(g.rows)) return failed;
   if (const int failed =
           Write(output, satgen::PengRobinsonTableSource(description, grid, g.rows)))
     return failed;
@@ -282,6 +297,7 @@ int GenerateMbwr(int rank, const std::string &output) {
           std::to_string(g.slot) + ") on the grid of its home, from the\nrank's own equation " +
           "by the engine's equal-area refinement, each row\ncontinued from the one before.",
       "build/satgen mbwr " + std::to_string(rank) + " " + output};
+  if (const int failed = RefuseNonFinite(g.rows)) return failed;
   if (const int failed = Write(output, satgen::MbwrTableSource(description, home.gridName,
                                                                temperatures, g.rows)))
     return failed;
