@@ -135,6 +135,14 @@ extern "C" int SetParameter_string(ModelData *data, int i, const char *value) {
   return QOR_PARAM_OK;
 }
 
+extern "C" void FreeParameterTexts(ModelData *data) {
+  if (data == nullptr || data->texts == nullptr) return;
+  for (int i = 0; i < data->numTexts; ++i) {
+    std::free(data->texts[i]);
+    data->texts[i] = nullptr;
+  }
+}
+
 extern "C" int GetParameter_type(ModelData *data, int i, int *type) {
   const ModelParamInfo *e = Entry(data, i);
   if (e == nullptr) return QOR_PARAM_BAD_INDEX;

@@ -65,6 +65,9 @@ int GetParameter_string(ModelData *data, int i, char **value);
 int SetParameter_int(ModelData *data, int i, int value);
 int SetParameter_double(ModelData *data, int i, double value);
 int SetParameter_string(ModelData *data, int i, const char *value);
+/* Releases the stored texts (the model is being unloaded); a later read
+ * stores them afresh. */
+void FreeParameterTexts(ModelData *data);
 /* 0 integer, 1 real (real, fixed variable, state, extra real), 2 text. */
 int GetParameter_type(ModelData *data, int i, int *type);
 int FindParamFromVariable(ModelData *data, int variable, int *entry, int *category);

@@ -7,7 +7,9 @@
 #include "quentorix_.h"
 #include "runtime/at_end.h"
 #include "runtime/exit.h"
+#include "runtime/circuit_binding.h"
 #include "runtime/lifecycle.h"
+#include "runtime/parameters.h"
 #include "runtime/state_locks.h"
 
 namespace {
@@ -99,6 +101,9 @@ extern "C" int QORSignalModelUnload(void) {
     QorSignalModelUnload();
     // Released at the end of a run; a host may unload without terminating.
     FreeStateStatus();
+    // The parameter texts live on the heap behind the library's own tables,
+    // which go with the library: released here, or they would leak.
+    FreeParameterTexts(QorBoundModelData());
     DeleteGlobalSystem(system);
     SetGlobalSystem(nullptr);
     return 1;
