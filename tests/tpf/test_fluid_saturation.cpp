@@ -76,7 +76,7 @@ TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
   const qortest::MbwrActivationRestored restored;
   ASSERT_EQ(tpf.Start(), 0);
   constexpr RankSlot kMbwrRanks[] = {{0, 0, false},  {1, 1, false},   {2, 2, false},  {3, 3, false},
-                                     {4, 5, false},  {6, 23, false}, {7, 6, false},
+                                     {4, 5, false},  {5, 4, false},  {6, 23, false}, {7, 6, false},
                                      {8, 7, false},  {9, 8, false},   {10, 14, false}, {11, 26, false},
                                      {12, 28, false}};
   for (const RankSlot &r : kMbwrRanks) {
@@ -98,8 +98,39 @@ TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
       EXPECT_NEAR(pv / p, 1.0, 1e-11) << "T " << T;
       EXPECT_LT(std::fabs(pl - p), 1e-11 * std::fabs(dpdvL) * table[3 * i + 1]) << "T " << T;
       EXPECT_LT(rhoV, rhoL) << "T " << T;
+      // Two distinct stable phases with equal areas: an iteration that
+      // overshoots near the critical point collapses onto v_l = v_v, which
+      // meets equal pressures but is no saturation state.
+      EXPECT_LT(dpdvL, 0.0) << "T " << T;
+      EXPECT_LT(mbwrx_dpdv_(&rhoV, &T, &r.rank, &r.slot), 0.0) << "T " << T;
+      const double loop = mbwrx_intpdv_(&rhoV, &T, &r.rank, &r.slot) -
+                          mbwrx_intpdv_(&rhoL, &T, &r.rank, &r.slot);
+      EXPECT_NEAR(loop / (p * (1 / rhoV - 1 / rhoL)), 1.0, 1e-11) << "T " << T;
     }
   }
+}
+
+// Methane's MBWR equation (rank 5, slot 4): its table's last row, 190.5 K,
+// lies 0.03 K below the critical point, and the curves built from the table
+// give the normal boiling point, 111.667 K at 101.325 kPa (Setzmann & Wagner
+// 1991), within what Younglove & Ely's older equation reproduces: it places
+// the boiling point about 0.04 K lower, 0.29 % more pressure.
+TEST(FluidSaturation, MethaneMbwrReachesNearItsCriticalPoint) {
+  TpfRun tpf;
+  const qortest::MbwrActivationRestored restored;
+  ASSERT_EQ(tpf.Start(), 0);
+  const int rank = 5, slot = 4;
+  ASSERT_EQ(TpfRun::Guard([&] { mbwrx_init_(&rank, &slot); }), 0) << tpf.messages.err();
+  EXPECT_EQ(tpf.messages.err(), "");
+  int rows = 0;
+  const double *temperatures = nullptr, *table = nullptr;
+  mbwr_sat_data_(&rank, &rows, &temperatures, &table);
+  ASSERT_EQ(rows, 200);
+  EXPECT_EQ(temperatures[rows - 1], 190.5);
+  double vV = 0, vL = 0, p = 0;
+  const double boiling = 111.667;
+  mbwrx_sat3_t_(&boiling, &vV, &vL, &p, &rank, &slot);
+  EXPECT_NEAR(p / 101325.0, 1.0, 4e-3);
 }
 
 // Parahydrogen's MBWR equation (rank 0, slot 0) at the first row of its

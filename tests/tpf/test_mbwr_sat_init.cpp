@@ -86,11 +86,9 @@ TEST(MbwrTable, RankOneCoversItsGridWithEqualAreaStatesOfItsEquation) {
 
 TEST(MbwrTable, RanksWithoutRowsAndOutsideTheTablesGiveNoRows) {
   TpfRun tpf;
-  for (int rank : {5, 13}) {  // methane's table is not generated, xenon has no equation
-    const MbwrTable t = Table(rank);
-    EXPECT_EQ(t.rows, 0) << "rank " << rank;
-    EXPECT_EQ(t.data, nullptr) << "rank " << rank;
-  }
+  const MbwrTable xenon = Table(13);  // xenon has no equation, so no rows
+  EXPECT_EQ(xenon.rows, 0);
+  EXPECT_EQ(xenon.data, nullptr);
   for (int rank : {-1, 14}) {
     MbwrTable t;
     const double *untouched = reinterpret_cast<const double *>(&t);
@@ -214,8 +212,9 @@ TEST(MbwrInit, RanksOutsideTheBuiltInTablesAreLeftAlone) {
 // ends with the checked curves' messages and the fatal lines.
 TEST(MbwrInit, ABuiltInRankWithoutRowsEndsTheRun) {
   TpfRun tpf;
+  const qortest::MbwrActivationRestored restored;
   ASSERT_EQ(tpf.Start(), 0);
-  const int rank = 5, slot = 4;  // methane: an equation but no table yet
+  const int rank = 13, slot = 33;  // xenon: no equation, so no rows
   EXPECT_EQ(TpfRun::Guard([&] { mbwrx_init_(&rank, &slot); }), 1);
   const std::string err = tpf.messages.err();
   size_t at = 0;

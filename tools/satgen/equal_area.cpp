@@ -87,4 +87,94 @@ std::optional<PhaseVolumes> SaturationFromEquation(const EquationOfState &eos, d
   return std::nullopt;
 }
 
+namespace {
+
+// dp/drho at constant T, Pa m3/kg.
+double Slope(const EquationOfState &eos, double rho, double T) {
+  return -eos.DpDv(rho, T) / (rho * rho);
+}
+
+// The point of [lo, hi] where increasing(x) turns true, by bisection until
+// the interval cannot shrink; increasing(lo) is false and increasing(hi) true.
+template <class Predicate>
+double Bisect(double lo, double hi, Predicate &&increasing) {
+  for (;;) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid <= lo || mid >= hi) return mid;
+    (increasing(mid) ? hi : lo) = mid;
+  }
+}
+
+// The density of least dp/drho in [lo, hi] by golden-section search: the
+// middle of the loop, where the isotherm is least stable.
+double LeastSlopeDensity(const EquationOfState &eos, double T, double lo, double hi) {
+  const double r = (std::sqrt(5.0) - 1) / 2;
+  double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
+  double sa = Slope(eos, a, T), sb = Slope(eos, b, T);
+  for (int pass = 0; pass < 200 && hi - lo > 1e-13 * hi; ++pass) {
+    if (sa < sb) {
+      hi = b;
+      b = a;
+      sb = sa;
+      a = hi - r * (hi - lo);
+      sa = Slope(eos, a, T);
+    } else {
+      lo = a;
+      a = b;
+      sa = sb;
+      b = lo + r * (hi - lo);
+      sb = Slope(eos, b, T);
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+}  // namespace
+
+bool IsTwoPhaseState(const EquationOfState &eos, double T, PhaseVolumes v) {
+  if (!std::isfinite(v.liquid) || !std::isfinite(v.vapour)) return false;
+  if (!(v.liquid > 0 && v.vapour > v.liquid)) return false;
+  const double rhoL = 1 / v.liquid, rhoV = 1 / v.vapour;
+  if (!(Slope(eos, rhoL, T) > 0 && Slope(eos, rhoV, T) > 0)) return false;
+  return Slope(eos, LeastSlopeDensity(eos, T, rhoV, rhoL), T) < 0;
+}
+
+std::optional<PhaseVolumes> SaturationBetweenSpinodals(const EquationOfState &eos, double T,
+                                                       double rhoVapour, double rhoLiquid) {
+  if (!(rhoVapour > 0 && rhoLiquid > rhoVapour)) return std::nullopt;
+  if (!(Slope(eos, rhoVapour, T) > 0 && Slope(eos, rhoLiquid, T) > 0)) return std::nullopt;
+  const double middle = LeastSlopeDensity(eos, T, rhoVapour, rhoLiquid);
+  if (!(Slope(eos, middle, T) < 0)) return std::nullopt;  // no loop: at or above the critical point
+  // The spinodals: the vapour's stable branch ends at the pressure's local
+  // maximum, the liquid's at its local minimum.
+  const double spinodalVapour =
+      Bisect(rhoVapour, middle, [&](double rho) { return Slope(eos, rho, T) < 0; });
+  const double spinodalLiquid =
+      Bisect(middle, rhoLiquid, [&](double rho) { return Slope(eos, rho, T) > 0; });
+  const double pHigh = eos.Pressure(spinodalVapour, T);
+  const double pLow = std::fmax(eos.Pressure(spinodalLiquid, T), 0.0);
+  if (!(pHigh > pLow)) return std::nullopt;
+
+  // Each phase's density at pressure p, on its stable branch: the vapour's
+  // between zero and its spinodal, the liquid's above its spinodal, below a
+  // density where the pressure exceeds p.
+  const auto vapourAt = [&](double p) {
+    return Bisect(0.0, spinodalVapour, [&](double rho) { return eos.Pressure(rho, T) > p; });
+  };
+  const auto liquidAt = [&](double p) {
+    double high = rhoLiquid;
+    for (int pass = 0; pass < 64 && !(eos.Pressure(high, T) > p); ++pass)
+      high += high - spinodalLiquid;
+    return Bisect(spinodalLiquid, high, [&](double rho) { return eos.Pressure(rho, T) > p; });
+  };
+  // g_v - g_l at the common pressure p, which rises with p (its derivative is
+  // v_v - v_l): the vapour is the stabler phase below the saturation pressure.
+  const auto vapourAboveLiquid = [&](double p) {
+    const double rhoV = vapourAt(p), rhoL = liquidAt(p);
+    return -eos.IntegralPdv(rhoL, rhoV, T) + p * (1 / rhoV - 1 / rhoL) > 0;
+  };
+  const double p = Bisect(pLow, pHigh, vapourAboveLiquid);
+  return PhaseVolumes{1 / liquidAt(p), 1 / vapourAt(p)};
+}
+
 }  // namespace satgen

@@ -45,6 +45,27 @@ std::optional<double> DensityAtPressure(const EquationOfState &eos, double T, do
 std::optional<PhaseVolumes> SaturationFromEquation(const EquationOfState &eos, double T,
                                                    double liquidDensityGuess);
 
+// Whether v can be a saturation state of the isotherm T: finite volumes with
+// the vapour's larger, both phases on their stable branches (dp/dv < 0) and
+// an unstable part of the isotherm (dp/drho < 0) between them. The equal-area
+// rule is also met by the collapsed state v_l = v_v, where an iteration that
+// overshoots into the unstable part ends; this tells that state apart. How
+// well the rule is met is the refinement's concern.
+bool IsTwoPhaseState(const EquationOfState &eos, double T, PhaseVolumes v);
+
+// A saturation state at T near the critical point, where a start from a lower
+// temperature's state can lie so far outside the narrowing two-phase dome that
+// an equal-area iteration overshoots into its unstable part. From densities
+// rhoVapour < rhoLiquid (kg/m3) that lie outside the dome at T (the saturated
+// densities of a lower temperature), the spinodals are found between them;
+// the pressure lies between the spinodals' pressures, each phase's density on
+// its stable branch is bracketed, and the pressure is bisected until both
+// phases have the same Gibbs energy. Empty when the isotherm has no loop
+// between the two densities: T is then at or above the equation's critical
+// point.
+std::optional<PhaseVolumes> SaturationBetweenSpinodals(const EquationOfState &eos, double T,
+                                                       double rhoVapour, double rhoLiquid);
+
 }  // namespace satgen
 
 #endif

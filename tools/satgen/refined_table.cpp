@@ -50,7 +50,18 @@ std::vector<SaturationRow> SaturationRows(const RefiningEquation &eos, const tpf
           std::max(report.worstQuotedGap, Gap(q->row, RowOf(eos, T, eos.Refine(T, v))));
       continue;
     }
+    const PhaseVolumes before = v;
     v = eos.Refine(T, v);
+    if (!IsTwoPhaseState(eos, T, v)) {
+      const std::optional<PhaseVolumes> restart =
+          SaturationBetweenSpinodals(eos, T, 1 / before.vapour, 1 / before.liquid);
+      if (restart) v = eos.Refine(T, *restart);
+      if (!restart || !IsTwoPhaseState(eos, T, v)) {
+        report.unsettledRow = i;
+        return rows;
+      }
+      ++report.restartedRows;
+    }
     rows.push_back(RowOf(eos, T, v));
     const EqualAreaError e = EqualAreaErrorOf(eos, T, v);
     ++report.refinedRows;

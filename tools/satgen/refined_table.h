@@ -25,10 +25,17 @@ struct RefinedTableReport {
   double worstArea = 0;       // largest relative equal-area error of a refined row
   double worstQuotedGap = 0;  // largest relative gap between a quoted row and the state
                               // refined from it (volumes and vapour-side pressure)
+  int restartedRows = 0;      // rows started between the spinodals (near the critical point)
+  int unsettledRow = -1;      // the first row without a saturation state; the rows end before it
 };
 
-// Empty when the grid's first row is not quoted and cannot be found from the
-// equation (liquidDensityGuess in kg/m3 starts its liquid branch).
+// Each row starts from the row before. Where that start lies so far outside
+// the row's two-phase dome (near the critical point) that the refinement
+// leaves the saturation state, the row starts again from the state found
+// between the isotherm's spinodals. Empty when the grid's first row is not
+// quoted and cannot be found from the equation (liquidDensityGuess in kg/m3
+// starts its liquid branch); the rows end before a row that has no
+// saturation state (report.unsettledRow).
 std::vector<SaturationRow> SaturationRows(const RefiningEquation &eos, const tpf::sat::Grid &grid,
                                           std::span<const QuotedSaturationRow> quoted,
                                           double liquidDensityGuess, RefinedTableReport &report);

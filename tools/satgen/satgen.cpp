@@ -237,6 +237,11 @@ int GenerateRefined(int code, const std::string &engine, int rank, const tpf::sa
         tpf::TriplePoint(table, out.slot).rho * tpf::MolarMassEos(table, out.slot);
     const auto eos = make(out.slot);
     out.rows = satgen::SaturationRows(eos, grid, quoted, liquidGuess, out.report);
+    if (const int i = out.report.unsettledRow; i >= 0)
+      refusal = "row " + std::to_string(i + 1) + " of " + std::to_string(grid.rows) + " (" +
+                satgen::ShortestText(tpf::sat::GridTemperature(grid, i)) +
+                " K) has no saturation state of the equation (at or above its critical "
+                "point?); nothing written";
     return 0;
   });
   return Outcome(status, refusal, !out.rows.empty());
@@ -245,9 +250,10 @@ int GenerateRefined(int code, const std::string &engine, int rank, const tpf::sa
 void PrintRefinedReport(const char *table, const RefinedGeneration &g) {
   std::fprintf(stderr,
                "%s: %zu rows, %d refined; largest relative error: phase pressures %.3g, equal "
-               "areas %.3g; quoted rows off the equation by at most %.3g\n",
+               "areas %.3g; quoted rows off the equation by at most %.3g; %d started between "
+               "the spinodals\n",
                table, g.rows.size(), g.report.refinedRows, g.report.worstPressure,
-               g.report.worstArea, g.report.worstQuotedGap);
+               g.report.worstArea, g.report.worstQuotedGap, g.report.restartedRows);
 }
 
 int GeneratePengRobinson(int rank, const std::string &output) {

@@ -121,6 +121,8 @@ extern const double temp_o2[201];
 extern const double data_o2[201][3];
 extern const double temp_n2[252];
 extern const double data_n2[252][3];
+extern const double temp_ch4[200];
+extern const double data_ch4[200][3];
 extern const double temp_he[302];
 extern const double data_he[302][3];
 extern const double temp_r152a[462];
