@@ -169,6 +169,33 @@ TEST(TpfSatTables, RanksOutOfRangeGiveNoRowsSilently) {
   EXPECT_EQ(messages.err(), "");
 }
 
+// The MBWR temperature arrays handed out with the rows are the tables'
+// documented grids: row count, first and last temperature and step. The
+// arrays are made from the homes' grids at compile time, so this also holds
+// the homes to the documented grids.
+TEST(TpfSatTables, MbwrTemperatureArraysAreTheDocumentedGrids) {
+  struct Case {
+    int rank, rows;
+    double first, step, last;
+  };
+  const Case cases[] = {
+      {0, 192, 13.8, 0.1, 32.9},      {1, 409, 170.0, 0.5, 374.0},  {2, 175, 217.0, 0.5, 304.0},
+      {3, 201, 54.5, 0.5, 154.5},     {4, 252, 63.25, 0.25, 126.0}, {5, 200, 91.0, 0.5, 190.5},
+      {6, 302, 2.18, 0.01, 5.19},     {7, 462, 155.8, 0.5, 386.3},  {8, 588, 114.0, 0.5, 407.5},
+      {9, 569, 85.8, 0.5, 369.8},     {10, 437, 180.0, 0.5, 398.0}, {11, 582, 166.0, 0.5, 456.5},
+      {12, 190, 14.0, 0.1, 32.9},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("MBWR rank " + std::to_string(c.rank));
+    const Outputs o = HandOut(Engine::kMbwr, c.rank);
+    ASSERT_EQ(o.rows, c.rows);
+    EXPECT_EQ(o.grid[0], c.first);
+    EXPECT_NEAR(o.grid[c.rows - 1], c.last, 1e-12 * c.last);
+    for (int i = 1; i < c.rows; ++i)
+      ASSERT_NEAR(o.grid[i] - o.grid[i - 1], c.step, 1e-12 * c.last) << "row " << i;
+  }
+}
+
 // Ranks whose rows this build does not hold yet say so, once per call, and
 // hand out nothing, so an engine never builds splines on invented rows.
 TEST(TpfSatTables, RanksWithoutRowsSayItAndGiveNoRows) {

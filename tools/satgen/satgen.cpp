@@ -295,8 +295,6 @@ int GenerateMbwr(int rank, const std::string &output) {
           [rank](int slot) { return satgen::MbwrRank(rank, slot); }, g))
     return failed;
 
-  std::vector<double> temperatures(static_cast<size_t>(home.grid.rows));
-  for (int i = 0; i < home.grid.rows; ++i) temperatures[i] = GridTemperature(home.grid, i);
   const satgen::TableDescription description{
       home.table,
       "Saturation states of MBWR rank " + std::to_string(rank) + " (property slot " +
@@ -304,8 +302,8 @@ int GenerateMbwr(int rank, const std::string &output) {
           "by the engine's equal-area refinement, each row\ncontinued from the one before.",
       "build/satgen mbwr " + std::to_string(rank) + " " + output};
   if (const int failed = RefuseNonFinite(g.rows)) return failed;
-  if (const int failed = Write(output, satgen::MbwrTableSource(description, home.gridName,
-                                                               temperatures, g.rows)))
+  if (const int failed =
+          Write(output, satgen::MbwrTableSource(description, home.gridName, g.rows)))
     return failed;
   PrintRefinedReport(home.table, g);
   return 0;

@@ -69,14 +69,10 @@ std::string PengRobinsonTableSource(const TableDescription &table, const std::st
 }
 
 std::string MbwrTableSource(const TableDescription &table, const std::string &gridName,
-                            std::span<const double> temperatures,
                             std::span<const SaturationRow> rows) {
   std::string s = Preamble(
       table, "Rows {p (Pa), liquid v (m3/kg), vapour v (m3/kg)} at the temperatures of " +
-                 gridName + " (K).");
-  s += "const double " + gridName + "[" + std::to_string(temperatures.size()) + "] = {\n";
-  for (double T : temperatures) s += "    " + ShortestText(T) + ",\n";
-  s += "};\n\n";
+                 gridName + " (K),\n// made from the grid of the home in tpf_mbwr_data.cpp.");
   s += "const double " + table.name + "[" + std::to_string(rows.size()) + "][3] = {\n";
   return s + RowsAndEnd(rows);
 }

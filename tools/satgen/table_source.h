@@ -29,10 +29,9 @@ std::string HelmholtzTableSource(const TableDescription &table,
 std::string PengRobinsonTableSource(const TableDescription &table, const std::string &grid,
                                     std::span<const SaturationRow> rows);
 
-// The temperature array `const double gridName[rows]` and the rows
-// `const double name[rows][3]` at those temperatures.
+// The rows `const double name[rows][3]` at the temperatures of the array
+// `gridName`, which the home makes from its grid (the file does not repeat it).
 std::string MbwrTableSource(const TableDescription &table, const std::string &gridName,
-                            std::span<const double> temperatures,
                             std::span<const SaturationRow> rows);
 
 }  // namespace satgen

@@ -8,6 +8,8 @@
 #ifndef QOR_TPF_EOS_TPF_SAT_TABLES_H
 #define QOR_TPF_EOS_TPF_SAT_TABLES_H
 
+#include <array>
+
 #include "tpf/tpf_eos.h"
 
 namespace tpf::sat {
@@ -46,6 +48,15 @@ constexpr bool GridAddsUp(const Grid &g) {
   return CoarseRows(g) + fine == g.rows && gap < 1e-9 * g.last;
 }
 
+/* The temperatures of a grid's N rows, made at compile time where the grid
+ * is defined, so that a grid exists once and no generated table repeats it. */
+template <int N>
+constexpr std::array<double, N> GridTemperatures(const Grid &g) {
+  std::array<double, N> t{};
+  for (int i = 0; i < N; ++i) t[i] = GridTemperature(g, i);
+  return t;
+}
+
 /* Every home's grid adds up (checked at compile time where homes are defined). */
 template <class Home, int N>
 constexpr bool EveryGridAddsUp(const Home (&homes)[N]) {
@@ -61,7 +72,8 @@ struct HelmholtzHome {
   const HelmholtzSatData *rows; /* null until generated */
 };
 
-/* A temperature array `temperatures` and rows {p, v_l, v_v}. */
+/* A temperature array `temperatures` (made from the grid) and rows
+ * {p, v_l, v_v}. */
 struct MbwrHome {
   const char *gridName;
   const char *table;
@@ -86,7 +98,8 @@ extern const HelmholtzHome kHelmholtzHomes[kHelmholtzTableRanks];
 extern const MbwrHome kMbwrHomes[kMbwrTableRanks];
 extern const PengRobinsonHome kPengRobinsonHomes[kPengRobinsonTableRanks];
 
-/* Generated tables. */
+/* Generated tables; the MBWR temperature arrays are made from their homes'
+ * grids (tpf_mbwr_data.cpp). */
 inline constexpr int kWaterRows = 748;
 extern const HelmholtzSatData data_H2O[kWaterRows];
 extern const HelmholtzSatData data_R134a_h01[407];
@@ -111,31 +124,31 @@ extern const HelmholtzSatData data_R407C[319];
 inline constexpr int kHalonRows = 468;
 extern const double data_HALON_1301_PR[kHalonRows][3];
 inline constexpr int kR134aMbwrRows = 409;
-extern const double temp_r134a[kR134aMbwrRows];
+extern const std::array<double, kR134aMbwrRows> temp_r134a;
 extern const double data_r134a[kR134aMbwrRows][3];
-extern const double temp_ph2[192];
+extern const std::array<double, 192> temp_ph2;
 extern const double data_ph2[192][3];
-extern const double temp_co2[175];
+extern const std::array<double, 175> temp_co2;
 extern const double data_co2[175][3];
-extern const double temp_o2[201];
+extern const std::array<double, 201> temp_o2;
 extern const double data_o2[201][3];
-extern const double temp_n2[252];
+extern const std::array<double, 252> temp_n2;
 extern const double data_n2[252][3];
-extern const double temp_ch4[200];
+extern const std::array<double, 200> temp_ch4;
 extern const double data_ch4[200][3];
-extern const double temp_he[302];
+extern const std::array<double, 302> temp_he;
 extern const double data_he[302][3];
-extern const double temp_r152a[462];
+extern const std::array<double, 462> temp_r152a;
 extern const double data_r152a[462][3];
-extern const double temp_r600a[588];
+extern const std::array<double, 588> temp_r600a;
 extern const double data_r600a[588][3];
-extern const double temp_r290[569];
+extern const std::array<double, 569> temp_r290;
 extern const double data_r290[569][3];
-extern const double temp_r236fa[437];
+extern const std::array<double, 437> temp_r236fa;
 extern const double data_r236fa[437][3];
-extern const double temp_r123[582];
+extern const std::array<double, 582> temp_r123;
 extern const double data_r123[582][3];
-extern const double temp_H2[190];
+extern const std::array<double, 190> temp_H2;
 extern const double data_H2[190][3];
 
 }  // namespace tpf::sat
