@@ -70,7 +70,8 @@ TEST(FluidSaturationTables, RowsLieOnTheirEquations) {
 // has none). Each row's vapour volume is the equation's root at the row's
 // pressure, and its liquid pressure lies within what a liquid volume shift of
 // 1e-11 relative can make: the rows are equal-area states refined to steps
-// below 1e-13.
+// below 1e-13. Parahydrogen's first row is kept as its table's description
+// quotes it, to 12 digits, and lies 2.6e-8 off the equation.
 TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
   TpfRun tpf;
   const qortest::MbwrActivationRestored restored;
@@ -95,8 +96,9 @@ TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
       const double pv = mbwrx_pressure_(&rhoV, &T, &r.rank, &r.slot);
       const double pl = mbwrx_pressure_(&rhoL, &T, &r.rank, &r.slot);
       const double dpdvL = mbwrx_dpdv_(&rhoL, &T, &r.rank, &r.slot);
-      EXPECT_NEAR(pv / p, 1.0, 1e-11) << "T " << T;
-      EXPECT_LT(std::fabs(pl - p), 1e-11 * std::fabs(dpdvL) * table[3 * i + 1]) << "T " << T;
+      const double tolerance = r.rank == 0 && i == 0 ? 1e-7 : 1e-11;
+      EXPECT_NEAR(pv / p, 1.0, tolerance) << "T " << T;
+      EXPECT_LT(std::fabs(pl - p), tolerance * std::fabs(dpdvL) * table[3 * i + 1]) << "T " << T;
       EXPECT_LT(rhoV, rhoL) << "T " << T;
       // Two distinct stable phases with equal areas: an iteration that
       // overshoots near the critical point collapses onto v_l = v_v, which
@@ -105,7 +107,7 @@ TEST(FluidSaturationTables, MbwrRowsLieOnTheirEquations) {
       EXPECT_LT(mbwrx_dpdv_(&rhoV, &T, &r.rank, &r.slot), 0.0) << "T " << T;
       const double loop = mbwrx_intpdv_(&rhoV, &T, &r.rank, &r.slot) -
                           mbwrx_intpdv_(&rhoL, &T, &r.rank, &r.slot);
-      EXPECT_NEAR(loop / (p * (1 / rhoV - 1 / rhoL)), 1.0, 1e-11) << "T " << T;
+      EXPECT_NEAR(loop / (p * (1 / rhoV - 1 / rhoL)), 1.0, tolerance) << "T " << T;
     }
   }
 }
@@ -134,7 +136,8 @@ TEST(FluidSaturation, MethaneMbwrReachesNearItsCriticalPoint) {
 }
 
 // Parahydrogen's MBWR equation (rank 0, slot 0) at the first row of its
-// table: 13.8 K, 7037.344 Pa, the row the fluid's saturation table quotes.
+// table: 13.8 K, 7037.344 Pa, the row the fluid's saturation table quotes and
+// the table keeps digit for digit.
 TEST(FluidSaturation, ParahydrogenMbwrFirstRow) {
   TpfRun tpf;
   const qortest::MbwrActivationRestored restored;
@@ -150,7 +153,9 @@ TEST(FluidSaturation, ParahydrogenMbwrFirstRow) {
   mbwr_sat_data_(&rank, &rows, &temperatures, &table);
   ASSERT_GT(rows, 0);
   EXPECT_EQ(temperatures[0], T);
-  EXPECT_NEAR(table[0] / 7037.344, 1.0, 1e-6);
+  EXPECT_EQ(table[0], 7037.34398887);
+  EXPECT_EQ(table[1], 0.012980667202);
+  EXPECT_EQ(table[2], 7.95716457231);
 }
 
 // The blends' pressures are their published bubble and dew curves, from the

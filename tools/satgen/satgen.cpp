@@ -52,6 +52,16 @@ std::span<const satgen::QuotedSaturationRow> PengRobinsonQuotedFor(int rank) {
   return {};
 }
 
+// MBWR rank 0 (parahydrogen): its first row, 13.8 K.
+const satgen::QuotedSaturationRow kParahydrogenQuoted[] = {
+    {0, {7037.34398887, 0.012980667202, 7.95716457231}},
+};
+
+std::span<const satgen::QuotedSaturationRow> MbwrQuotedFor(int rank) {
+  if (rank == 0) return kParahydrogenQuoted;
+  return {};
+}
+
 std::vector<satgen::HelmholtzRow> QuotedFor(int rank) {
   for (const QuotedRows &q : kHelmholtzQuoted)
     if (q.rank == rank) return q.rows;
@@ -291,7 +301,7 @@ int GenerateMbwr(int rank, const std::string &output) {
   const MbwrHome &home = kMbwrHomes[rank];
   RefinedGeneration g;
   if (const int failed = GenerateRefined(
-          tpf::code::kEosMbwr, "MBWR", rank, home.grid, {},
+          tpf::code::kEosMbwr, "MBWR", rank, home.grid, MbwrQuotedFor(rank),
           [rank](int slot) { return satgen::MbwrRank(rank, slot); }, g))
     return failed;
 
@@ -299,7 +309,8 @@ int GenerateMbwr(int rank, const std::string &output) {
       home.table,
       "Saturation states of MBWR rank " + std::to_string(rank) + " (property slot " +
           std::to_string(g.slot) + ") on the grid of its home, from the\nrank's own equation " +
-          "by the engine's equal-area refinement, each row\ncontinued from the one before.",
+          "by the engine's equal-area refinement, each row\ncontinued from the one before" +
+          (MbwrQuotedFor(rank).empty() ? "." : "; quoted rows kept as published."),
       "build/satgen mbwr " + std::to_string(rank) + " " + output};
   if (const int failed = RefuseNonFinite(g.rows)) return failed;
   if (const int failed =
