@@ -274,6 +274,66 @@ int ddasik_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq
             double *epli, double *sqrtn, double *rsqrtn, double *epconi, double *ratemx,
             double *stptol, int *jflg, int *icnflg, int *icnstr, int *iernls);
 
+/* The direct search's Newton iteration from the residual in delta with the
+ * factors in wm; iernew untouched on convergence, else 1 (maxit iterations,
+ * rate <= ratemx), 2 (rate > ratemx), 3 (line search failed), -1. */
+int dnsid_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
+           int *id, double *wt, double *rpar, int *ipar, double *delta, double *r, double *yic,
+           double *ypic, double *wm, int *iwm, double *cj, double *tscale, double *epcon,
+           double *ratemx, int *maxit, double *stptol, int *icnflg, int *icnstr, int *iernew);
+
+/* One line search of the direct search along p from (y, yprime); iret 0
+ * accepted (y, yprime, fnrm and r at the new point), 1 no acceptable step,
+ * 2 a failed residual. p and pnrm may be shortened by the constraints. */
+int dlinsd_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *cj,
+            double *tscale, double *p, double *pnrm, double *wt, int *lsoff, double *stptol,
+            int *iret, int *ires, double *wm, int *iwm, double *fnrm, int *icopt, int *id,
+            double *r, double *ynew, double *ypnew, int *icnflg, int *icnstr, double *rlx,
+            double *rpar, int *ipar);
+
+/* Checks ynew against the constraint codes; a violation or a relative change
+ * of rlx or more lowers tau and sets iret 1 with ivar the index concerned. */
+int dcnstr_(int *neq, double *y, double *ynew, int *icnstr, double *tau, double *rlx, int *iret,
+            int *ivar);
+
+/* Trial values for the step length rl along p: option 1 moves algebraic
+ * unknowns in y and differential ones in yprime, option 2 only y. */
+int dyypnw_(int *neq, double *y, double *yprime, double *cj, double *rl, double *p, int *icopt,
+            int *id, double *ynew, double *ypnew);
+
+/* The preconditioner solve handed to the entry (the argument list of
+ * dpsolilu): b := P^-1 b. */
+typedef int (*DaskrPreconditionerSolve)(int *neq, double *t, double *y, double *yprime,
+                                        double *savr, double *wk, double *cj, double *wght,
+                                        double *wp, int *iwp, double *b, double *eplin,
+                                        int *ier, double *rpar, int *ipar);
+
+/* The Krylov search's Newton iteration from the residual in delta; iernew
+ * untouched on convergence, else 1 (converging), 2 (not converging), 3 (a
+ * failed solve or line search), -1. */
+int dnsik_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
+           int *id, void *psol, double *wt, double *rpar, int *ipar, double *savr,
+           double *delta, double *r, double *yic, double *ypic, double *pwk, double *wm,
+           int *iwm, double *cj, double *tscale, double *sqrtn, double *rsqrtn, double *eplin,
+           double *epcon, double *ratemx, int *maxit, double *stptol, int *icnflg, int *icnstr,
+           int *iernew);
+
+/* One line search of the Krylov search; as dlinsd_, with savr the residual at
+ * the accepted point. rhok is not read. */
+int dlinsk_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *savr,
+            double *cj, double *tscale, double *p, double *pnrm, double *wt, double *sqrtn,
+            double *rsqrtn, int *lsoff, double *stptol, int *iret, int *ires, void *psol,
+            double *wm, int *iwm, double *rhok, double *fnrm, int *icopt, int *id, double *wp,
+            int *iwp, double *r, double *eplin, double *ynew, double *ypnew, double *pwk,
+            int *icnflg, int *icnstr, double *rlx, double *rpar, int *ipar);
+
+/* Weighted norm of the preconditioned residual P^-1 savr (times tscale |cj|
+ * when tscale > 0); with irin 0 savr = F(t, y, yprime) first. */
+int dfnrmk_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime, double *savr,
+            double *r, double *cj, double *tscale, double *wt, double *sqrtn, double *rsqrtn,
+            int *ires, void *psol, int *irin, int *ier, double *fnorm, double *eplin,
+            double *wp, int *iwp, double *pwk, double *rpar, int *ipar);
+
 /* Consistent initial values: idid 1 success, -12 failure. */
 int ddasic_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, int *icopt,
             int *id, void *jac, void *psol, double *h, double *tscale, double *wt, int *nic,
@@ -281,6 +341,17 @@ int ddasic_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq
             double *e, double *yic, double *ypic, double *pwk, double *wm, int *iwm,
             double *uround, double *epli, double *sqrtn, double *rsqrtn, double *epconi,
             double *stptol, int *jflg, int *icnflg, int *icnstr, DaskrInitialSearch nlsic);
+
+/* The caller's root functions: rval = R(t, y, yp), nrt values. */
+typedef int (*DaskrRootFunctions)(int *neq, double *t, double *y, double *yp, int *nrt,
+                                  double *rval, double *rpar, int *ipar);
+
+/* Reverse-communication location of the first root of R in [x0, x1] with
+ * r0 = R(x0), r1 = R(x1); jflag 0 starts a search. On return jflag 1 asks for
+ * rx = R(x) and another call; 2 a root at x = x1, 3 an exact zero at x1
+ * without a sign change (jroot set); 4 no root, x = x1. */
+int droots_(int *nrt, double *hmin, int *jflag, double *x0, double *x1, double *r0, double *r1,
+            double *rx, double *x, int *jroot);
 
 /* Root search of job 1 (start), 2 (further call) or 3 (after a step); irt 0
  * none, 1 a root at RWORK(51), negative an ill-defined root function. rt is

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "solvers/daskr.h"
+#include "solvers/daskr_constraints.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ struct MessageSettings {
 MessageSettings &FamilyMessageSettings() {
   static MessageSettings settings;
   return settings;
-}
-
-bool ViolatesConstraint(int code, double y) {
-  // Comparisons with a NaN are false, so a NaN violates nothing.
-  switch (code) {
-    case 2: return y <= 0.0;
-    case 1: return y < 0.0;
-    case -1: return y > 0.0;
-    case -2: return y >= 0.0;
-    default: return false;
-  }
 }
 
 }  // namespace
@@ -62,7 +52,7 @@ extern "C" int dinvwt_(int *neq, double *wt, int *ier) {
 extern "C" int dcnst0_(int *neq, double *y, int *icnstr, int *iret) {
   *iret = 0;
   for (int i = 0; i < *neq; ++i) {
-    if (ViolatesConstraint(icnstr[i], y[i])) {
+    if (qor::daskr::ViolatesConstraint(icnstr[i], y[i])) {
       *iret = i + 1;
       return 0;
     }

@@ -3,7 +3,9 @@
 // lays out the work arrays and chooses the first step; every call then steps
 // until TOUT or TSTOP can be served from the last step's interpolant, hands a
 // located discontinuity back at its restart time (or holds it while earlier
-// output times are served), and reports failures with their messages.
+// output times are served), returns at roots of the caller's root functions,
+// and reports failures with their messages. On request the first call makes
+// the initial values consistent before the first step.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -253,19 +255,14 @@ Outcome FirstCallChecks(const Call &c) {
 
   if (c.Krylov()) {
     if (KrylovParameters(c) == Outcome::Illegal) return Outcome::Illegal;
-    // Every Krylov solve applies the preconditioner, so it must be built.
+    // Every Krylov solve, and every norm of the Krylov initial-condition
+    // search, applies the preconditioner, so it must be built.
     if (info[d::info::kJacobianFlag] == 0) {
       return Illegal(
           "\n\nThe iterative linear solver needs its preconditioner set up (INFO(15) = 1).\n\n");
     }
   }
   if (InitialConditionControls(c) == Outcome::Illegal) return Outcome::Illegal;
-  if (info[d::info::kInitialCondition] > 0) {
-    // Neither is the initial-condition calculation.
-    return Illegal(
-        "\n\nThe initial-condition calculation (info[11]=%d) is not available.\n\n",
-        info[d::info::kInitialCondition]);
-  }
 
   d::LayoutOptions &o = s.layout;
   o = d::LayoutOptions{};
@@ -344,10 +341,6 @@ Outcome FirstCallChecks(const Call &c) {
   if (*c.nrt < 0) {
     qorfprintf(stderr, "\n\nIllegal number of constraints functions (=%d).\n\n", *c.nrt);
     return Illegal("\n\nThis value should be positive.\n\n");
-  }
-  if (*c.nrt > 0) {
-    // Nor the root finding.
-    return Illegal("\n\nRoot functions (nrt=%d) are not available.\n\n", *c.nrt);
   }
   if (info[d::info::kUseHmax] == 1) {
     s.hmax = c.Rw(d::rwork::HMAX);

@@ -41,11 +41,6 @@ double &At(double *a, int ld, int i, int j) {
   return a[static_cast<std::ptrdiff_t>(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld];
 }
 
-double *PreconditionerReal(double *wm, const int *iwm) {
-  return wm + iwm[d::iwork::LOCWP] - 1;
-}
-int *PreconditionerInteger(int *iwm) { return iwm + iwm[d::iwork::LOCIWP] - 1; }
-
 // A locked corrector residual at t, announced to the discontinuity record.
 void CorrectorResidual(GlobalSystem *system, int *iwm, double *t, double *y, double *yprime,
                        double *cj, double *delta, int *ires, double *rpar, int *ipar) {
@@ -296,8 +291,8 @@ int dslvk_(GlobalSystem *system, int *neq, double *y, double *t, double *yprime,
   int maxl = iwm[d::iwork::MAXL];
   int kmp = iwm[d::iwork::KMP];
   const int nrmax = iwm[d::iwork::NRMAX];
-  double *wp = PreconditionerReal(wm, iwm);
-  int *iwp = PreconditionerInteger(iwm);
+  double *wp = d::PreconditionerReal(wm, iwm);
+  int *iwp = d::PreconditionerInteger(iwm);
   *iersl = 0;
   *ires = 0;
 
@@ -412,8 +407,8 @@ int dnedk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq,
       *s = 100.0;
     }
     *iernls = 0;
-    double *wp = PreconditionerReal(wm, iwm);
-    int *iwp = PreconditionerInteger(iwm);
+    double *wp = d::PreconditionerReal(wm, iwm);
+    int *iwp = d::PreconditionerInteger(iwm);
     double temp1 = (1.0 - kXrate) / (1.0 + kXrate);
     const double temp2 = 1.0 / temp1;
     if (*jflg != 0) {

@@ -178,6 +178,13 @@ constexpr int PreconditionerRealPosition(const LayoutOptions &o) {
   return MatrixWorkLength(o) - o.lenwp + 1;
 }
 
+// The preconditioner's real and integer work of the Krylov method, placed by
+// LOCWP (within WM) and LOCIWP (within IWORK).
+inline double *PreconditionerReal(double *wm, const int *iwm) {
+  return wm + iwm[iwork::LOCWP] - 1;
+}
+inline int *PreconditionerInteger(int *iwm) { return iwm + iwm[iwork::LOCIWP] - 1; }
+
 // Column groups of the banded difference Jacobian.
 constexpr int BandColumnGroups(const LayoutOptions &o) { return o.neq / (o.ml + o.mu + 1) + 1; }
 

@@ -109,17 +109,19 @@ const std::vector<IllegalInput> &Table() {
       {"KrylovWithoutPreconditionerSetup", 4,
        [](DaskrRun &r, double &) { r.info[d::info::kKrylov] = 1; },
        "\n\nThe iterative linear solver needs its preconditioner set up (INFO(15) = 1).\n\n"},
-      // Refused until the integrator has them.
-      {"InitialConditions", 1,
-       [](DaskrRun &r, double &) { r.info[d::info::kInitialCondition] = 2; },
-       "\n\nThe initial-condition calculation (info[11]=2) is not available.\n\n"},
-      {"RootFunctions", 1,
+      {"InitialControlsWithoutIterations", 1,
        [](DaskrRun &r, double &) {
-         r.nrt = 1;
-         r.lrw += 3;  // R0, R1 and RX of the root search
-         r.rwork.resize(static_cast<size_t>(r.lrw));
+         r.info[d::info::kInitialCondition] = 2;
+         r.info[d::info::kInitialControls] = 1;
+         r.iwork[d::iwork::MXNIT] = 0;
+         r.iwork[d::iwork::MXNJ] = 1;
+         r.iwork[d::iwork::MXNH] = 1;
+         r.rwork[d::rwork::EPINIT] = 0.01;
        },
-       "\n\nRoot functions (nrt=1) are not available.\n\n"},
+       "\n\nOne of the input for info[17]=1 is illegal.\n\n"},
+      {"NegativeRootCount", 1, [](DaskrRun &r, double &) { r.nrt = -1; },
+       "\n\nIllegal number of constraints functions (=-1).\n\n"
+       "\n\nThis value should be positive.\n\n"},
   };
   return table;
 }

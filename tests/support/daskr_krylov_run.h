@@ -31,6 +31,7 @@ class KrylovRun : public DaskrRun {
     info[d::info::kKrylovParameters] = 1;
     info[d::info::kJacobianFlag] = 1;
     info[d::info::kExcludeAlgebraic] = 1;
+    psol = reinterpret_cast<void *>(&dpsolilu);
     DriverPreconditionerDefaults(n, ipar.data(), rpar.data());
     SizePreconditioner();
   }

@@ -59,6 +59,9 @@ class DaskrRun {
     o.banded = info[d::info::kBanded] == 1;
     o.userJacobian = info[d::info::kUserJacobian] == 1;
     o.excludeAlgebraic = info[d::info::kExcludeAlgebraic] == 1;
+    o.nrt = std::max(nrt, 0);
+    o.constraints = info[d::info::kConstraints] == 1 || info[d::info::kConstraints] == 3;
+    o.initialWithId = info[d::info::kInitialCondition] == 1;
     o.krylov = info[d::info::kKrylov] == 1;
     if (o.krylov && !iwork.empty()) {
       const bool given = info[d::info::kKrylovParameters] == 1;
@@ -97,7 +100,7 @@ class DaskrRun {
     const int status = qor::GuardStatus("ddaskr_", [&] {
       ddaskr_(system(), nullptr, &n, &t, y.data(), yp.data(), &tout, info.data(), rtol.data(),
               atol.data(), &idid, rwork.data(), &lrw, iwork.data(), &liw, rpar.data(),
-              ipar.data(), nullptr, nullptr, nullptr, &nrt, jroot, &smallest, &largest, bdf,
+              ipar.data(), jac, psol, rt, &nrt, jroot.data(), &smallest, &largest, bdf,
               &tleft, yleft.data(), ypleft.data());
       code = idid;
       return 0;
@@ -117,8 +120,13 @@ class DaskrRun {
   std::vector<double> rpar;
   std::vector<int> ipar;
   int lrw = 0, liw = 0;
+  // The callbacks handed to the entry; root functions with nrt > 0 need
+  // jroot resized to nrt before the call.
+  void *jac = nullptr;
+  void *psol = nullptr;
+  void *rt = nullptr;
   int nrt = 0;
-  int jroot[1] = {0};
+  std::vector<int> jroot = std::vector<int>(1, 0);
   int idid = 0;
   double tleft = 0.0;
   std::vector<double> yleft, ypleft;
