@@ -145,6 +145,8 @@ TEST(DaskrRoots, AfterARootStopOnlyTheNewZeroIsReported) {
 
 // The secant search driven by hand on one root function R(x).
 struct Search {
+  Search(double left, double right, double minimal, double (*function)(double))
+      : x0(left), x1(right), hmin(minimal), r(function) {}
   double x0, x1;
   double hmin;
   double (*r)(double);

@@ -45,6 +45,8 @@ class DaskrRun {
     clear_is_sample_time();  // a fresh run has no sample pending
     Size();
   }
+  // Krylov runs derive from it and may be held as a DaskrRun.
+  virtual ~DaskrRun() = default;
   DaskrRun(const DaskrRun &) = delete;
   DaskrRun &operator=(const DaskrRun &) = delete;
 
