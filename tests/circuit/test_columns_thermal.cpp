@@ -1,9 +1,12 @@
 // The thermal-capacity temperature columns of the steam network as netgen
 // derives them from the network data: the rows each writes, in order, and
-// the work of the family over one Jacobian, against the stated lists.
+// the work of the family over one Jacobian, against the stated lists; and
+// the same columns evaluated at real states of a run, each equal to the full
+// residual at its perturbed point.
 #include <algorithm>
 #include <set>
 
+#include "support/steam_column_checks.h"
 #include "support/steam_columns.h"
 
 namespace {
@@ -58,6 +61,44 @@ TEST(ThermalColumns, WhereTheConvectionStandsInAnOuterLayerColumn) {
     ASSERT_GE(middle, 0) << c.column;
     EXPECT_EQ(convection < middle, c.convectionFirst) << "column " << c.column;
   }
+}
+
+// At each base state every column of the family equals the full residual
+// bit for bit, runs its listed steps, writes its stated rows in order and
+// no other, and the family does its stated work; the convections of the
+// walls of pipes 21 to 24 run before the middle capacity, the others after.
+template <class Base>
+class ThermalColumnsAtRun : public qortest::AtBaseTest<Base> {};
+TYPED_TEST_SUITE(ThermalColumnsAtRun, qortest::BothBases, qortest::BaseNames);
+
+TYPED_TEST(ThermalColumnsAtRun, EqualTheFullResidualAndWriteTheirRows) {
+  const qortest::SteamRun &run = TestFixture::Run();
+  ASSERT_TRUE(run.started()) << run.errors();
+  const auto stated = qortest::StatedRows("thermal_rows.txt");
+  ASSERT_EQ(stated.size(), 72u);
+  const std::map<int, qortest::Steps> ran = qortest::ExpectColumnsEquivalent(run, stated);
+  const std::map<std::string, int> work = qortest::Work(ran);
+  for (const auto &[item, count] : qortest::StatedCounts("thermal"))
+    EXPECT_EQ(work.count(item) ? work.at(item) : 0, count) << item;
+
+  const std::pair<int, int> convectionThenMiddle[] = {{140, 2}, {92, 24}, {97, 49}, {141, 26}};
+  const std::pair<int, int> middleThenConvection[] = {{120, 10}};
+  const auto position = [&](int column, const std::string &function, int number) {
+    const qortest::Steps &steps = ran.at(column);
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (qortest::CallName(steps[i].first, steps[i].second) == function &&
+          (number < 0 || qortest::CallNumber(steps[i].first, steps[i].second) == number))
+        return int(i);
+    return -1;
+  };
+  const auto expectOrder = [&](int column, int middle, bool convectionFirst) {
+    const int convection = position(column, "thgcv2_", -1), capacity = position(column, "thc000_", middle);
+    ASSERT_GE(convection, 0) << column;
+    ASSERT_GE(capacity, 0) << column;
+    EXPECT_EQ(convection < capacity, convectionFirst) << column;
+  };
+  for (const auto &[column, middle] : convectionThenMiddle) expectOrder(column, middle, true);
+  for (const auto &[column, middle] : middleThenConvection) expectOrder(column, middle, false);
 }
 
 }  // namespace
