@@ -197,6 +197,62 @@ TEST(DaskrInitialConditionSearch, IntegrationContinuesFromTheConsistentStart) {
   EXPECT_NEAR(run->y[1], 2.0, 1e-6);
 }
 
+// The Krylov search on the same circuit: GMRES steps, preconditioned norms.
+TEST(DaskrInitialConditionSearch, KrylovSearchRespectsTheConstraintToo) {
+  const Problem p = qortest::problems::Constrained::Make();
+  KrylovRun run(p);
+  run.info[d::info::kConstraints] = 1;
+  run.info[d::info::kInitialCondition] = 1;
+  run.info[d::info::kStopAfterInitial] = 1;
+  run.SizePreconditioner();
+  run.iwork[d::iwork::ICNSTR] = 0;
+  run.iwork[d::iwork::ICNSTR + 1] = 2;
+  SetId(run, p);
+  ASSERT_EQ(run.Call(1.0), 4);
+  EXPECT_NEAR(run.y[1], 2.0, 1e-6);
+  EXPECT_NEAR(run.yp[0], -1.0, 1e-6);
+  EXPECT_GT(qortest::problems::Constrained::SmallestZ(), 0.0);
+  EXPECT_GT(run.iwork[d::iwork::NNI], 1);
+  EXPECT_GE(run.iwork[d::iwork::NPS], run.iwork[d::iwork::NNI]) << "a solve per trial at least";
+}
+
+// The search's controls given (INFO(17) = 1).
+void GiveControls(DaskrRun &run, int mxnit, int lsoff) {
+  run.info[d::info::kInitialControls] = 1;
+  run.iwork[d::iwork::MXNIT] = mxnit;
+  run.iwork[d::iwork::MXNJ] = 20;
+  run.iwork[d::iwork::MXNH] = 5;
+  run.iwork[d::iwork::LSOFF] = lsoff;
+  run.rwork[d::rwork::EPINIT] = 0.01;
+  run.rwork[d::rwork::STPTOL] = 1e-10;
+}
+
+// Three Newton iterations per matrix, converging (the third one's rate below
+// 0.8) but not converged, make the search form further matrices.
+TEST(DaskrInitialConditionSearch, SlowIterationsFormANewMatrix) {
+  std::unique_ptr<DaskrRun> run = ConstrainedRun(0, true);
+  GiveControls(*run, 3, 0);
+  ASSERT_EQ(run->Call(1.0), 4);
+  EXPECT_NEAR(run->y[1], 2.0, 1e-6);
+  EXPECT_GT(qortest::problems::Constrained::SmallestZ(), 0.0);
+  EXPECT_GT(run->iwork[d::iwork::NJE], 2) << "more than one matrix per pass";
+}
+
+// With the line search off every step is taken whole, without trial lengths.
+TEST(DaskrInitialConditionSearch, LineSearchOffTakesTheFullStep) {
+  qortest::CaptureMessages capture;
+  std::unique_ptr<DaskrRun> run = InitialConditionRun(InconsistentRobertson(), false, true);
+  run->info[d::info::kInitialPrint] = 2;
+  GiveControls(*run, 5, 1);
+  ASSERT_EQ(run->Call(40.0), 4);
+  EXPECT_NEAR(run->y[2], 0.0, 1e-7);
+  EXPECT_NEAR(run->yp[0], -0.04, 1e-7);
+  const std::string &err = capture.err();
+  EXPECT_EQ(Count(err, "Lambda="), 0u) << "no trial step lengths";
+  EXPECT_GT(run->iwork[d::iwork::NNI], 0);
+  EXPECT_EQ(Count(err, "Leaving Linesearch"), static_cast<size_t>(run->iwork[d::iwork::NNI]));
+}
+
 // z^2 + 1 = 0 has no real solution: every step size fails.
 struct NoRealRoot {
   static void Residual(GlobalSystem *, double, double *y, double *, double *delta, int *) {
