@@ -65,6 +65,16 @@ TEST(EvaluationList, HandWorkedColumnRule) {
     EXPECT_EQ(qornet::ColumnText(n->built, e, c).find("p1"), std::string::npos) << c;
 }
 
+// The wall fixture's implicit unknown is the output of a conduction whose
+// producer reads none of the unknown's copies: its own column still re-runs
+// the producer, so the implicit row compares the producer's output with the
+// perturbed unknown (-1 on the diagonal) instead of the unknown with itself.
+TEST(EvaluationList, ImplicitColumnRunsTheProducerItDoesNotRead) {
+  auto n = nettest::Number({nettest::TypesFile(), nettest::Source("tests/circuit/support/qorwall_.net")});
+  qornet::EvalList e = qornet::BuildEvalList(n->built);
+  EXPECT_EQ(qornet::ColumnText(n->built, e, 3), "V32:=y3; V6:=-V32; thcd3_ 1; row 3; V32:=y3; thc000_ 1; row 0");
+}
+
 std::string ReadText(const std::string &path) {
   std::ifstream in(path);
   std::stringstream text;

@@ -482,11 +482,9 @@ class WallNetwork : public qortest::FixtureNetwork {
   std::string Name() const override { return "qorwall_"; }
   const QorCircuitDescriptor *Circuit() const override { return qorwall_circuit(); }
 
-  // One run from 0 to 1 s in host steps of 0.1 s, with Jacobians by full
-  // residuals (run-type bit 0x100): the column list of an implicit unknown
-  // whose producer does not read it forms no implicit row.
+  // One run from 0 to 1 s in host steps of 0.1 s, Jacobians by columns.
   qortest::ResultsFile RunWall() {
-    EXPECT_EQ(Init(QOR_RUN_DYNAMIC | QOR_RUN_NO_OPTIMIZED_JACOBIAN, 0.0, 1e-8), 0);
+    EXPECT_EQ(Init(QOR_RUN_DYNAMIC, 0.0, 1e-8), 0);
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(Step(0.1 * k), 0) << k;
     EXPECT_EQ(STDSIMTerminate(), 0);
     return qortest::ReadResults(circuit + ".results");

@@ -429,6 +429,10 @@ class EvalBuilder {
 
   // The column rule: the state store, the first call, then every step of
   // the residual that one of its inputs in the changed set makes necessary.
+  // In the implicit unknown's own column its producer is taken whatever it
+  // reads: the implicit row compares the producer's output with the
+  // perturbed unknown, and without the call the slot would still hold the
+  // unknown itself, giving a zero instead of -1 on the diagonal.
   std::vector<Step> column(int c) const {
     std::vector<Step> list{{Step::StateStore, c}};
     std::set<int> changed{b_.stateMap[c]};
@@ -457,7 +461,9 @@ class EvalBuilder {
       } else if ((s.kind == Step::Run && s.index != first) || s.kind == Step::Macro) {
         const Call &call = s.kind == Step::Run ? b_.runCalls[s.index] : out_.macros[s.index];
         std::vector<int> in = CallReads(call);
-        if (std::any_of(in.begin(), in.end(), [&](int v) { return changed.count(v); })) takeCall(call, s);
+        const bool ownImplicit = c == b_.numUnknowns - 1 && s.kind == Step::Run && producesImplicit(call);
+        if (ownImplicit || std::any_of(in.begin(), in.end(), [&](int v) { return changed.count(v); }))
+          takeCall(call, s);
       }
     }
     return list;

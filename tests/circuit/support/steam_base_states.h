@@ -1,0 +1,81 @@
+// The steam network on its example inputs, brought to one of the states at
+// which its Jacobian columns are checked, and the checks every column family
+// shares: each column against the full residual bit for bit (rows, variables
+// restored, vectors untouched), the steps it ran against its generated list,
+// and the rows it wrote, in order, against the family's stated rows.
+#ifndef QOR_TEST_STEAM_BASE_STATES_H
+#define QOR_TEST_STEAM_BASE_STATES_H
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "column_equivalence.h"
+#include "quentorix_tables.h"
+#include "steam_network.h"
+
+namespace qortest {
+
+// A state of a run from the example's start: its host time (0: right after
+// the start-up). The example has no steady start yet, so its first second is
+// a transient: controllers act and the vessels' levels move.
+struct BaseState {
+  const char *name;
+  double t;
+};
+// The start, a state in the transient and one later in it.
+inline const BaseState kBaseStates[] = {{"start", 0.0}, {"mid", 0.3}, {"late", 0.6}};
+
+inline void PrintTo(const BaseState &s, std::ostream *out) { *out << s.name << " (t = " << s.t << ")"; }
+
+inline std::string BaseStateName(const ::testing::TestParamInfo<BaseState> &info) {
+  return info.param.name;
+}
+
+class SteamBaseState : public SteamNetwork, public ::testing::WithParamInterface<BaseState> {
+ protected:
+  static const QorNetworkTables &Tables() { return *qor_network_quentorix_(); }
+
+  // Starts the run and steps it to the parameter's time; false when either
+  // fails (the test then stops).
+  bool Reach() {
+    if (Create() == nullptr || Init() != 0) return false;
+    if (GetParam().t > 0.0 && Step(GetParam().t) != 0) return false;
+    t_ = GetParam().t;
+    y_ = Unknowns();
+    yp_ = Derivatives();
+    return true;
+  }
+
+  // The steps of column c as its table lists them.
+  static std::vector<std::pair<int, int>> Listed(int c) {
+    const QorNetworkTables &t = Tables();
+    std::vector<std::pair<int, int>> steps;
+    for (int s = t.columnStart[c]; s < t.columnStart[c + 1]; ++s)
+      steps.emplace_back(t.columnSteps[s].kind, t.columnSteps[s].index);
+    return steps;
+  }
+
+  // Column c checked at the reached state; failures name the column.
+  ColumnCheck Check(int c, const std::vector<int> &statedRows) {
+    const ColumnCheck check = CheckColumn(GetGlobalSystem(), t_, y_, yp_, c);
+    EXPECT_TRUE(check.Equivalent()) << check.Describe();
+    EXPECT_EQ(check.steps, Listed(c)) << "column " << c;
+    std::vector<int> rows;
+    for (const auto &[kind, index] : check.steps)
+      if (kind == QOR_NET_STEP_ROW || kind == QOR_NET_STEP_IMPLICIT_ROW) rows.push_back(index);
+    EXPECT_EQ(rows, statedRows) << "column " << c;
+    std::vector<int> sorted = statedRows;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(check.rowsWritten, sorted) << "column " << c;
+    return check;
+  }
+
+  double t_ = 0.0;
+  std::vector<double> y_, yp_;
+};
+
+}  // namespace qortest
+#endif

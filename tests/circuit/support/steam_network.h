@@ -1,0 +1,38 @@
+// The steam network registered in this process through quentorix_circuit(),
+// on a fresh copy of its example inputs, with the installation folder its
+// wall solids' library files live under.
+#ifndef QOR_TEST_STEAM_NETWORK_H
+#define QOR_TEST_STEAM_NETWORK_H
+
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_network.h"
+#include "quentorix_circuit.h"
+
+namespace qortest {
+
+class SteamNetwork : public FixtureNetwork {
+ protected:
+  void SetUp() override {
+    setenv("QOR", QOR_SOURCE_DIR "/data/qor", 1);
+    FixtureNetwork::SetUp();
+  }
+  std::string Name() const override { return "quentorix_"; }
+  const QorCircuitDescriptor *Circuit() const override { return quentorix_circuit(); }
+  std::string Inputs() const override { return QOR_SOURCE_DIR "/examples/quentorix"; }
+
+  static std::vector<double> Unknowns() {
+    const GlobalSystem *s = GetGlobalSystem();
+    return std::vector<double>(s->y, s->y + s->numUnknowns);
+  }
+  static std::vector<double> Derivatives() {
+    const GlobalSystem *s = GetGlobalSystem();
+    return std::vector<double>(s->yp, s->yp + s->numUnknowns);
+  }
+};
+
+}  // namespace qortest
+#endif
