@@ -5,7 +5,11 @@
 //           [--t0 T0] [--print-interval P] [--max-step H] [--tol TOL] [--error-type E]
 //           [--output-mode M] [--disc-printout D] [--stats S] [--runtype R] [--cautious C]
 //           [--input-count N] [--output-count N] [--final-time TF] [--dispatch-csv FILE]
-//           [--redirect] [--runs N] [--no-unload] [--summary]
+//           [--redirect] [--runs N] [--no-unload] [--no-optimized-jacobian] [--summary]
+//
+// --no-optimized-jacobian switches the per-column Jacobian off for the whole
+// process (QORDisableOptimizedSolver(1) before the first start): every
+// Jacobian column is then a full residual.
 //
 // Exit code: 0 when every call returned its success value, 1 otherwise, 2 when
 // the library cannot be loaded or lacks an export, or the command line is wrong.
@@ -92,6 +96,7 @@ struct Options {
   bool redirect = false;
   int runs = 1;
   bool unload = true;
+  bool optimizedJacobian = true;
   bool summary = false;
 };
 
@@ -152,6 +157,7 @@ Options Parse(int argc, char **argv) {
     else if (a == "--redirect") o.redirect = true;
     else if (a == "--runs") o.runs = ToInt(a, value());
     else if (a == "--no-unload") o.unload = false;
+    else if (a == "--no-optimized-jacobian") o.optimizedJacobian = false;
     else if (a == "--summary") o.summary = true;
     else Usage("unknown option " + a);
   }
@@ -273,6 +279,10 @@ class Host {
     else if (!times.empty() && times.front() > o_.t0) interval = times.front() - o_.t0;
     const double maxStep = o_.maxStep ? *o_.maxStep : std::fabs(interval);
 
+    if (!o_.optimizedJacobian) {
+      lib_.QORDisableOptimizedSolver(1);
+      std::printf("QORDisableOptimizedSolver 1\n");
+    }
     std::vector<double> inputs(static_cast<size_t>(o_.inputCount) + 1, 0.0);
     std::vector<double> outputs(static_cast<size_t>(o_.outputCount) + 1, 0.0);
     for (int run = 0; run < o_.runs; ++run) {

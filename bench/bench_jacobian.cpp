@@ -1,0 +1,126 @@
+// One Jacobian of the steam network at a state of a run on its example
+// inputs: the 169 columns by partial re-evaluation (the model's default)
+// against 169 full residuals, each column on a copy of the same base
+// residual as the integrator forms it. After both have run, the ratio of
+// their mean times is printed. Run by hand from the source tree's root, or
+// with QOR_SOURCE_DIR pointing at it:
+//   build/bench/bench_jacobian
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quentorix_.h"
+#include "quentorix_circuit.h"
+#include "runtime/qorutils.h"
+
+namespace {
+
+int Quiet(FILE *, const char *, va_list) { return 0; }
+
+// The run, started once and brought to the state every Jacobian is formed at.
+struct SteamState {
+  const QorCircuitDescriptor *circuit = quentorix_circuit();
+  std::filesystem::path dir;
+  double t = 0.3;
+  std::vector<double> y, yp, base;
+  bool ok = false;
+
+  SteamState() {
+    const char *root = getenv("QOR_SOURCE_DIR");
+    const std::filesystem::path source = root != nullptr ? root : ".";
+    const std::filesystem::path inputs = source / "examples/quentorix";
+    setenv("QOR", (source / "data/qor").c_str(), 0);
+    std::string pattern = (std::filesystem::temp_directory_path() / "qor_benchjac_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir = pattern;
+    for (const char *file : {"quentorix_.data", "quentorix_.sim"})
+      std::filesystem::copy_file(inputs / file, dir / file);
+    qorInstallFprintf(&Quiet);
+    QorRegisterCircuit(circuit);
+    setfinaltime_(t);
+    if (_constructFileNames((dir / "quentorix_").c_str(), nullptr) != 0) return;
+    if (STDSIMInitModel(0.0, 0.1, 0.1, 1e-6, 0, 0, 0, 0, 8, 0, 0, 0, nullptr, nullptr) != 0) return;
+    if (STDSIMdoAStep2(t, 0, 0, nullptr, nullptr) != 0) return;
+    const GlobalSystem *s = GetGlobalSystem();
+    y.assign(s->y, s->y + s->numUnknowns);
+    yp.assign(s->yp, s->yp + s->numUnknowns);
+    base.resize(y.size());
+    Residual(y.data(), yp.data(), base.data());
+    ok = true;
+  }
+  ~SteamState() {
+    if (ok) STDSIMTerminate();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  void Residual(double *yv, double *ypv, double *rows) const {
+    int ires = 1;
+    circuit->res(GetGlobalSystem(), t, yv, ypv, rows, &ires);
+  }
+};
+
+SteamState &State() {
+  static SteamState state;
+  return state;
+}
+
+// Mean seconds of one Jacobian by each path, for the closing ratio.
+double columnsSeconds = 0.0, residualsSeconds = 0.0;
+
+// The 169 columns as ddajac perturbs them, by the column entry or by full
+// residuals; returns the mean time of one Jacobian.
+template <bool kByColumns>
+void Jacobian(benchmark::State &bench) {
+  SteamState &s = State();
+  if (!s.ok) {
+    bench.SkipWithError("the steam network did not reach its state");
+    return;
+  }
+  std::vector<double> y = s.y, yp = s.yp, rows(y.size());
+  const double h = 1e-3, cj = 1.0 / h;
+  double seconds = 0.0;
+  long jacobians = 0;
+  for (auto _ : bench) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int c = 0; c < int(y.size()); ++c) {
+      const double del = (y[c] + 1.4901161193847656e-08 * std::fmax(std::fabs(y[c]), 1.0)) - y[c];
+      y[c] += del;
+      yp[c] += cj * del;
+      rows = s.base;
+      if (kByColumns)
+        s.circuit->Jres(GetGlobalSystem(), s.t, y.data(), yp.data(), rows.data(), c);
+      else
+        s.Residual(y.data(), yp.data(), rows.data());
+      benchmark::DoNotOptimize(rows.data());
+      y[c] = s.y[c];
+      yp[c] = s.yp[c];
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++jacobians;
+  }
+  (kByColumns ? columnsSeconds : residualsSeconds) = seconds / double(jacobians);
+  bench.counters["columns"] = double(y.size());
+}
+
+BENCHMARK(Jacobian<true>)->Name("JacobianByColumns")->Unit(benchmark::kMillisecond);
+BENCHMARK(Jacobian<false>)->Name("JacobianByFullResiduals")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  if (columnsSeconds > 0.0 && residualsSeconds > 0.0)
+    std::printf("one Jacobian: %.3f ms by columns, %.3f ms by full residuals, ratio %.4f\n",
+                1e3 * columnsSeconds, 1e3 * residualsSeconds, columnsSeconds / residualsSeconds);
+  benchmark::Shutdown();
+  return 0;
+}
