@@ -10,25 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "quentorix_circuit.h"
-#include "support/fixture_network.h"
+#include "support/steam_network.h"
 
 namespace {
 
 constexpr int kStateOfFirstCapacity = 5;  // THC000 1's temperature, unknown 0
 constexpr int kImplicitSlot = 2566;       // PID001 7's output, unknown 168
 
-class SteamExample : public qortest::FixtureNetwork {
+class SteamExample : public qortest::SteamNetwork {
  protected:
-  void SetUp() override {
-    // The wall solids' library files live under the installation folder.
-    setenv("QOR", QOR_SOURCE_DIR "/data/qor", 1);
-    FixtureNetwork::SetUp();
-  }
-  std::string Name() const override { return "quentorix_"; }
-  const QorCircuitDescriptor *Circuit() const override { return quentorix_circuit(); }
-  std::string Inputs() const override { return QOR_SOURCE_DIR "/examples/quentorix"; }
-
   // The model instance on the fresh copy, started through the export.
   int Start() {
     if (Create() == nullptr) return -1;
