@@ -6,10 +6,13 @@
 //           [--output-mode M] [--disc-printout D] [--stats S] [--runtype R] [--cautious C]
 //           [--input-count N] [--output-count N] [--final-time TF] [--dispatch-csv FILE]
 //           [--redirect] [--runs N] [--no-unload] [--no-optimized-jacobian] [--summary]
+//           [--set-double INDEX=VALUE]...
 //
 // --no-optimized-jacobian switches the per-column Jacobian off for the whole
 // process (QORDisableOptimizedSolver(1) before the first start): every
 // Jacobian column is then a full residual.
+// --set-double sets a real parameter-table entry before the first start-up;
+// the library keeps a host-set value for every later run of the load.
 //
 // Exit code: 0 when every call returned its success value, 1 otherwise, 2 when
 // the library cannot be loaded or lacks an export, or the command line is wrong.
@@ -25,6 +28,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quentorix_.h"
@@ -98,6 +102,7 @@ struct Options {
   bool unload = true;
   bool optimizedJacobian = true;
   bool summary = false;
+  std::vector<std::pair<int, double>> setDoubles;  // entry, value; in command-line order
 };
 
 [[noreturn]] void Usage(const std::string &why) {
@@ -121,6 +126,13 @@ int ToInt(const std::string &option, const std::string &text) {
   if (text.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
     Usage(option + " expects an integer, not '" + text + "'");
   return static_cast<int>(v);
+}
+
+// "INDEX=VALUE" of --set-double.
+std::pair<int, double> ToEntryValue(const std::string &option, const std::string &text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) Usage(option + " expects INDEX=VALUE, not '" + text + "'");
+  return {ToInt(option, text.substr(0, eq)), ToDouble(option, text.substr(eq + 1))};
 }
 
 Options Parse(int argc, char **argv) {
@@ -159,6 +171,7 @@ Options Parse(int argc, char **argv) {
     else if (a == "--no-unload") o.unload = false;
     else if (a == "--no-optimized-jacobian") o.optimizedJacobian = false;
     else if (a == "--summary") o.summary = true;
+    else if (a == "--set-double") o.setDoubles.push_back(ToEntryValue(a, value()));
     else Usage("unknown option " + a);
   }
   if (o.lib.empty()) Usage("--lib is required");
@@ -268,6 +281,12 @@ class Host {
     if (o_.circuit)
       Report("_constructFileNames",
              lib_._constructFileNames(o_.circuit->c_str(), o_.ext ? o_.ext->c_str() : nullptr), 0);
+
+    for (const auto &[entry, value] : o_.setDoubles) {
+      char name[96];
+      std::snprintf(name, sizeof name, "QORSetParam_double %d %.17g", entry, value);
+      Report(name, lib_.QORSetParam_double(entry, value), 1);
+    }
 
     const std::vector<double> times = HostTimes(o_);
     const double finalTime = o_.finalTime ? *o_.finalTime : (times.empty() ? o_.t0 : times.back());

@@ -162,10 +162,10 @@ extern "C" int qorInitializeConditions(GlobalSystem *system, double t0, int outp
   system->firstCall = 1;
   system->coldStart = 1;
   system->time = -1e30;
-  for (int i = 0; i < system->numExplicit; ++i) {
-    system->stepLimitCount[i] = 0;
-    system->yp[i] = 0.0;
-  }
+  // The parameter file and the start-up give every value a run starts from;
+  // a value they leave alone must not be the previous run's.
+  ClearRunValues(system);
+  for (int i = 0; i < system->numExplicit; ++i) system->stepLimitCount[i] = 0;
   if (system->implicitIntWork != nullptr)
     for (int i = 0; i < args.liw; ++i) system->implicitIntWork[i] = 0;
   // Every run starts with an empty message ring and fresh discontinuity

@@ -12,6 +12,9 @@
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
 #   -DCSV=name|lines|fields                       shape of a dispatcher file
+#   -DSAME_RESULTS_AS=a|b|c                       qorhost arguments of a reference run on
+#                                                 its own fresh copy; both results files
+#                                                 must be equal byte for byte
 # In every text @D@ stands for the circuit path, @W@ for the work folder and
 # \\n for a line end.
 cmake_minimum_required(VERSION 3.25)
@@ -106,6 +109,22 @@ if(DEFINED CSV)
       break()
     endif()
   endforeach()
+endif()
+if(DEFINED SAME_RESULTS_AS)
+  expand(SAME_RESULTS_AS)
+  set(reference "${WORK}.reference")
+  file(REMOVE_RECURSE "${reference}")
+  file(COPY "${INPUTS}/" DESTINATION "${reference}")
+  execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${reference}/${CIRCUIT}"
+                          ${SAME_RESULTS_AS}
+                  OUTPUT_VARIABLE ref_out ERROR_VARIABLE ref_err RESULT_VARIABLE ref_rc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${CIRCUIT}.results"
+                          "${reference}/${CIRCUIT}.results" RESULT_VARIABLE differ)
+  if(NOT ref_rc STREQUAL "0")
+    string(APPEND failures "the reference run ended with ${ref_rc}:\n${ref_out}${ref_err}")
+  elseif(NOT differ STREQUAL "0")
+    string(APPEND failures "the results file differs from the reference run's\n")
+  endif()
 endif()
 if(failures)
   message(FATAL_ERROR "${failures}--- standard output:\n${out}--- standard error:\n${err}")
