@@ -159,6 +159,9 @@ const BadCase kBad[] = {
      "no CONS00 9"},
     {"variable the type lacks", "heater", "type THHF0\n  fixed p1.T degC 0  # a\nend\n",
      "THHF0 has no fixed p1.T"},
+    {"two steady values for one entry", "steady",
+     "steady CONS00 1\n  value = 1  # a\nend\nsteady CONS00 1-2\n  value = 2  # b\nend\n",
+     "\"value\" of CONS00 1 already set by the steady value at"},
     {"block left open", "zz_last", "inst CONS00 1\n  value = 1  # a\n",
      "block not closed by \"end\""},
 };

@@ -139,7 +139,7 @@ class Reader {
   }
 
  private:
-  enum class Block { None, Type, Role, Instance, Sim };
+  enum class Block { None, Type, Role, Instance, Steady, Sim };
 
   void Take(const Line &line) {
     const std::string &w = line.words[0];
@@ -152,6 +152,7 @@ class Reader {
       case Block::Type: out_->types.back().decls.push_back(ParseDeclaration(line)); break;
       case Block::Role: out_->roles.back().sets.push_back(ParseSetting(line)); break;
       case Block::Instance: out_->instances.back().sets.push_back(ParseSetting(line)); break;
+      case Block::Steady: out_->steady.back().sets.push_back(ParseSetting(line)); break;
       case Block::Sim: {
         Declaration d = ParseDeclaration(line);
         if (d.kind == Kind::Real) out_->sim.reals.push_back(d);
@@ -175,6 +176,9 @@ class Reader {
     } else if (w == "inst" && line.words.size() == 3) {
       out_->instances.push_back({line.words[1], ParseNumbers(line.words[2], line.pos), {}, line.pos});
       block_ = Block::Instance;
+    } else if (w == "steady" && line.words.size() == 3) {
+      out_->steady.push_back({line.words[1], ParseNumbers(line.words[2], line.pos), {}, line.pos});
+      block_ = Block::Steady;
     } else if (w == "sim" && line.words.size() == 1) {
       if (out_->sim.present) throw NetDataError(line.pos, "second \"sim\" block");
       out_->sim.present = true;
@@ -182,7 +186,7 @@ class Reader {
       block_ = Block::Sim;
     } else {
       throw NetDataError(line.pos, "expected \"type TYPE\", \"role TYPE \\\"text\\\"\", "
-                                   "\"inst TYPE NUMBERS\" or \"sim\"");
+                                   "\"inst TYPE NUMBERS\", \"steady TYPE NUMBERS\" or \"sim\"");
     }
   }
 

@@ -74,6 +74,9 @@ struct ParamSource {
   std::vector<TypeBlock> types;
   std::vector<RoleBlock> roles;
   std::vector<InstanceBlock> instances;
+  // "steady TYPE 1-3,7": values of a stabilised operating point, written by
+  // paramgen --steady-from; they take precedence over every other level.
+  std::vector<InstanceBlock> steady;
   SimBlock sim;
 };
 

@@ -152,13 +152,20 @@ class Resolver {
       if (matched == 0)
         throw NetDataError(role.pos, "no " + t.name + " has a role containing \"" + role.match + "\"");
     }
-    for (const InstanceBlock &block : source_.instances) {
+    TakeInstanceBlocks(source_.instances, instanceValues_, "exception");
+    TakeInstanceBlocks(source_.steady, steadyValues_, "steady value");
+  }
+
+  void TakeInstanceBlocks(const std::vector<InstanceBlock> &blocks,
+                          std::map<std::pair<int, std::string>, const Value *> &level,
+                          const std::string &what) {
+    for (const InstanceBlock &block : blocks) {
       const TypeDef &t = Type(block.type, block.pos);
       if (!types_.count(t.name)) throw NetDataError(block.pos, "type " + t.name + " has no block");
       for (int k : block.numbers) {
         const int global = net_.findInstance(t.name, k);
         if (global < 0) throw NetDataError(block.pos, "no " + t.name + " " + std::to_string(k));
-        for (const Setting &s : block.sets) Put(instanceValues_, global, s, "exception");
+        for (const Setting &s : block.sets) Put(level, global, s, what);
       }
     }
   }
@@ -193,13 +200,14 @@ class Resolver {
     const auto key = std::make_pair(e.owner, r.decl->name);
     if (auto it = roleValues_.find(key); it != roleValues_.end()) r.value = it->second;
     if (auto it = instanceValues_.find(key); it != instanceValues_.end()) r.value = it->second;
+    if (auto it = steadyValues_.find(key); it != steadyValues_.end()) r.value = it->second;
     return r;
   }
 
   const BuiltNetwork &net_;
   const ParamSource &source_;
   std::map<std::string, TypeParams> types_;
-  std::map<std::pair<int, std::string>, const Value *> roleValues_, instanceValues_;
+  std::map<std::pair<int, std::string>, const Value *> roleValues_, instanceValues_, steadyValues_;
 };
 
 }  // namespace

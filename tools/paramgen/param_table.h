@@ -1,6 +1,6 @@
 // The parameter source resolved against a numbered network: one value per
-// parameter-table entry, in table order, from the instance's exception, else
-// its role, else its type's default.
+// parameter-table entry, in table order, from the instance's steady value,
+// else its exception, else its role, else its type's default.
 #ifndef QOR_PARAMGEN_PARAM_TABLE_H
 #define QOR_PARAMGEN_PARAM_TABLE_H
 

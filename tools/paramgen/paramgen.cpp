@@ -3,6 +3,11 @@
 // source, and lists the table with names, units and values.
 //
 //   paramgen [--data FILE] [--sim FILE] [--list] FILE...
+//   paramgen --steady-from RESULTS --steady-out FILE FILE...
+//
+// --steady-from writes the steady start of a stabilising run's results file
+// (its last record) as "steady" blocks of the parameter source into
+// --steady-out; the next regeneration takes them.
 //
 // Files ending in ".net" are the network (types and instances), every other
 // file is parameter source. Exit status: 0 success, 2 bad data or usage
@@ -18,10 +23,13 @@
 #include "circuit/netlib/net_parser.h"
 #include "param_source.h"
 #include "param_table.h"
+#include "steady_start.h"
 
 namespace {
 
-const char kUsage[] = "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n";
+const char kUsage[] =
+    "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n"
+    "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n";
 
 // The run-settings file holds eight reals and ten integers.
 constexpr size_t kSimReals = 8;
@@ -38,17 +46,20 @@ void WriteFile(const std::string &path, const std::string &text) {
 }
 
 int Run(int argc, char **argv) {
-  std::string dataPath, simPath;
+  std::string dataPath, simPath, steadyFrom, steadyOut;
   bool list = false;
   std::vector<std::string> netFiles, paramFiles;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--data" || arg == "--sim") {
+    if (arg == "--data" || arg == "--sim" || arg == "--steady-from" || arg == "--steady-out") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "paramgen: %s needs a file\n%s", arg.c_str(), kUsage);
         return 2;
       }
-      (arg == "--data" ? dataPath : simPath) = argv[++i];
+      (arg == "--data"          ? dataPath
+       : arg == "--sim"         ? simPath
+       : arg == "--steady-from" ? steadyFrom
+                                : steadyOut) = argv[++i];
     } else if (arg == "--list") {
       list = true;
     } else if (arg.rfind("--", 0) == 0) {
@@ -58,7 +69,10 @@ int Run(int argc, char **argv) {
       (EndsWith(arg, ".net") ? netFiles : paramFiles).push_back(arg);
     }
   }
-  if (netFiles.empty() || paramFiles.empty() || (dataPath.empty() && simPath.empty() && !list)) {
+  const bool steady = !steadyFrom.empty() || !steadyOut.empty();
+  if (netFiles.empty() || paramFiles.empty() ||
+      (steady ? steadyFrom.empty() || steadyOut.empty() || !dataPath.empty() || !simPath.empty() || list
+              : dataPath.empty() && simPath.empty() && !list)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -66,6 +80,12 @@ int Run(int argc, char **argv) {
   const qornet::BuiltNetwork built = qornet::BuildNetwork(net);
   const qorparam::ParamSource source = qorparam::ReadParamSource(paramFiles);
   const qorparam::ParamTable table = qorparam::ResolveParams(built, source);
+  if (steady) {
+    const qorparam::ResultsRecord last = qorparam::ReadLastRecord(steadyFrom, built.numVariables);
+    const std::string name = steadyFrom.substr(steadyFrom.find_last_of('/') + 1);
+    WriteFile(steadyOut, qorparam::SteadyText(table, last, name));
+    return 0;
+  }
 
   // Everything is derived before anything is written.
   const std::string data = qorparam::DataText(table);
