@@ -183,16 +183,6 @@ extern "C" void ClearGlobalSystem(GlobalSystem *system) {
     std::memset(system->lockFlags, 0, static_cast<size_t>(system->numExplicit) * sizeof(int));
 }
 
-extern "C" void ClearRunValues(GlobalSystem *system) {
-  if (system == nullptr) return;
-  const size_t n = system->numUnknowns > 0 ? static_cast<size_t>(system->numUnknowns) : 0;
-  const size_t v = system->numVariables > 0 ? static_cast<size_t>(system->numVariables) : 0;
-  if (system->y) std::memset(system->y, 0, n * sizeof(double));
-  if (system->yp) std::memset(system->yp, 0, n * sizeof(double));
-  if (system->variables) std::memset(system->variables, 0, v * sizeof(double));
-  if (system->variableCopy) std::memset(system->variableCopy, 0, v * sizeof(double));
-}
-
 extern "C" GlobalSystem *SetGlobalSystem(GlobalSystem *system) {
   Dulwix_GlobalSystem = system;
   return system;

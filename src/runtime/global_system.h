@@ -120,10 +120,6 @@ struct GlobalSystem {
 GlobalSystem *InitGlobalSystem(int explicitStates, int variables, int unknowns, int extraReals);
 void DeleteGlobalSystem(GlobalSystem *system);
 void ClearGlobalSystem(GlobalSystem *system);
-/* The unknowns, their derivatives and the variables back to zero, as a fresh
- * load has them: a run starts from its parameter file, not from the values
- * the previous run of the same load ended with. */
-void ClearRunValues(GlobalSystem *system);
 GlobalSystem *SetGlobalSystem(GlobalSystem *system);
 GlobalSystem *GetGlobalSystem(void);
 void SetGlobalSystemFixed(GlobalSystem *system, int count, const int *indices);

@@ -2,6 +2,7 @@
 // circuit, the start-up of a run, one host step and the end of a run.
 #include "lifecycle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -147,6 +148,23 @@ extern "C" void qorInitModel(GlobalSystem *system, double t0, double printInterv
                 discontinuityPrintout, statistics, runType, cautious);
   if (qorInitializeConditions(system, t0, outputCount) == 0) QorExit(1);
 }
+
+namespace {
+
+// The unknowns, their derivatives and the variables back to zero, as a fresh
+// load has them: a run starts from its parameter file and its start-up, not
+// from the values the previous run of the same load ended with.
+void ClearRunValues(GlobalSystem *system) {
+  const size_t n = system->numUnknowns > 0 ? static_cast<size_t>(system->numUnknowns) : 0;
+  const size_t v = system->numVariables > 0 ? static_cast<size_t>(system->numVariables) : 0;
+  if (system->y != nullptr) std::fill(system->y, system->y + n, 0.0);
+  if (system->yp != nullptr) std::fill(system->yp, system->yp + n, 0.0);
+  if (system->variables != nullptr) std::fill(system->variables, system->variables + v, 0.0);
+  if (system->variableCopy != nullptr)
+    std::fill(system->variableCopy, system->variableCopy + v, 0.0);
+}
+
+}  // namespace
 
 extern "C" int qorInitializeConditions(GlobalSystem *system, double t0, int outputCount) {
   const IntegratorArguments args = ArgumentsFor("QORInitializeConditions");

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "file_names.h"
 #include "heap_copy.h"
@@ -40,6 +44,43 @@ struct FreeDeleter {
 };
 
 constexpr char kNoDataFile[] = "(no data file)";
+
+// The values the host set, kept beside the table. A run starts with its
+// states and variables cleared, so a host-set state or fixed variable would
+// be lost if the load merely skipped its line; the load puts the host's value
+// back instead.
+using HostValue = std::variant<int, double, std::string>;
+
+std::map<std::pair<const ModelData *, int>, HostValue> &HostValues() {
+  static std::map<std::pair<const ModelData *, int>, HostValue> values;
+  return values;
+}
+
+// The entry's present value, as the host just set it.
+bool CurrentValue(ModelData *data, int i, HostValue *value) {
+  int n = 0;
+  double x = 0.0;
+  char *text = nullptr;
+  if (GetParameter_int(data, i, &n) == QOR_PARAM_OK) {
+    *value = n;
+  } else if (GetParameter_double(data, i, &x) == QOR_PARAM_OK) {
+    *value = x;
+  } else if (GetParameter_string(data, i, &text) == QOR_PARAM_OK) {
+    *value = std::string(text != nullptr ? text : "");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int RestoreHostValue(ModelData *data, int i) {
+  const auto it = HostValues().find({data, i});
+  if (it == HostValues().end()) return QOR_PARAM_OK;  // nothing kept: the value stays
+  const HostValue &v = it->second;
+  if (const int *n = std::get_if<int>(&v)) return SetParameter_int(data, i, *n);
+  if (const double *x = std::get_if<double>(&v)) return SetParameter_double(data, i, *x);
+  return SetParameter_string(data, i, std::get<std::string>(v).c_str());
+}
 
 }  // namespace
 
@@ -181,7 +222,10 @@ extern "C" int FindParamFromVariable(ModelData *data, int variable, int *entry, 
 }
 
 extern "C" void SetParameterAsUserDefined(ModelData *data, int i) {
-  if (Entry(data, i) != nullptr) data->entries[i].source = QOR_PARAM_FROM_HOST;
+  if (Entry(data, i) == nullptr) return;
+  data->entries[i].source = QOR_PARAM_FROM_HOST;
+  HostValue value;
+  if (CurrentValue(data, i, &value)) HostValues()[{data, i}] = std::move(value);
 }
 
 extern "C" int SetParameterFromString(ModelData *data, int i, const char *text) {
@@ -232,8 +276,8 @@ extern "C" int LoadParameterFromFile(const char *path, ModelData *data) {
       result = QOR_PARAM_SHORT_FILE;
       break;
     }
-    if (data->entries[i].source != QOR_PARAM_FROM_FILE) continue;
-    result = SetParameterFromString(data, i, line);
+    result = data->entries[i].source == QOR_PARAM_FROM_FILE ? SetParameterFromString(data, i, line)
+                                                            : RestoreHostValue(data, i);
     if (result != QOR_PARAM_OK) break;
   }
   std::free(line);

@@ -12,6 +12,8 @@
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
 #   -DCSV=name|lines|fields                       shape of a dispatcher file
+#   -DCSV_VALUES=name|field|value|line|line...    a dispatcher file's field (from 1)
+#                                                 holds value on each listed line
 #   -DSAME_RESULTS_AS=a|b|c                       qorhost arguments of a reference run on
 #                                                 its own fresh copy; both results files
 #                                                 must be equal byte for byte
@@ -107,6 +109,21 @@ if(DEFINED CSV)
     if(NOT n EQUAL fields)
       string(APPEND failures "${name}: a line has ${n} fields, expected ${fields}\n")
       break()
+    endif()
+  endforeach()
+endif()
+if(DEFINED CSV_VALUES)
+  expand(CSV_VALUES)
+  list(POP_FRONT CSV_VALUES name field value)
+  file(STRINGS "${WORK}/${name}" rows)
+  foreach(line IN LISTS CSV_VALUES)
+    math(EXPR at "${line} - 1")
+    list(GET rows ${at} row)
+    string(REPLACE "," ";" values "${row}")
+    math(EXPR column "${field} - 1")
+    list(GET values ${column} got)
+    if(NOT got STREQUAL value)
+      string(APPEND failures "${name} line ${line} field ${field} is ${got}, expected ${value}\n")
     endif()
   endforeach()
 endif()
