@@ -16,23 +16,14 @@
 
 namespace {
 
-// The function a run or macro step calls ("thc000_", "tpffs00_macro1_") and
-// the instance's number.
-std::pair<std::string, int> Called(const QorNetworkTables &t, int kind, int index) {
-  const std::string text = qortest::StepNotation(t, {kind, index});
-  const size_t space = text.find(' ');
-  return {text.substr(0, space), std::stoi(text.substr(space + 1))};
-}
-
 struct CallRecorder : qorcircuit::StepObserver {
-  const QorNetworkTables &tables;
   int column = -1;
   std::map<std::string, int> calls;                      // by function
   std::map<std::string, std::set<int>> portPieceColumns;  // "tpffs00 3": columns
-  explicit CallRecorder(const QorNetworkTables &t) : tables(t) {}
   void OnStep(int kind, int index) override {
     if (kind != QOR_NET_STEP_RUN && kind != QOR_NET_STEP_MACRO) return;
-    const auto [function, number] = Called(tables, kind, index);
+    const std::string function = qortest::CallName(kind, index);
+    const int number = qortest::CallNumber(kind, index);
     ++calls[function];
     const size_t macro = function.find("_macro");
     if (macro != std::string::npos && (function.rfind("tpffs00", 0) == 0 || function.rfind("tpfsch00", 0) == 0))
@@ -66,7 +57,7 @@ class OneJacobian : public qortest::SteamBaseState {
 
 TEST_P(OneJacobian, CallsEachRunFunctionItsStatedNumberOfTimes) {
   ASSERT_TRUE(Reach()) << err();
-  CallRecorder recorder(Tables());
+  CallRecorder recorder;
   FormByColumns(recorder);
   int all = 0;
   for (const auto &[function, count] : recorder.calls) all += count;
@@ -89,7 +80,7 @@ TEST_P(OneJacobian, CallsEachRunFunctionItsStatedNumberOfTimes) {
 // A vessel's port pieces run in its own two columns and in no other.
 TEST_P(OneJacobian, PortPiecesRunOnlyInTheirVesselsColumns) {
   ASSERT_TRUE(Reach()) << err();
-  CallRecorder recorder(Tables());
+  CallRecorder recorder;
   FormByColumns(recorder);
   const std::map<std::string, std::set<int>> stated = {
       {"tpffs00 1", {98, 99}},   {"tpffs00 2", {143, 144}}, {"tpffs00 3", {145, 146}}, {"tpffs00 4", {147, 148}},

@@ -14,6 +14,7 @@
 
 #include "column_equivalence.h"
 #include "quentorix_tables.h"
+#include "steam_column_checks.h"
 #include "steam_network.h"
 
 namespace qortest {
@@ -49,20 +50,11 @@ class SteamBaseState : public SteamNetwork, public ::testing::WithParamInterface
     return true;
   }
 
-  // The steps of column c as its table lists them.
-  static std::vector<std::pair<int, int>> Listed(int c) {
-    const QorNetworkTables &t = Tables();
-    std::vector<std::pair<int, int>> steps;
-    for (int s = t.columnStart[c]; s < t.columnStart[c + 1]; ++s)
-      steps.emplace_back(t.columnSteps[s].kind, t.columnSteps[s].index);
-    return steps;
-  }
-
   // Column c checked at the reached state; failures name the column.
   ColumnCheck Check(int c, const std::vector<int> &statedRows) {
     const ColumnCheck check = CheckColumn(GetGlobalSystem(), t_, y_, yp_, c);
     EXPECT_TRUE(check.Equivalent()) << check.Describe();
-    EXPECT_EQ(check.steps, Listed(c)) << "column " << c;
+    EXPECT_EQ(check.steps, ListedSteps(c)) << "column " << c;
     std::vector<int> rows;
     for (const auto &[kind, index] : check.steps)
       if (kind == QOR_NET_STEP_ROW || kind == QOR_NET_STEP_IMPLICIT_ROW) rows.push_back(index);
