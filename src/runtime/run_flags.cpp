@@ -223,6 +223,10 @@ extern "C" int UseDASKR_(void) {
   const RunFlagsStruct *flags = CurrentFlags();
   return flags ? flags->daeSolver : 0;
 }
+extern "C" int GetMaxBdfOrder_(void) {
+  const RunFlagsStruct *flags = CurrentFlags();
+  return flags ? flags->maxBdfOrder : DefaultRunFlagsStruct.maxBdfOrder;
+}
 extern "C" int IsCautiousCIVSearchOnly_(void) {
   const RunFlagsStruct *flags = CurrentFlags();
   return flags ? flags->cautiousCivSearchOnly : 0;

@@ -93,6 +93,8 @@ void SetFixedTimeStep(double h);
 double getfixedtimestep_(void);
 void setDAEsolver_(int v);
 int UseDASKR_(void);
+/* The highest BDF order the DAE integrators may use (5 before validation). */
+int GetMaxBdfOrder_(void);
 int IsCautiousCIVSearchOnly_(void);
 int isvisible_(void);
 
