@@ -216,6 +216,34 @@ TEST_P(RelayCrossing, RecordsAndMessageAtTheCrossing) {
   EXPECT_EQ(*Stats(run.system()).discontinuities, 1);
 }
 
+// A crossing 5e-8 before the print time 0.4 (below 1e-6 of the interval):
+// the restart serves that print time with a record at the restart time, and
+// the next print time is 0.5. Discontinuity printout adds the record just left
+// of the crossing and a second one at the restart time.
+TEST_P(OnBothSolvers, RestartJustBeforeAPrintTimeServesIt) {
+  constexpr double kSwitch = 0.4 - 5e-8;
+  for (int discprint : {0, 1}) {
+    problems::Relay::Switch() = kSwitch;
+    WholeRun run(problems::Relay::Make(), {.daskr = GetParam(),
+                                           .tinc = 0.1,
+                                           .nstates = 2,
+                                           .rtol = 1e-8,
+                                           .atol = 1e-8,
+                                           .discprint = discprint});
+    ASSERT_EQ(run.Run(0.0, 0.6), 1);
+    std::vector<double> expected = {0.0, 0.1, 0.2, 0.3};
+    if (discprint) expected.push_back(kSwitch);  // just left of the crossing
+    expected.push_back(kSwitch);                 // the restart, for print time 0.4
+    if (discprint) expected.push_back(kSwitch);  // and as the restart record
+    expected.insert(expected.end(), {0.5, 0.6});
+    const std::vector<qortest::Record> records = DriverRecords();
+    ASSERT_EQ(records.size(), expected.size()) << "discprint " << discprint;
+    for (size_t k = 0; k < records.size(); ++k) {
+      EXPECT_NEAR(records[k].t, expected[k], 1e-9) << "discprint " << discprint << ", record " << k;
+    }
+  }
+}
+
 // ------------------------------------------------- fall-back to direct
 
 TEST(WholeRunFallback, TwoUnknownsRunOnTheDirectIntegrator) {

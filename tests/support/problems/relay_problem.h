@@ -1,11 +1,12 @@
 // A state crossing for the discontinuity protocol of whole runs:
 //
 //   Relay   x1' = 1, x2' = r, 0 = z - r, from x = (0, 0), z = 0, where the
-//           relay r switches from 0 to 1 when x1 passes kSwitch. A checking
+//           relay r switches from 0 to 1 when x1 passes Switch() (0.37
+//           unless a test sets another time). A checking
 //           evaluation that finds x1 past the switch with the relay still
 //           off reports a crossing to locate (and logs a discontinuity
 //           message); the next free evaluation switches it. So x1 = t,
-//           x2 = z = 0 before the switch and x2 = t - kSwitch, z = 1 after.
+//           x2 = z = 0 before the switch and x2 = t - Switch(), z = 1 after.
 //
 // The relay is also copied into variable 0, as a generated circuit keeps a
 // submodel's output, so a consistent restart sees the model changed.
@@ -21,6 +22,10 @@ namespace qortest::problems {
 
 struct Relay {
   static constexpr double kSwitch = 0.37;
+  static double &Switch() {
+    static double t = kSwitch;
+    return t;
+  }
   static constexpr char kMessage[] = "relay_ instance 1 switched on";
 
   static int &State() {
@@ -30,7 +35,7 @@ struct Relay {
   static void Residual(GlobalSystem *system, double, double *y, double *yp, double *delta,
                        int *ires) {
     ++Evaluations();
-    const bool past = y[0] > kSwitch;
+    const bool past = y[0] > Switch();
     if (*ires == QOR_DISCON_FREE) State() = past ? 1 : 0;
     if (*ires == QOR_DISCON_CHECKING && past != (State() == 1)) {
       FlushMessage(kMessage);
@@ -48,8 +53,8 @@ struct Relay {
     return {3, &Residual, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0, 0, 1}};
   }
   static std::vector<double> Exact(double t) {
-    return t <= kSwitch ? std::vector<double>{t, 0.0, 0.0}
-                        : std::vector<double>{t, t - kSwitch, 1.0};
+    return t <= Switch() ? std::vector<double>{t, 0.0, 0.0}
+                         : std::vector<double>{t, t - Switch(), 1.0};
   }
 };
 
