@@ -17,7 +17,8 @@
 #include <string_view>
 
 #include "runtime/messages.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
+#include "expressions/gp_store.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "cosim/cosim.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
 
 namespace {
 

@@ -14,7 +14,10 @@
 #include "run_flags.h"
 #include "run_stats.h"
 #include "sim_options.h"
-#include "standins/later_subsystems.h"
+#include "solvers/integrator_driver.h"
+#include "solvers/wallclock.h"
+#include "expressions/gp_store.h"
+#include "expressions/expr_store.h"
 #include "solvers/explicit_driver.h"
 #include "solvers/automatic_linear_analysis.h"
 

@@ -25,7 +25,7 @@
 #include "solvers/integrator_driver.h"
 #include "solvers/la_request.h"
 #include "solvers/linpack.h"
-#include "standins/later_subsystems.h"
+#include "runtime/global_system.h"
 #include "state_locks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "messages.h"
-#include "standins/expression_seam.h"
+#include "expressions/hidden/hidden_cipher.h"
 #include "strings.h"
 
 namespace qor {

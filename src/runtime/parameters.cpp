@@ -15,7 +15,7 @@
 #include "heap_copy.h"
 #include "line_readers.h"
 #include "messages.h"
-#include "standins/expression_seam.h"
+#include "expressions/gp_store.h"
 
 namespace {
 

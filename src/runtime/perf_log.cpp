@@ -6,7 +6,7 @@
 #include "discontinuity.h"
 #include "file_names.h"
 #include "messages.h"
-#include "standins/later_subsystems.h"
+#include "runtime/global_system.h"
 #include "solvers/automatic_linear_analysis.h"
 
 namespace {

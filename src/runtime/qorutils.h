@@ -28,7 +28,6 @@
 #include "perf_log.h"
 #include "lifecycle.h"
 #include "state_locks.h"
-#include "standins/later_subsystems.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/la_request.h"
 #include "solvers/linearize.h"

@@ -6,7 +6,7 @@
 #include "file_names.h"
 #include "messages.h"
 #include "run_stats.h"
-#include "standins/later_subsystems.h"
+#include "runtime/global_system.h"
 
 extern "C" const RunFlagsStruct DefaultRunFlagsStruct = {
     /*continuation*/ 0,

@@ -15,7 +15,9 @@
 #include "paths.h"
 #include "platform/platform.h"
 #include "runtime/heap_copy.h"
-#include "standins/expression_seam.h"
+#include "expressions/gp_store.h"
+#include "expressions/expressions.h"
+#include "tables/spline_services.h"
 #include "strings.h"
 
 namespace {

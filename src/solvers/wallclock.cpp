@@ -10,7 +10,8 @@
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
 #include "runtime/run_params.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
+#include "solvers/fixed_step.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "runtime/circuit_binding.h"
 #include "runtime/exit.h"
 #include "runtime/file_names.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 

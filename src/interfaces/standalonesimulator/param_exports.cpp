@@ -6,7 +6,9 @@
 #include "runtime/exit.h"
 #include "runtime/file_names.h"
 #include "runtime/parameters.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
+#include "expressions/gp_store.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "runtime/results_output.h"
 #include "runtime/run_flags.h"
 #include "runtime/sim_options.h"
-#include "runtime/standins/later_subsystems.h"
+#include "runtime/global_system.h"
+#include "runtime/lifecycle.h"
 
 namespace {
 
