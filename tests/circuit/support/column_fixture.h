@@ -20,14 +20,6 @@ class ColumnFixture : public FixtureNetwork {
   const QorCircuitDescriptor *Circuit() const override { return qorjacfix_circuit(); }
 
   static const QorNetworkTables &Tables() { return *qor_network_qorjacfix_(); }
-  static std::vector<double> Unknowns() {
-    const GlobalSystem *s = GetGlobalSystem();
-    return std::vector<double>(s->y, s->y + s->numUnknowns);
-  }
-  static std::vector<double> Derivatives() {
-    const GlobalSystem *s = GetGlobalSystem();
-    return std::vector<double>(s->yp, s->yp + s->numUnknowns);
-  }
 };
 
 }  // namespace qortest

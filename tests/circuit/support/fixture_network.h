@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "../../support/capture.h"
 #include "../../support/results_reader.h"
@@ -73,6 +74,15 @@ class FixtureNetwork : public ::testing::Test {
     GlobalSystem *system = GetGlobalSystem();
     qorSetOptions(system, 0.1, 0.1, 1e-6, 0, 0, 0, 0, runType, 0);
     return system;
+  }
+  // The running instance's unknowns and their derivatives, copied.
+  static std::vector<double> Unknowns() {
+    const GlobalSystem *s = GetGlobalSystem();
+    return std::vector<double>(s->y, s->y + s->numUnknowns);
+  }
+  static std::vector<double> Derivatives() {
+    const GlobalSystem *s = GetGlobalSystem();
+    return std::vector<double>(s->yp, s->yp + s->numUnknowns);
   }
   void Write(const char *suffix, const std::string &text) const {
     std::ofstream(circuit + suffix, std::ios::binary) << text;

@@ -23,15 +23,6 @@ class SteamNetwork : public FixtureNetwork {
   std::string Name() const override { return "quentorix_"; }
   const QorCircuitDescriptor *Circuit() const override { return quentorix_circuit(); }
   std::string Inputs() const override { return QOR_SOURCE_DIR "/examples/quentorix"; }
-
-  static std::vector<double> Unknowns() {
-    const GlobalSystem *s = GetGlobalSystem();
-    return std::vector<double>(s->y, s->y + s->numUnknowns);
-  }
-  static std::vector<double> Derivatives() {
-    const GlobalSystem *s = GetGlobalSystem();
-    return std::vector<double>(s->yp, s->yp + s->numUnknowns);
-  }
 };
 
 }  // namespace qortest
