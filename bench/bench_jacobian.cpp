@@ -2,63 +2,36 @@
 // inputs: the 169 columns by partial re-evaluation (the model's default)
 // against 169 full residuals, each column on a copy of the same base
 // residual as the integrator forms it. After both have run, the ratio of
-// their mean times is printed. Run by hand from the source tree's root, or
-// with QOR_SOURCE_DIR pointing at it:
+// their mean times is printed. Run by hand:
 //   build/bench/bench_jacobian
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "quentorix_.h"
+#include "network_run.h"
 #include "quentorix_circuit.h"
-#include "runtime/qorutils.h"
 
 namespace {
-
-int Quiet(FILE *, const char *, va_list) { return 0; }
 
 // The run, started once and brought to the state every Jacobian is formed at.
 struct SteamState {
   const QorCircuitDescriptor *circuit = quentorix_circuit();
-  std::filesystem::path dir;
   double t = 0.3;
+  qorbench::NetworkRun run{circuit, 0.1, t};
   std::vector<double> y, yp, base;
   bool ok = false;
 
   SteamState() {
-    const char *root = getenv("QOR_SOURCE_DIR");
-    const std::filesystem::path source = root != nullptr ? root : ".";
-    const std::filesystem::path inputs = source / "examples/quentorix";
-    setenv("QOR", (source / "data/qor").c_str(), 0);
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor_benchjac_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir = pattern;
-    for (const char *file : {"quentorix_.data", "quentorix_.sim"})
-      std::filesystem::copy_file(inputs / file, dir / file);
-    qorInstallFprintf(&Quiet);
-    QorRegisterCircuit(circuit);
-    setfinaltime_(t);
-    if (_constructFileNames((dir / "quentorix_").c_str(), nullptr) != 0) return;
-    if (STDSIMInitModel(0.0, 0.1, 0.1, 1e-6, 0, 0, 0, 0, 8, 0, 0, 0, nullptr, nullptr) != 0) return;
-    if (STDSIMdoAStep2(t, 0, 0, nullptr, nullptr) != 0) return;
+    if (!run.StepTo(t)) return;
     const GlobalSystem *s = GetGlobalSystem();
     y.assign(s->y, s->y + s->numUnknowns);
     yp.assign(s->yp, s->yp + s->numUnknowns);
     base.resize(y.size());
     Residual(y.data(), yp.data(), base.data());
     ok = true;
-  }
-  ~SteamState() {
-    if (ok) STDSIMTerminate();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
   void Residual(double *yv, double *ypv, double *rows) const {
     int ires = 1;
