@@ -3,7 +3,8 @@
 // - Residual: one full residual at the state the run holds at t = 1 s,
 //   reached by host steps of 0.1 s;
 // - HostStep/0.1s and HostStep/1s: one host step from t = 1 s on, with the
-//   run's work per step as counters;
+//   run's work per step as counters (search_residuals: the residuals made
+//   by the consistent-start searches, included in residuals);
 // - Run100s: a run from 0 to 100 s in host steps of 1 s, once.
 // Every run's final time is 100 s, as a host sets it for that span. The
 // rate counter sim_s_per_cpu_s is simulated seconds per CPU second of the
@@ -29,11 +30,13 @@ constexpr double kMidRun = 1.0;
 // not count consistent-start searches, so the network's two entries are
 // wrapped: a search is a stretch of residuals made with the consistent-start
 // flag set (every search opens with a residual and closes with one made
-// after the flag is cleared).
+// after the flag is cleared); the residuals made during searches are also
+// counted apart.
 struct Tally {
   int64_t residuals = 0;
   int64_t columns = 0;
   int64_t searches = 0;
+  int64_t searchResiduals = 0;
   bool searching = false;
 };
 Tally tally;
@@ -43,6 +46,7 @@ void CountedResidual(GlobalSystem *system, double t, double *y, double *yp, doub
   ++tally.residuals;
   const bool searching = isconstartrun_() != 0;
   if (searching && !tally.searching) ++tally.searches;
+  if (searching) ++tally.searchResiduals;
   tally.searching = searching;
   quentorix_circuit()->res(system, t, y, yp, delta, ires);
 }
@@ -65,13 +69,14 @@ const QorCircuitDescriptor *CountedNetwork() {
 
 // The counts so far of the run and of the wrapped entries.
 struct Work {
-  int64_t bdfSteps, jacobians, residuals, columns, searches;
+  int64_t bdfSteps, jacobians, residuals, columns, searches, searchResiduals;
 
   static Work Now() {
     const RunStatsStruct &s = *GetGlobalSystem()->runStats;
     int64_t bdf = 0;
     for (int64_t n : s.bdfSteps) bdf += n;
-    return {bdf, s.jacobianEvaluations, tally.residuals, tally.columns, tally.searches};
+    return {bdf,           s.jacobianEvaluations, tally.residuals,
+            tally.columns, tally.searches,        tally.searchResiduals};
   }
 };
 
@@ -87,6 +92,7 @@ void ReportWork(benchmark::State &bench, const Work &from, double simulated) {
   bench.counters["jacobians"] = mean(from.jacobians, to.jacobians);
   bench.counters["columns"] = mean(from.columns, to.columns);
   bench.counters["searches"] = mean(from.searches, to.searches);
+  bench.counters["search_residuals"] = mean(from.searchResiduals, to.searchResiduals);
   bench.counters["sim_s_per_cpu_s"] =
       benchmark::Counter(simulated, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -154,7 +160,7 @@ void Run100s(benchmark::State &bench) {
   for (auto _ : bench) {
     held.reset();
     // The start-up clears the run statistics: they count from zero.
-    const Work from{0, 0, tally.residuals, tally.columns, tally.searches};
+    const Work from{0, 0, tally.residuals, tally.columns, tally.searches, tally.searchResiduals};
     qorbench::NetworkRun run(CountedNetwork(), 1.0, kSpan);
     for (int k = 1; run.ok() && k <= int(kSpan); ++k) run.StepTo(k);
     if (!run.ok()) {
