@@ -112,6 +112,17 @@ int ConsistentStart(ImplicitSolverMember &m, const SearchArguments &a, double t,
   return status;
 }
 
+// A print time that falls on t (within a millionth of the print interval)
+// is written there and the next one scheduled one interval after t (or after
+// the print time); true when it did.
+bool ServePrintTimeAt(GlobalSystem *system, ImplicitSolverMember &m, double t,
+                      double printInterval, double *y, double *yp, bool fromT) {
+  if (!(m.nextOutputTime - t < 1e-6 * printInterval)) return false;
+  WriteRecord(system, t, y, yp);
+  m.nextOutputTime = (fromT ? t : m.nextOutputTime) + printInterval;
+  return true;
+}
+
 void WarnUnsuccessful(const char *what) {
   qorfprintf(stderr, "%s", what);
   qorfprintf(stderr, "Examine results carefully!\n\n");
@@ -200,7 +211,11 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
     if (m.rtol == nullptr) m.rtol = ZeroedArray<double>(n, who);
   }
 
-  UpgradeTout(t, &printInterval, &m.nextOutputTime, uround);
+  // The margin scales with t: a print time scheduled one interval after t
+  // misses t + interval by the rounding of t, which from t = 4 on exceeds
+  // the bare machine epsilon; pulled back by an interval, that print time
+  // would lie a few ulps after t and be served twice.
+  UpgradeTout(t, &printInterval, &m.nextOutputTime, TimeTolerance(t, m.nextOutputTime, uround));
   m.rwork[1] = maxStep;
   const SearchArguments search{system, numExplicit, y,          yp,        n,
                                iwork,  uround,      stabilizingOptions, minDisHan, isConstraint};
@@ -247,6 +262,13 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
         m.nextOutputTime += printInterval;
         break;
       case kReachedStopTime:
+        // The print times run a few ulps late (the recorded interval carries
+        // a slack), so a host step that ends on a print time stops just
+        // short of it. That print time is served here: left for the next
+        // call, it would be the target of a first step of some 1e-19 s after
+        // the cold start, from which the step size needs dozens of doublings,
+        // each with a new iteration matrix, to grow back.
+        if (ServePrintTimeAt(system, m, t, printInterval, y, yp, true)) break;
         if (discontinuityPrintout) WriteRecord(system, t, y, yp);
         break;
       case kDiscontinuity:
@@ -263,11 +285,7 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
           (void)ConsistentStart(m, search, t, 0, 1);
           UpgradeTout(t, &printInterval, &m.nextOutputTime, uround);
           EnableMessages();
-          // A print time that falls on the restart is written there.
-          if (m.nextOutputTime - t < 1e-6 * printInterval) {
-            WriteRecord(system, t, y, yp);
-            m.nextOutputTime += printInterval;
-          }
+          ServePrintTimeAt(system, m, t, printInterval, y, yp, false);
           if (discontinuityPrintout || t == m.startTime) WriteRecord(system, t, y, yp);
           m.rwork[1] = maxStep;
         }

@@ -10,6 +10,7 @@
 #include "../support/driver_circuits.h"
 #include "demo_fixture.h"
 #include "platform/platform.h"
+#include "runtime/run_stats.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/sparse_matrix.h"
 #include "solvers/wallclock.h"
@@ -104,6 +105,29 @@ TEST_F(CircuitRun, TargetIsCutAtTheFinalTime) {
     if (row[0] <= 0.5 + 1e-12) {
       EXPECT_NEAR(row[1], std::exp(-row[0]), 1e-5) << row[0];
     }
+  }
+}
+
+// Host steps equal to the print interval, as a co-simulation host takes them:
+// every host step ends on a print time and cold-starts the integrator. The
+// print times run a few ulps late, so a print time left to the next call
+// would make its first step some 1e-19 s long (and the step size would need
+// dozens of doublings to recover). Each host time is a print time with
+// exactly one driver record and one host record there, and no step is that
+// short: the decay's start steps are 0.5 / |y'|_weighted, about 5e-7 s.
+TEST_F(CircuitRun, HostStepsOnPrintTimesTakeNoSliverSteps) {
+  Open(qortest::DecayCircuit::Descriptor());
+  constexpr int kSteps = 200;  // to 20 s, where a time's ulp exceeds the machine epsilon
+  ASSERT_EQ(Init(0.1, 1e-6, 0, 20.0), 0);
+  for (int k = 1; k <= kSteps; ++k) ASSERT_EQ(Step(0.1 * k), 0) << k;
+  EXPECT_GT(GetLog10MinStep(GetGlobalSystem()), -8.0);
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Rows();
+  ExpectNonDecreasingTimes(rows);
+  ASSERT_EQ(rows.size(), 2u + 2u * kSteps) << "two start records, then a driver and a host record";
+  for (int k = 1; k <= kSteps; ++k) {
+    EXPECT_NEAR(rows[2 * k][0], 0.1 * k, 1e-12) << "driver record " << k;
+    EXPECT_EQ(rows[2 * k + 1][0], 0.1 * k) << "host record " << k;
   }
 }
 
@@ -344,7 +368,10 @@ TEST_F(CircuitRun, WithoutPacingNoClockIsReadAndNothingSleeps) {
 
 // The demonstration circuit on the real integrator at its own tolerance
 // (1e-6, error type 0): y0 = y0(0) + c t to rounding (y0' is constant),
-// y1 = y1(0) e^-kt within ten times the tolerance, z = 2 y0 to the tolerance.
+// y1 = y1(0) e^-kt within twenty times the tolerance, z = 2 y0 to the
+// tolerance. Each of the ten host steps cold-starts the integrator, and the
+// error test weighs y1's error as one of three unknowns (root mean square),
+// so y1 gathers some 1.5e-6 per host step.
 using DemoDriverRun = qortest::DemoRun;
 TEST_F(DemoDriverRun, StatesFollowTheirClosedForms) {
   RunToOne();
@@ -353,7 +380,7 @@ TEST_F(DemoDriverRun, StatesFollowTheirClosedForms) {
     const double t = row[0];
     const double y0 = qortest::kY0Start + qortest::kRate * t;
     EXPECT_NEAR(row[1 + QORDEMO_Y0], y0, 1e-12 * y0) << t;
-    EXPECT_NEAR(row[1 + QORDEMO_Y1], qortest::kY1Start * std::exp(-qortest::kDecay * t), 1e-5)
+    EXPECT_NEAR(row[1 + QORDEMO_Y1], qortest::kY1Start * std::exp(-qortest::kDecay * t), 2e-5)
         << t;
     EXPECT_NEAR(row[1 + QORDEMO_Z], 2.0 * y0, 2.0 * y0 * 1e-6) << t;
   }
