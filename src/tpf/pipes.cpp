@@ -75,7 +75,14 @@ PipeFlow SolvePipeFlow(const FlowEnds &ends, const PipeSettings &s, int path, in
       tpf_singular_dp_(G, &dps, &ddps, singularType, s.D, iter, 1, path, p.fluid);
       const double F = std::fabs(dP) - (s.gain * (dpf + dps) - G * G * X);
       const double dF = -(s.gain * (ddpf + ddps) - 2.0 * G * X);
-      const double next = G - F / dF;
+      double next = G - F / dF;
+      // The drop rises with G from zero but can be concave (the G^0.84 of
+      // the multiplier correlations at low flux): a step from far above the
+      // root may then leave the positive fluxes, where the correlations are
+      // not defined, and the NaN it gives is never stored as a start, so
+      // every later solve would fail the same way. Halving the flux instead
+      // keeps it positive, and the steps go on from there.
+      if (!(next > 0.0) && G > 0.0) next = 0.5 * G;
       converged = std::fabs((G - next) / next) < kNewtonTolerance;
       G = next;
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "support/flow_fixture.h"
 
@@ -185,6 +186,44 @@ TEST_F(FrictionPipe, TwoPhaseUpstreamUsesTheCorrelationParameter) {
   EXPECT_EQ(PathAt(path).has_lo_vo, 1);  // the two-factor interpolation ran
   EXPECT_GT(r.m, 0.0);
   EXPECT_EQ(Flow().is_nan, 0);
+}
+
+// Friedel's multiplier adds a G^0.84 term: at low flux the drop is concave in
+// G, and Newton's method started from a flux far above the root steps past
+// zero, where G^-0.16 is not a number. A pipe of boiling water at 10 bar
+// (x = 0.002) that carried ~100 kg/(m2 s) before its ends equalised to a
+// few hundredths of a pascal must still give the flow of a cold start (same
+// law, start at rest), not a NaN that stays because it is never stored.
+TEST_F(FrictionPipe, FriedelFlowAtATinyDropAfterALargeOneIsTheColdStartsFlow) {
+  constexpr int kFriedel = 4;
+  const double p = 10e5, rho1 = MixtureDensity(p, 0.002), rho2 = LiquidDensity(p, 450.0);
+  const double drops[] = {0.0188, 0.02, 1.0, 1e-6};  // Pa
+  Evaluation(First);
+  const PipeOut large = Pipe(p, p - 0.3e5, rho1, rho2, kFriedel);
+  const int warm1 = c1, warm2 = c2, warmPath = path;
+  const double start = PathAt(warmPath).G_start;
+  ASSERT_GT(start, 50.0) << "a large stored flux";
+  // Each drop on a fresh pair of the same volumes: the Newton start is 0.
+  std::vector<double> cold;
+  for (double dP : drops) {
+    c1 = NewComponent();
+    c2 = NewComponent();
+    path = -1;
+    cold.push_back(Pipe(p, p - dP, rho1, rho2, kFriedel).m);
+    ASSERT_GT(cold.back(), 0.0) << dP;
+  }
+  // Locked evaluations keep the large start for every drop.
+  Evaluation(Locked);
+  c1 = warm1;
+  c2 = warm2;
+  path = warmPath;
+  for (size_t k = 0; k < std::size(drops); ++k) {
+    const PipeOut after = Pipe(p, p - drops[k], rho1, rho2, kFriedel);
+    EXPECT_EQ(PathAt(warmPath).G_start, start);
+    EXPECT_NEAR(after.m, cold[k], 1e-9 * cold[k]) << drops[k] << " Pa";
+    EXPECT_EQ(Flow().is_nan, 0) << drops[k] << " Pa";
+  }
+  (void)large;
 }
 
 TEST_F(FrictionPipe, InertialPipeIsAtRestOnTheFrictionPipesFlow) {
