@@ -17,6 +17,16 @@
 #   -DSAME_RESULTS_AS=a|b|c                       qorhost arguments of a reference run on
 #                                                 its own fresh copy; both results files
 #                                                 must be equal byte for byte
+#   -DMORE_DISCONTINUITIES_THAN=a|b|c             the same for a reference run whose run
+#                                                 statistics (--stats 1) must count fewer
+#                                                 located discontinuities than this run's
+#   -DOUT_ANY=s1|s2                               texts of which standard output must hold one
+#   -DLOG_ENDS=time                               the performance log has its line at the
+#                                                 run's end time and is closed
+#   -DPARAMGEN= -DNET=a.net|b.net -DENTRY=TYPE|K|NAME
+#                                                 @E@ stands for the parameter-table entry of
+#                                                 the named value (paramgen --list over the
+#                                                 network and the inputs' params/*.par)
 # In every text @D@ stands for the circuit path, @W@ for the work folder and
 # \\n for a line end.
 cmake_minimum_required(VERSION 3.25)
@@ -24,8 +34,22 @@ if(NOT DEFINED CIRCUIT)
   set(CIRCUIT qordemo_)
 endif()
 
+if(DEFINED ENTRY)
+  string(REPLACE "|" ";" net "${NET}")
+  file(GLOB sources "${INPUTS}/params/*.par")
+  execute_process(COMMAND "${PARAMGEN}" --list ${net} ${sources}
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  string(REPLACE "|" " " named "${ENTRY}")
+  string(REGEX MATCH "(^|\n)([0-9]+) [a-z]+ ${named} " found "${listing}")
+  if(NOT rc EQUAL 0 OR found STREQUAL "")
+    message(FATAL_ERROR "paramgen --list (${rc}) names no entry '${named}'")
+  endif()
+  set(entry_number ${CMAKE_MATCH_2})
+endif()
+
 function(expand var)
   string(REPLACE "@D@" "${WORK}/${CIRCUIT}" text "${${var}}")
+  string(REPLACE "@E@" "${entry_number}" text "${text}")
   string(REPLACE "@W@" "${WORK}" text "${text}")
   string(REPLACE "|" ";" text "${text}")
   string(REPLACE "\\n" "\n" text "${text}")
@@ -127,20 +151,62 @@ if(DEFINED CSV_VALUES)
     endif()
   endforeach()
 endif()
-if(DEFINED SAME_RESULTS_AS)
-  expand(SAME_RESULTS_AS)
-  set(reference "${WORK}.reference")
+# A reference run on its own fresh copy in ${reference}; ref_out, ref_err and
+# ref_rc hold its streams and exit code.
+set(reference "${WORK}.reference")
+macro(reference_run args_var)
+  expand(${args_var})
   file(REMOVE_RECURSE "${reference}")
   file(COPY "${INPUTS}/" DESTINATION "${reference}")
   execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${reference}/${CIRCUIT}"
-                          ${SAME_RESULTS_AS}
+                          ${${args_var}}
                   OUTPUT_VARIABLE ref_out ERROR_VARIABLE ref_err RESULT_VARIABLE ref_rc)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${CIRCUIT}.results"
-                          "${reference}/${CIRCUIT}.results" RESULT_VARIABLE differ)
   if(NOT ref_rc STREQUAL "0")
     string(APPEND failures "the reference run ended with ${ref_rc}:\n${ref_out}${ref_err}")
-  elseif(NOT differ STREQUAL "0")
+  endif()
+endmacro()
+
+if(DEFINED SAME_RESULTS_AS)
+  reference_run(SAME_RESULTS_AS)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${CIRCUIT}.results"
+                          "${reference}/${CIRCUIT}.results" RESULT_VARIABLE differ)
+  if(ref_rc STREQUAL "0" AND NOT differ STREQUAL "0")
     string(APPEND failures "the results file differs from the reference run's\n")
+  endif()
+endif()
+if(DEFINED MORE_DISCONTINUITIES_THAN)
+  reference_run(MORE_DISCONTINUITIES_THAN)
+  set(pattern "Discontinuities processed +([0-9]+)")
+  string(REGEX MATCH "${pattern}" found "${out}")
+  set(located "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "${pattern}" found "${ref_out}")
+  set(reference_located "${CMAKE_MATCH_1}")
+  if(located STREQUAL "" OR reference_located STREQUAL "")
+    string(APPEND failures "a run printed no run statistics\n")
+  elseif(NOT located GREATER reference_located)
+    string(APPEND failures "${located} located discontinuities, the reference run ${reference_located}\n")
+  endif()
+endif()
+if(DEFINED OUT_ANY)
+  expand(OUT_ANY)
+  set(held FALSE)
+  foreach(text IN LISTS OUT_ANY)
+    string(FIND "${out}" "${text}" at)
+    if(NOT at EQUAL -1)
+      set(held TRUE)
+    endif()
+  endforeach()
+  if(NOT held)
+    string(APPEND failures "standard output holds none of '${OUT_ANY}'\n")
+  endif()
+endif()
+if(DEFINED LOG_ENDS)
+  # The event lines carry the time in the log's own format, "%025.14e".
+  file(READ "${WORK}/${CIRCUIT}.qorperf" log)
+  string(REGEX MATCH "\nSC;[0-9.e+-]+;[^\n]*\n</qorperf>\n$" last "${log}")
+  string(REGEX MATCH "SC;([0-9.e+-]+);" found "${last}")
+  if(last STREQUAL "" OR NOT CMAKE_MATCH_1 EQUAL LOG_ENDS)
+    string(APPEND failures "the performance log does not end at ${LOG_ENDS}:\n${log}")
   endif()
 endif()
 if(failures)
