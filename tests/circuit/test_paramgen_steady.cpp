@@ -120,7 +120,8 @@ std::string WriteResults(const std::string &name, const std::vector<std::vector<
 }
 
 // The stabilised point: measured signal 7 (so the reference becomes 7 / 2),
-// controller integral 0.7, wall 123.5 degC, a superheated chamber and a
+// controller output 0.7 with its integral still at 0.65 (a small error
+// left), wall 123.5 degC, a superheated chamber and a
 // vessel at 9.5 bar with 42 % level.
 std::vector<double> SteadyRecord(const Fixture &f, double chamberQuality) {
   std::vector<double> r(size_t(1 + f.net().numVariables), 0.0);
@@ -129,7 +130,8 @@ std::vector<double> SteadyRecord(const Fixture &f, double chamberQuality) {
     r[size_t(1 + f.Slot(type, k, var))] = v;
   };
   set("JUN3M", 1, "in2.x", 7.0);
-  set("PID001", 1, "integ", 0.7);
+  set("PID001", 1, "out.x", 0.7);
+  set("PID001", 1, "integ", 0.65);
   set("THC000", 1, "p1.T", 123.5);
   set("TPFCH000", 1, "p1.P", 14.5);
   set("TPFCH000", 1, "p1.D", 7.125);
@@ -158,7 +160,7 @@ TEST(ParamgenSteady, WrittenBlocksGiveTheNextRunTheStabilisedPoint) {
   const Expect cases[] = {
       {"CONS00", 1, "value", "3.5"},    // measured 7 through the gain of 2
       {"CONS00", 2, "value", "1"},      // a constant no controller reads is left alone
-      {"PID001", 1, "integ", "0.7"},
+      {"PID001", 1, "integ", "0.7"},   // the output it gave, now with no error
       {"THC000", 1, "p1.T", "123.5"},   // wins over the source's exception
       {"TPFCH000", 1, "p1.P", "14.5"},
       {"TPFCH000", 1, "p1.D", "7.125"},
@@ -171,6 +173,33 @@ TEST(ParamgenSteady, WrittenBlocksGiveTheNextRunTheStabilisedPoint) {
   };
   for (const Expect &e : cases)
     EXPECT_EQ(next.Value(e.type, e.k, e.name), e.value) << e.type << " " << e.k << " " << e.name;
+}
+
+// A controller that ended on a limit starts on it; the writer says so, since
+// that is steady only if the plant keeps it there. Inside the limits: silent.
+TEST(ParamgenSteady, ControllerOnALimitIsReported) {
+  const Fixture base;
+  struct Case {
+    double out;
+    const char *integ, *note;
+  } cases[] = {{1.0, "1", "PID001 1 ended at its upper limit 1"},
+               {0.0, "0", "PID001 1 ended at its lower limit 0"},
+               {0.5, "0.5", nullptr}};
+  for (const Case &c : cases) {
+    std::vector<double> r = SteadyRecord(base, 1.0);
+    r[size_t(1 + base.Slot("PID001", 1, "out.x"))] = c.out;
+    const std::string path = WriteResults("limit.results", {r}, base.net().numVariables);
+    std::vector<std::string> notes;
+    const Fixture next(qorparam::SteadyText(
+        base.table, qorparam::ReadLastRecord(path, base.net().numVariables), "limit.results", &notes));
+    EXPECT_EQ(next.Value("PID001", 1, "integ"), c.integ);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(notes.empty()) << c.out;
+    } else {
+      ASSERT_EQ(notes.size(), 1u) << c.out;
+      EXPECT_EQ(notes[0].rfind(c.note, 0), 0u) << notes[0];
+    }
+  }
 }
 
 TEST(ParamgenSteady, TwoPhaseVolumeStartsFromItsVapourFraction) {

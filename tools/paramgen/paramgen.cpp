@@ -83,7 +83,9 @@ int Run(int argc, char **argv) {
   if (steady) {
     const qorparam::ResultsRecord last = qorparam::ReadLastRecord(steadyFrom, built.numVariables);
     const std::string name = steadyFrom.substr(steadyFrom.find_last_of('/') + 1);
-    WriteFile(steadyOut, qorparam::SteadyText(table, last, name));
+    std::vector<std::string> notes;
+    WriteFile(steadyOut, qorparam::SteadyText(table, last, name, &notes));
+    for (const std::string &note : notes) std::fprintf(stderr, "paramgen: %s\n", note.c_str());
     return 0;
   }
 

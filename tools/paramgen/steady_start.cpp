@@ -36,8 +36,8 @@ struct SteadySetting {
 
 class SteadyWriter {
  public:
-  SteadyWriter(const ParamTable &table, const ResultsRecord &record)
-      : table_(table), net_(*table.net), record_(record) {}
+  SteadyWriter(const ParamTable &table, const ResultsRecord &record, std::vector<std::string> *notes)
+      : table_(table), net_(*table.net), record_(record), notes_(notes) {}
 
   std::string Text(const std::string &resultsName) {
     TakeStates();
@@ -85,10 +85,12 @@ class SteadyWriter {
     list.push_back({name, value, reason});
   }
 
-  // Every state's initial value: the value it ended with.
+  // Every state's initial value: the value it ended with. A controller's
+  // integral and derivative filter are set with its setpoint (TakeSetpoints).
   void TakeStates() {
     for (const ResolvedEntry &e : table_.entries) {
       if (e.kind != Kind::State) continue;
+      if (net_.net->instances[e.owner].type == "PID001") continue;
       Put(e.owner, e.decl->name, Number(ValueOf(e.owner, e.decl->name)),
           e.decl->unit + ": stabilised");
     }
@@ -168,12 +170,46 @@ class SteadyWriter {
       const double measured = ValueOf(junction, c1 >= 0 ? "in2.x" : "in1.x");
       if (gain == 0.0) throw std::runtime_error("the setpoint gain of " + pid + " is zero");
       Put(constant, "value", Number(measured / gain), "the steady value " + pid + " measured");
+      TakeController(inst.global, pid);
     }
+  }
+
+  // The n-th real parameter of an instance, in the type's declaration order.
+  double NthReal(int global, int n) const {
+    for (const ResolvedEntry &e : table_.entries)
+      if (e.owner == global && e.kind == Kind::Real && n-- == 0)
+        return std::strtod(e.value->text.c_str(), nullptr);
+    throw std::runtime_error(net_.instanceName(global) + " lacks its output limits");
+  }
+
+  // With its setpoint at the measured value the controller's error is zero,
+  // so its output is the integral alone: the integral takes the output the
+  // controller delivered, and the derivative filter, which follows the
+  // error, starts at rest. A controller held at a limit stays there, exactly
+  // on it; that is a steady start only if the plant really wants it there,
+  // so it is reported.
+  void TakeController(int global, const std::string &pid) {
+    const double out = ValueOf(global, "out.x");
+    for (const ResolvedEntry &e : table_.entries) {
+      if (e.owner != global || e.kind != Kind::State) continue;
+      if (e.decl->name == "integ")
+        Put(global, "integ", Number(out), "-: the output it delivered, with no error left");
+      else if (e.decl->name == "filter")
+        Put(global, "filter", "0", "-: the derivative filter at rest on the zero error");
+      else
+        Put(global, e.decl->name, Number(ValueOf(global, e.decl->name)), e.decl->unit + ": stabilised");
+    }
+    const double lo = NthReal(global, 4), hi = NthReal(global, 5);
+    if (notes_ != nullptr && (out <= lo || out >= hi))
+      notes_->push_back(pid + " ended at its " + std::string(out <= lo ? "lower" : "upper") +
+                        " limit " + Number(out <= lo ? lo : hi) +
+                        ": it starts there; check that the plant holds it there");
   }
 
   const ParamTable &table_;
   const BuiltNetwork &net_;
   const ResultsRecord &record_;
+  std::vector<std::string> *notes_;
   std::map<int, std::vector<SteadySetting>> settings_;  // by instance, in network order
 };
 
@@ -227,8 +263,8 @@ ResultsRecord ReadLastRecord(const std::string &path, int numVariables) {
 }
 
 std::string SteadyText(const ParamTable &table, const ResultsRecord &record,
-                       const std::string &resultsName) {
-  return SteadyWriter(table, record).Text(resultsName);
+                       const std::string &resultsName, std::vector<std::string> *notes) {
+  return SteadyWriter(table, record, notes).Text(resultsName);
 }
 
 }  // namespace qorparam

@@ -32,11 +32,17 @@ ResultsRecord ReadLastRecord(const std::string &path, int numVariables);
 //   pressure and level), so that the initialisation gives back the state;
 // - every controller's setpoint constant becomes the value its measured
 //   input had, divided by the gains between the constant and the controller,
-//   so that each controller starts with no error.
+//   so that each controller starts with no error; its integral becomes the
+//   output it delivered and its derivative filter starts at rest, so that it
+//   goes on delivering that output;
+// - a controller that ended at an output limit adds a line to notes (when
+//   given): it starts on that limit, which is steady only if the plant keeps
+//   it there.
 // Throws std::runtime_error naming the variable for a slot the record lacks
 // or a value that is not finite.
 std::string SteadyText(const ParamTable &table, const ResultsRecord &record,
-                       const std::string &resultsName);
+                       const std::string &resultsName,
+                       std::vector<std::string> *notes = nullptr);
 
 }  // namespace qorparam
 
