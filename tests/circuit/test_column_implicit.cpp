@@ -57,9 +57,10 @@ TYPED_TEST(ImplicitColumnAtRun, EqualsTheFullResidualAndWritesItsRows) {
 
 // Row 168 is the controller's output less y[168]: the column's entry in it
 // is the slope of the output in y[168] less one. The slope is taken apart
-// from the column, by a central difference of two full residuals. At one
-// second the controller holds its maximum (slope 0); after the setpoint
-// step it is free, its output running through all 20 valves of the bank.
+// from the column, by a central difference of two full residuals. At both
+// base states the controller is free, its output running through all 20
+// valves of the bank (at a limit the slope is 0, and the column checks of
+// the controller cover that case).
 TYPED_TEST(ImplicitColumnAtRun, ItsImplicitEntryIsTheSlopeOfTheControllerLessOne) {
   const SteamRun &run = TestFixture::Run();
   ASSERT_TRUE(run.started()) << run.errors();
@@ -79,10 +80,7 @@ TYPED_TEST(ImplicitColumnAtRun, ItsImplicitEntryIsTheSlopeOfTheControllerLessOne
     return run.Residual(at, run.yp())[kImplicitUnknown] + moved;
   };
   const double slope = (output(kStep) - output(-kStep)) / (2 * kStep);
-  if (TestFixture::AtSetpointStep())
-    EXPECT_NE(slope, 0.0);
-  else
-    EXPECT_EQ(slope, 0.0);
+  EXPECT_NE(slope, 0.0);
   EXPECT_NEAR(entry, slope - 1.0, 1e-6 * std::fabs(slope - 1.0)) << "slope " << slope;
 }
 

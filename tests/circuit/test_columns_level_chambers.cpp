@@ -24,7 +24,9 @@ TEST_P(LevelChamberColumns, EachEqualsTheFullResidualAndWritesItsRowsInOrder) {
 // bands, so that the density column's perturbation carries it across: the
 // port piece chooses its density afresh on both sides (vapour or liquid
 // density on one, the blend on the other) and both columns of the vessel
-// still equal the full residual bit for bit.
+// still equal the full residual bit for bit. Every vessel that holds both
+// phases at the start is taken (a vessel run dry or full has no fraction to
+// move); at least three of the seven do.
 class LevelChamberAtABandEdge : public qortest::SteamNetwork {
  protected:
   static constexpr double kDelta = 1e-7;  // CheckColumn's increment of the unknown
@@ -55,6 +57,7 @@ TEST_F(LevelChamberAtABandEdge, BothColumnsEqualTheFullResidualAcrossIt) {
   const std::vector<double> y0 = Unknowns(), yp = Derivatives();
   // TPFFS00 instance and its pressure column (the density column follows).
   const std::pair<int, int> vessels[] = {{1, 98}, {2, 143}, {3, 145}, {4, 147}, {5, 149}, {6, 164}, {7, 166}};
+  int twoPhase = 0;
   for (const auto &[k, pressure] : vessels) {
     const int density = pressure + 1;
     // At fixed pressure the fraction is affine in the density.
@@ -62,8 +65,9 @@ TEST_F(LevelChamberAtABandEdge, BothColumnsEqualTheFullResidualAcrossIt) {
     const double a0 = Fraction(k, y, yp);
     y[density] += 1.0;
     const double slope = Fraction(k, y, yp) - a0;
+    if (!(a0 > 0.0 && a0 < 1.0)) continue;
+    ++twoPhase;
     ASSERT_GT(slope, 0.0) << "TPFFS00 " << k;
-    ASSERT_TRUE(a0 > 0.0 && a0 < 1.0) << "TPFFS00 " << k << " is not two-phase: " << a0;
     // The band edge nearest to the fraction, inside (0, 1).
     const double *store = Store(k);
     double edge = -1.0;
@@ -83,6 +87,7 @@ TEST_F(LevelChamberAtABandEdge, BothColumnsEqualTheFullResidualAcrossIt) {
       EXPECT_TRUE(check.Equivalent()) << "TPFFS00 " << k << ": " << check.Describe();
     }
   }
+  EXPECT_GE(twoPhase, 3);
   EXPECT_EQ(STDSIMTerminate(), 0);
 }
 

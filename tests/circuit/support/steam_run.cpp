@@ -111,12 +111,10 @@ Held &HeldRun() {
 }  // namespace
 
 bool SetpointStep(SteamHost &host) {
-  const int e = StateEntry(kPid7IntegralSlot);
   // CONS00 10 is the reference that GA00 1 (gain 1) turns into PID001 7's
-  // setpoint: from 0.5 kg/s to 90 kg/s through the bank, -90 as its sensor
-  // counts it. Reverse action: less opening when the bank passes too much.
-  return e >= 0 && host.Real(RealEntry("CONS00", 10, 0), -90.0) && host.Real(e + kPidKp, -0.005) &&
-         host.Real(e + kPidKi, -0.002);
+  // setpoint: the bank's flow from 0.5 to 0.6 kg/s, a step the controller
+  // follows inside its limits.
+  return host.Real(RealEntry("CONS00", 10, 0), 0.6);
 }
 
 const SteamRun &BaseRun(SteamBase base) {

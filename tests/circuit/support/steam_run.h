@@ -68,11 +68,12 @@ class SteamRun {
 
 // The two base states of the column checks, each with minimum discontinuity
 // handling off:
-// - OneSecond: the example as shipped, integrated to t = 1 s;
-// - SetpointStep: 0.1 s after a setpoint step of PID001 7, the controller of
-//   the implicit variable, made before the start-up; its gains are turned to
-//   reverse action (its flow sensor counts the valve bank's flow negative),
-//   so that it leaves its limits and moves, the implicit loop with it.
+// - OneSecond: the example as shipped, from its steady start integrated to
+//   t = 1 s, PID001 7 (the controller of the implicit variable) near half
+//   stroke and nearly at rest;
+// - SetpointStep: 0.1 s after a setpoint step of PID001 7 made before the
+//   start-up, so that the controller moves inside its limits, the implicit
+//   loop with it.
 enum class SteamBase { OneSecond, SetpointStep };
 const char *BaseName(SteamBase base);
 
