@@ -109,6 +109,24 @@ void ResetStepCounters(SearchState &s) {
   s.consec_easy = 0;
 }
 
+// A run starts as the first run of the process did. The working switches a
+// search turns on (the cautious search after repeated failures, the locking
+// of non-propagating states after slow convergence) go back to the options,
+// the condition estimate and damping to their initial values, and the mode
+// analysis assigns the modes afresh from the run's own type. Kept over, a
+// first run that had to turn cautious would make the second run search
+// cautiously from its start and land on other consistent values (within the
+// tolerance, but not the same bits), and a stabilising second run would start
+// from the modes the first run's last restart left.
+void StartOfRun(qor::ConsistentInitSettings &settings) {
+  settings.LOCKNONPROP = (settings.OPTIONS & 1) != 0;
+  settings.CAUTIOUSBIS = settings.CAUTIOUS;
+  settings.ZEROCOLUMN = 0;
+  settings.RCOND = 1.0;
+  settings.DAMP = 0.75;
+  qor::ResetJacobianStructure();
+}
+
 }  // namespace
 
 namespace qor {
@@ -453,6 +471,7 @@ extern "C" void myaini(GlobalSystem *system, SparseMatrix *matrix, int *nStates,
   SetTimeAtThisStep(*t);
   if (!settings.optionsTaken) {
     settings.optionsTaken = true;
+    settings.OPTIONS = options;
     settings.LOCKNONPROP = (options & 1) != 0;
     settings.DIAGNOSTICS = (options & 2) != 0;
     settings.CAUTIOUS = (options & 4) != 0;
@@ -460,6 +479,7 @@ extern "C" void myaini(GlobalSystem *system, SparseMatrix *matrix, int *nStates,
     init.NEQ = n;
     init.MINDISHAN = minDisHan;
   }
+  if (initial == 1) StartOfRun(settings);
   ClearStatesChanged();
 
   double *delta = s.delta.data();

@@ -56,10 +56,12 @@ void FinishMyaini(GlobalSystem *system, double t, double *y, double *yp, double 
 namespace qor {
 
 /* The settings of the search that outlive one search: the options taken on
- * the first call of the process, the working switches that, once on, stay on,
- * and the condition estimate and damping of the latest factorisation. */
+ * the first call of the process, the working switches that, once on, stay on
+ * for the rest of the run, and the condition estimate and damping of the
+ * latest factorisation. Every run starts from the options again. */
 struct ConsistentInitSettings {
   bool optionsTaken = false;
+  int OPTIONS = 0;      /* the option word taken on the first call */
   int LOCKNONPROP = 0;  /* free states with a zero Jacobian column become mode 3 */
   int DIAGNOSTICS = 0;  /* the rank analysis prints its lock/unlock report */
   int CAUTIOUS = 0;     /* cautious search asked for */

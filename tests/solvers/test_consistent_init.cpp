@@ -318,4 +318,57 @@ TEST_P(Storage, LaterSearchOfAStabilisingRunHoldsEveryState) {
   EXPECT_NEAR(r.yp[1], -1.0, 1e-12);
 }
 
+// 0 = z^2 - c: the roots z = +-2 for c = 4, none for c = -1.
+double &RootConstant() {
+  static double c = 4.0;
+  return c;
+}
+void SquareRootResidual(GlobalSystem *, double, double *y, double *, double *delta, int *ires) {
+  qortest::Record(ires);
+  delta[0] = y[0] * y[0] - RootConstant();
+}
+
+// A run whose search had to turn cautious (five failures in a row) leaves
+// the next run of the process to search as the first run did: not cautious,
+// through the same steps to the same bits.
+TEST_P(Storage, NextRunSearchesAsTheFirstRunDid) {
+  qortest::CaptureMessages capture;
+  InitModel model({0, 1, &SquareRootResidual, {1}}, QOR_RUN_DYNAMIC);
+  RootConstant() = 4.0;
+  const SearchResult first = model.Search(GetParam(), {0.5});
+  ASSERT_EQ(first.status, 0);
+  ASSERT_NEAR(std::fabs(first.y[0]), 2.0, 1e-8);
+  ASSERT_EQ(qor::InitSettings().CAUTIOUSBIS, 0);
+
+  RootConstant() = -1.0;
+  ASSERT_EQ(model.Search(GetParam(), {0.5}).status, 1);
+  ASSERT_EQ(qor::InitSettings().CAUTIOUSBIS, 1) << "the failing run turned cautious";
+
+  RootConstant() = 4.0;
+  const SearchResult again = model.Search(GetParam(), {0.5});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.y, first.y);
+  EXPECT_EQ(again.bdfCount, first.bdfCount);
+  EXPECT_EQ(again.newtonFailures, first.newtonFailures);
+  EXPECT_EQ(qor::InitSettings().CAUTIOUSBIS, 0);
+}
+
+// A stabilising run after a run whose restarts held every state takes its
+// modes from the lock flags again: its free states settle.
+TEST_P(Storage, StabilisingRunAfterARunWithRestartsFreesItsStates) {
+  qortest::CaptureMessages capture;
+  InitModel model(qortest::SettlingPair::Sizes(), QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC);
+  ASSERT_EQ(model.Search(GetParam(), {0.0, 0.0}).status, 0);
+  model.system()->variables[0] = 123.0;  // the restart's free evaluation moves it
+  ASSERT_EQ(model.Search(GetParam(), {1.0, 2.0}, {}, 0, 0).status, 0);
+  ASSERT_EQ(qor::InitState().MODE, (std::vector<int>{2, 2}));
+
+  ValidateRuntype(QOR_RUN_STABILIZING | QOR_RUN_DYNAMIC);
+  const SearchResult r = model.Search(GetParam(), {0.0, 0.0});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(qor::InitState().MODE, (std::vector<int>{0, 0}));
+  EXPECT_NEAR(r.y[0], 3.0, 1e-8);
+  EXPECT_NEAR(r.y[1], 3.0, 1e-8);
+}
+
 }  // namespace
