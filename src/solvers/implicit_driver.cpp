@@ -159,6 +159,10 @@ extern "C" int DIntegrateInit(GlobalSystem *system, int numExplicit, double t0,
   m.reserved = -1e30;
 
   std::fill(m.info, m.info + QOR_DRIVER_INFO, 0);
+  // The integrator starts the run as it started the first run of the process:
+  // the flags of unknowns seen moving and the restart counters of an earlier
+  // run would otherwise shape this run's first steps.
+  qor::ResetBdfIntegrator();
   m.finalTime = getfinaltime_();
   m.runLength = m.finalTime - t0;
   m.info[6] = 1;  // the maximum step is given in rwork[1]

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "../support/driver_circuits.h"
@@ -315,6 +318,44 @@ TEST_F(CircuitRun, TimeEventInsideAHostStep) {
   EXPECT_TRUE(left);
   EXPECT_TRUE(restart);
   for (int k = 0; k <= 40; ++k) EXPECT_TRUE(HasRecordAt(rows, 0.1 * k, 1e-12)) << 0.1 * k;
+}
+
+// A second run in the same process writes the results file of the first byte
+// for byte: every search and integrator setting a run may change (the cautious
+// search, the modes, the integrator's flags of unknowns seen moving, its
+// restart counters) starts each run as it started the first. One circuit per
+// test, as one model per process.
+struct RepeatedRun {
+  const char *name;
+  const QorCircuitDescriptor *(*circuit)();
+  double finalTime, tolerance, maxStep;
+  int discontinuityPrintout;
+};
+const RepeatedRun kRepeatedRuns[] = {
+    {"Decay", &qortest::DecayCircuit::Descriptor, 1.0, 1e-6, 1.0, 0},
+    {"BouncingBall", &qortest::BouncingBall::Descriptor, 2.7, 1e-8, 0.05, 1},
+    {"TimeEvent", &qortest::TimeEventCircuit::Descriptor, 2.0, 1e-7, 1.0, 1}};
+void PrintTo(const RepeatedRun &c, std::ostream *os) { *os << c.name; }
+
+class SecondRun : public CircuitRun, public ::testing::WithParamInterface<RepeatedRun> {};
+INSTANTIATE_TEST_SUITE_P(Circuits, SecondRun, ::testing::ValuesIn(kRepeatedRuns),
+                         [](const ::testing::TestParamInfo<RepeatedRun> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(SecondRun, WritesTheResultsOfTheFirstByteForByte) {
+  const RepeatedRun &c = GetParam();
+  Open(c.circuit());
+  std::string results[2];
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Init(0.1, c.tolerance, c.discontinuityPrintout, c.finalTime, c.maxStep), 0) << run;
+    ASSERT_EQ(Step(c.finalTime), 0) << "run " << run + 1 << capture_.err();
+    ASSERT_EQ(STDSIMTerminate(), 0) << run;
+    std::ifstream in(path_ + ".results", std::ios::binary);
+    results[run].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_FALSE(results[0].empty());
+  EXPECT_TRUE(results[0] == results[1]) << "the second run's results differ";
 }
 
 // Paced against the wall clock, half a simulated second takes at least half a
