@@ -4,15 +4,13 @@
 // the room's air and the hottest fluid, and a steady start stays steady.
 //
 // Each check runs over two spans:
-// - half a second with records 0.01 s apart, in every build. The flows of a
-//   start that is not steady change within hundredths of a second, which the
-//   trapezoidal rule over 0.1 s misses by 2.6e-4 of the fluid's mass in the
-//   first 0.2 s (1.1e-5 over records 0.01 s apart, 3e-7 over 0.5 ms);
+// - half a second with records 0.01 s apart, in every build;
 // - the 20 s of ./run.sh with records 0.1 s apart, only with
-//   -DQOR_LONG_TESTS=ON (a CPU minute). Its mass balance holds from a steady
-//   start: from one that is not, flows swing within milliseconds after a
-//   controller reaches a limit, and the rule misses by up to 3.1e-4 over records
-//   0.1 or 0.01 s apart (0 to 1.3 s: 3e-6 over records 0.5 ms apart).
+//   -DQOR_LONG_TESTS=ON (a few CPU minutes).
+// The mass balance's trapezoidal rule needs flows that change slowly against
+// the records' spacing: from the steady start they barely change at all
+// (from a start that is not steady, flows swing within milliseconds and the
+// rule misses by up to 3e-4 of the fluid's mass over records 0.1 s apart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,12 +28,6 @@
 #endif
 
 namespace {
-
-// Whether the example data start steady. While they do not, the steadiness
-// check runs only with the long tests (where it fails); set it to true once
-// a stabilised start is committed, and the check runs over the short span in
-// every build as well.
-constexpr bool kExampleStartsSteady = false;
 
 struct Span {
   const char *name;
@@ -165,8 +157,6 @@ TEST_P(SteamRunRecords, WallTemperaturesLieBetweenAirAndHottestFluid) {
 // of its setpoint. The derivative filter's state is a filtered error, held
 // to the errors' band (0.1 % of a start near zero would mean nothing).
 TEST_P(SteamRunRecords, SteadyStartStaysSteady) {
-  if (!kExampleStartsSteady && !GetParam().isLong)
-    GTEST_SKIP() << "the example data do not start steady yet";
   const std::vector<Row> &rows = Records();
   ASSERT_TRUE(Complete(rows, GetParam()));
   const std::vector<qortest::SteamWiring::State> states = Wiring().States();
