@@ -175,16 +175,18 @@ TEST(ParamgenSteady, WrittenBlocksGiveTheNextRunTheStabilisedPoint) {
     EXPECT_EQ(next.Value(e.type, e.k, e.name), e.value) << e.type << " " << e.k << " " << e.name;
 }
 
-// A controller that ended on a limit starts on it; the writer says so, since
-// that is steady only if the plant keeps it there. Inside the limits: silent.
-TEST(ParamgenSteady, ControllerOnALimitIsReported) {
+// A controller that ended on a limit keeps its setpoint and its stabilised
+// integral, so that its error holds it there (on the measurement it would sit
+// on the limit's edge), and the writer says so. Inside the limits: setpoint
+// on the measurement, integral on the output, silent.
+TEST(ParamgenSteady, ControllerOnALimitKeepsItsSetpointAndIsReported) {
   const Fixture base;
   struct Case {
     double out;
-    const char *integ, *note;
-  } cases[] = {{1.0, "1", "PID001 1 ended at its upper limit 1"},
-               {0.0, "0", "PID001 1 ended at its lower limit 0"},
-               {0.5, "0.5", nullptr}};
+    const char *setpoint, *integ, *note;
+  } cases[] = {{1.0, "1", "0.65", "PID001 1 ended at its upper limit 1"},
+               {0.0, "1", "0.65", "PID001 1 ended at its lower limit 0"},
+               {0.5, "3.5", "0.5", nullptr}};
   for (const Case &c : cases) {
     std::vector<double> r = SteadyRecord(base, 1.0);
     r[size_t(1 + base.Slot("PID001", 1, "out.x"))] = c.out;
@@ -192,7 +194,8 @@ TEST(ParamgenSteady, ControllerOnALimitIsReported) {
     std::vector<std::string> notes;
     const Fixture next(qorparam::SteadyText(
         base.table, qorparam::ReadLastRecord(path, base.net().numVariables), "limit.results", &notes));
-    EXPECT_EQ(next.Value("PID001", 1, "integ"), c.integ);
+    EXPECT_EQ(next.Value("CONS00", 1, "value"), c.setpoint) << c.out;
+    EXPECT_EQ(next.Value("PID001", 1, "integ"), c.integ) << c.out;
     if (c.note == nullptr) {
       EXPECT_TRUE(notes.empty()) << c.out;
     } else {

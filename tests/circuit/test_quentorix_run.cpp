@@ -167,9 +167,11 @@ TEST_P(SteamRunRecords, SteadyStartStaysSteady) {
     const bool filter = s.filteredErrorSetpoint >= 0;
     for (const Row &row : rows) {
       const double off = std::fabs(At(row, s.slot) - (filter ? 0.0 : start));
+      // A state that starts at zero (a shut spray's integral) is held to
+      // rounding noise: 0.1 % of nothing would forbid even that.
       const double allowed = s.temperature ? 0.01
                              : filter      ? 0.01 * std::fabs(At(row, s.filteredErrorSetpoint))
-                                           : 1e-3 * std::fabs(start);
+                                           : std::max(1e-3 * std::fabs(start), 1e-9);
       if (off > allowed) {
         if (++moved <= 20)
           ADD_FAILURE() << s.name << " moves from " << start << " to " << At(row, s.slot)

@@ -169,26 +169,20 @@ class SteadyWriter {
       const double gain = c1 >= 0 ? gain1 : gain2;
       const double measured = ValueOf(junction, c1 >= 0 ? "in2.x" : "in1.x");
       if (gain == 0.0) throw std::runtime_error("the setpoint gain of " + pid + " is zero");
+      if (OnALimit(inst.global, pid)) {
+        TakeStatesOf(inst.global);
+        continue;
+      }
       Put(constant, "value", Number(measured / gain), "the steady value " + pid + " measured");
-      TakeController(inst.global, pid);
+      TakeController(inst.global);
     }
-  }
-
-  // The n-th real parameter of an instance, in the type's declaration order.
-  double NthReal(int global, int n) const {
-    for (const ResolvedEntry &e : table_.entries)
-      if (e.owner == global && e.kind == Kind::Real && n-- == 0)
-        return std::strtod(e.value->text.c_str(), nullptr);
-    throw std::runtime_error(net_.instanceName(global) + " lacks its output limits");
   }
 
   // With its setpoint at the measured value the controller's error is zero,
   // so its output is the integral alone: the integral takes the output the
   // controller delivered, and the derivative filter, which follows the
-  // error, starts at rest. A controller held at a limit stays there, exactly
-  // on it; that is a steady start only if the plant really wants it there,
-  // so it is reported.
-  void TakeController(int global, const std::string &pid) {
+  // error, starts at rest.
+  void TakeController(int global) {
     const double out = ValueOf(global, "out.x");
     for (const ResolvedEntry &e : table_.entries) {
       if (e.owner != global || e.kind != Kind::State) continue;
@@ -199,11 +193,36 @@ class SteadyWriter {
       else
         Put(global, e.decl->name, Number(ValueOf(global, e.decl->name)), e.decl->unit + ": stabilised");
     }
+  }
+
+  void TakeStatesOf(int global) {
+    for (const ResolvedEntry &e : table_.entries)
+      if (e.owner == global && e.kind == Kind::State)
+        Put(global, e.decl->name, Number(ValueOf(global, e.decl->name)), e.decl->unit + ": stabilised");
+  }
+
+  // The n-th real parameter of an instance, in the type's declaration order.
+  double NthReal(int global, int n) const {
+    for (const ResolvedEntry &e : table_.entries)
+      if (e.owner == global && e.kind == Kind::Real && n-- == 0)
+        return std::strtod(e.value->text.c_str(), nullptr);
+    throw std::runtime_error(net_.instanceName(global) + " lacks its output limits");
+  }
+
+  // A controller that ended on an output limit keeps its setpoint and its
+  // states: its error holds it on the limit. Moved onto the measurement, the
+  // setpoint would balance it on the limit's edge, where rounding noise
+  // trips the limit switch. It is reported: such a start is steady only if
+  // the plant keeps the controller there.
+  bool OnALimit(int global, const std::string &pid) {
+    const double out = ValueOf(global, "out.x");
     const double lo = NthReal(global, 4), hi = NthReal(global, 5);
-    if (notes_ != nullptr && (out <= lo || out >= hi))
+    if (out > lo && out < hi) return false;
+    if (notes_ != nullptr)
       notes_->push_back(pid + " ended at its " + std::string(out <= lo ? "lower" : "upper") +
                         " limit " + Number(out <= lo ? lo : hi) +
-                        ": it starts there; check that the plant holds it there");
+                        ": it keeps its setpoint and starts there; check that the plant holds it there");
+    return true;
   }
 
   const ParamTable &table_;

@@ -35,9 +35,10 @@ ResultsRecord ReadLastRecord(const std::string &path, int numVariables);
 //   so that each controller starts with no error; its integral becomes the
 //   output it delivered and its derivative filter starts at rest, so that it
 //   goes on delivering that output;
-// - a controller that ended at an output limit adds a line to notes (when
-//   given): it starts on that limit, which is steady only if the plant keeps
-//   it there.
+// - a controller that ended at an output limit keeps its setpoint and takes
+//   its stabilised states (its error holds it on the limit) and adds a line
+//   to notes (when given): such a start is steady only if the plant keeps it
+//   there.
 // Throws std::runtime_error naming the variable for a slot the record lacks
 // or a value that is not finite.
 std::string SteadyText(const ParamTable &table, const ResultsRecord &record,
