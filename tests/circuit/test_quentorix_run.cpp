@@ -4,9 +4,11 @@
 // the room's air and the hottest fluid, and a steady start stays steady.
 //
 // Each check runs over two spans:
-// - half a second with records 0.01 s apart, in every build;
-// - the 20 s of ./run.sh with records 0.1 s apart, only with
-//   -DQOR_LONG_TESTS=ON (a few CPU minutes).
+// - half a second with records 0.01 s apart;
+// - the 20 s of ./run.sh with records 0.1 s apart.
+// Both run in one host step (a second or two of CPU from the steady start):
+// every host step begins with a consistent-start search, which costs far
+// more than the integration of a steady plant.
 // The mass balance's trapezoidal rule needs flows that change slowly against
 // the records' spacing: from the steady start they barely change at all
 // (from a start that is not steady, flows swing within milliseconds and the
@@ -23,9 +25,6 @@
 #include "support/steam_network.h"
 #include "support/steam_wiring.h"
 
-#ifndef QOR_LONG_TESTS
-#define QOR_LONG_TESTS 0
-#endif
 
 namespace {
 
@@ -33,22 +32,15 @@ struct Span {
   const char *name;
   double end;
   double printInterval;
-  bool isLong;
 };
 void PrintTo(const Span &span, std::ostream *os) { *os << span.name; }
-const Span kShort{"HalfSecond", 0.5, 0.01, false};
-const Span kRunSh{"TwentySeconds", 20.0, 0.1, true};
+const Span kShort{"HalfSecond", 0.5, 0.01};
+const Span kRunSh{"TwentySeconds", 20.0, 0.1};
 
 using Row = std::vector<double>;  // the time, then the variables
 
 class SteamRunRecords : public qortest::SteamNetwork, public ::testing::WithParamInterface<Span> {
  protected:
-  void SetUp() override {
-    if (GetParam().isLong && !QOR_LONG_TESTS)
-      GTEST_SKIP() << "a long run: configure with -DQOR_LONG_TESTS=ON";
-    qortest::SteamNetwork::SetUp();
-  }
-
   // The records of the example run over the span, from a start-up through
   // the exports and one host step to its end (a host step begins with a
   // consistent start, which the records do not need more of). One run per
