@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The collector's pressure setpoint (CONS00 16, the setpoint of PID001 9)
-# stepped from its steady 8.2 bar to 6 bar at the start of a 60 s run: the
-# condenser's controller drives its command to its upper limit within a few
-# seconds, and the collector's pressure falls as far as full cooling takes it. Run from the checkout
+# stepped from its steady 8.2 bar to 9.6875 bar at the start of a 60 s run:
+# the derivative's kick puts the condenser's controller on its lower limit,
+# it leaves the limit at 0.13 s (a located discontinuity), and the collector's
+# pressure climbs towards the new setpoint (9.0 bar at 10 s). A larger step
+# holds the controller on its limit from the start. Run from the checkout
 # after a build; every located discontinuity is printed and the run
 # statistics count them.
 #
@@ -10,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 tend=${1:-60}
-setpoint=${2:-6}
+setpoint=${2:-9.6875}
 entry=$(build/paramgen --list src/circuit/network/*.net examples/quentorix/params/*.par |
         awk '$3 == "CONS00" && $4 == 16 && $5 == "value" { print $1 }')
 work=build/scenario-collector-step
