@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "runtime/evaluation_memory.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/nextnum.h"
@@ -81,6 +82,9 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
   *ier = 0;
   UpJacCount(system);
   const double squr = std::sqrt(*uround);
+  // Every column starts from the memories the base residual left, and the
+  // Jacobian leaves none behind.
+  qor::JacobianMemoryScope memories;
   for (int i = 0; i < n; ++i) {
     double del = squr * std::fmax(std::fabs(y[i]), std::fmax(std::fabs(*h * yprime[i]),
                                                               std::fabs(wt[i])));
@@ -91,6 +95,7 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
     y[i] += del;
     yprime[i] += *cj * del;
     for (int k = 0; k < n; ++k) e[k] = delta[k];
+    memories.BeforePerturbation();
     if (longFEs) {
       Residual(system, *x, y, yprime, e, 1);
     } else {
@@ -107,6 +112,7 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
     y[i] = ysave;
     yprime[i] = ypsave;
   }
+  memories.Finish();
   FactoriseIterationMatrix(matrix, n, ier);
   if (*ier != 0) ComputeAccurateJac(system, matrix, *x, n, *cj, y, yprime, ier, nullptr);
 }

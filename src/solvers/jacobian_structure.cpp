@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
 #include "runtime/numeric.h"
 #include "runtime/run_flags.h"
@@ -348,6 +349,9 @@ extern "C" void myjac(GlobalSystem *system, SparseMatrix *matrix, int *n, double
   *ier = 0;
   UpJacCount(system);
   setisJacobianEvaluation_(1);
+  // Every perturbed evaluation starts from the memories the base residual
+  // left, and the Jacobian leaves none behind.
+  qor::JacobianMemoryScope memories;
   for (int j = 0; j < size; ++j) {
     if (modes[j] == 3) modes[j] = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -369,6 +373,7 @@ extern "C" void myjac(GlobalSystem *system, SparseMatrix *matrix, int *n, double
       u = u + d;
       for (int evaluation = 0; evaluation < 3; ++evaluation) {
         if (valueUnknown) yp[j] = 0.0;
+        memories.BeforePerturbation();
         const int zeros = GetColumnOfJac(system, size, j, d, *t, y, yp, delta, column);
         if (zeros < size) break;
         if (evaluation == 2) break;
@@ -387,6 +392,7 @@ extern "C" void myjac(GlobalSystem *system, SparseMatrix *matrix, int *n, double
       for (int r = 0; r < size; ++r) DenseAt(matrix, r, j) = column[r];
     }
   }
+  memories.Finish();
   CompleteJacobian(size, modes, *h, matrix, factor);
   setisJacobianEvaluation_(0);
   *ier = FactoriseWithCondition(matrix, size, column);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "component_access.h"
+#include "component_memory.h"
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
@@ -121,6 +122,7 @@ int tpf_cnum_(const int *fluid) {
   if (grown == nullptr) MemoryError("tpf_cnum_");
   r.components = static_cast<TpfComponent *>(grown);
   const int index = r.component_count++;
+  tpf::KeepComponentMemories();
 
   // Every field defined: the saturated heat capacities, the phase and the
   // inversion memories read 0 until a solve writes them.

@@ -9,6 +9,7 @@
 #include "../support/capture.h"
 #include "../support/dassl_circuits.h"
 #include "../support/linearisation_circuits.h"
+#include "../support/warm_start_memory.h"
 #include "runtime/qorutils.h"
 #include "runtime/state_locks.h"
 #include "solvers/accurate_jacobian.h"
@@ -110,6 +111,35 @@ TEST(IterationMatrix, MissingColumnRoutineUsesFullResiduals) {
   LinearFixture f(false);
   BuildAndSolve(f, 1);
   EXPECT_EQ(Calls().residualCalls, 1 + kN);
+}
+
+// The linear circuit's evaluations through a warm-start memory.
+void RememberingResidual(GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                         int *ires) {
+  qortest::WarmStartMemory::Use();
+  LinearCircuit::Residual(s, t, y, yp, delta, ires);
+}
+void RememberingColumn(GlobalSystem *s, double t, double *y, double *yp, double *delta, int c) {
+  qortest::WarmStartMemory::Use();
+  LinearCircuit::Column(s, t, y, yp, delta, c);
+}
+
+// Every column, by the column routine or by a full residual, starts from the
+// memory the base residual left, and the Jacobian leaves the memory as it
+// found it: the two ways differ in cost only.
+TEST(IterationMatrix, ColumnsStartFromTheBaseMemoriesAndLeaveNoTrace) {
+  using qortest::WarmStartMemory;
+  WarmStartMemory::Register();
+  for (bool withColumn : {true, false}) {
+    LinearFixture f(withColumn);
+    f.model.system()->slots.residual = &RememberingResidual;
+    if (withColumn) f.model.system()->slots.jacobianColumn = &RememberingColumn;
+    WarmStartMemory::Value() = 7.0;
+    WarmStartMemory::Seen().clear();
+    BuildAndSolve(f, 0);
+    EXPECT_EQ(WarmStartMemory::Seen(), std::vector<double>(kN, 7.0)) << withColumn;
+    EXPECT_EQ(WarmStartMemory::Value(), 7.0) << withColumn;
+  }
 }
 
 // The accurate matrix is -A + cj I before factorisation: the same solve to

@@ -8,6 +8,7 @@
 
 #include "../support/capture.h"
 #include "../support/consistent_init_circuits.h"
+#include "../support/warm_start_memory.h"
 #include "solvers/dassl_support.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/jacobian_structure.h"
@@ -228,6 +229,40 @@ TEST(DifferenceMatrix, HeldRowKeepsOnlyItsDiagonal) {
     EXPECT_EQ(yp, (std::vector<double>{0.5, 0.0}));
     EXPECT_GT(qor::InitSettings().RCOND, 0.1);
   }
+}
+
+// The index-one circuit's residual through a warm-start memory.
+void RememberingIndexOne(GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                         int *ires) {
+  qortest::WarmStartMemory::Use();
+  qortest::IndexOneCircuit::Residual(s, t, y, yp, delta, ires);
+}
+
+// Each perturbed evaluation of the start-up's difference matrix starts from
+// the memory the base residual left; the matrix leaves the memory as it found
+// it.
+TEST(DifferenceMatrix, PerturbedEvaluationsStartFromTheBaseMemories) {
+  using qortest::WarmStartMemory;
+  SettingsReset reset;
+  WarmStartMemory::Register();
+  qortest::InitCircuitSizes sizes = qortest::IndexOneCircuit::Sizes();
+  sizes.residual = &RememberingIndexOne;
+  qortest::InitModel model(sizes, QOR_RUN_DYNAMIC);
+  std::vector<int> &modes = qor::InitState().MODE;
+  modes = {2, 1};
+  std::vector<double> y{1.0, 0.0}, yp{0.5, 0.0}, delta(2), wt{1.0, 1.0}, factor(2);
+  int flag = 1;
+  qortest::IndexOneCircuit::Residual(model.system(), 0.0, y.data(), yp.data(), delta.data(),
+                                     &flag);
+  MatrixOwner M{GetSparseMatrixPtr(2, 2, 0)};
+  int n = 2, ier = -1;
+  double t = 0.0, u = d1mach(), h = 1e30;
+  WarmStartMemory::Value() = 3.0;
+  myjac(model.system(), M.m, &n, &t, y.data(), yp.data(), delta.data(), &ier, wt.data(), &u, &h,
+        modes.data(), factor.data());
+  ASSERT_EQ(ier, 0);
+  EXPECT_EQ(WarmStartMemory::Seen(), std::vector<double>(2, 3.0));
+  EXPECT_EQ(WarmStartMemory::Value(), 3.0);
 }
 
 // y1' = -y1, y2' = -y1: no residual depends on y2.

@@ -1,0 +1,53 @@
+// The keeper of the component records. A record is saved whole, its cache
+// with the memories: a perturbed evaluation that asks for an unperturbed
+// volume at the base state then meets the base evaluation's cache and gets
+// the base outputs exactly, as a Jacobian column that does not re-run the
+// volume keeps them. A restore puts back only a snapshot taken of the same
+// component list; any other list (a new run, no registry) is left alone.
+#include "component_memory.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "components.h"
+#include "runtime/evaluation_memory.h"
+
+namespace {
+
+struct Snapshot {
+  const TpfComponent *list = nullptr;
+  std::vector<TpfComponent> records;
+};
+
+Snapshot &Saved() {
+  static Snapshot snapshot;
+  return snapshot;
+}
+
+void SaveComponents() {
+  Snapshot &s = Saved();
+  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  s.list = r != nullptr ? r->components : nullptr;
+  if (s.list == nullptr) {
+    s.records.clear();
+    return;
+  }
+  s.records.assign(s.list, s.list + r->component_count);
+}
+
+void RestoreComponents() {
+  const Snapshot &s = Saved();
+  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  if (r == nullptr || s.list == nullptr || r->components != s.list ||
+      static_cast<size_t>(r->component_count) != s.records.size())
+    return;
+  std::copy(s.records.begin(), s.records.end(), r->components);
+}
+
+}  // namespace
+
+namespace tpf {
+
+void KeepComponentMemories() { qor::AddEvaluationMemory(&SaveComponents, &RestoreComponents); }
+
+}  // namespace tpf

@@ -1,0 +1,16 @@
+// The components' records as warm-start memories of the model's evaluations
+// (see runtime/evaluation_memory.h): the cached state of every volume, its
+// last temperature, its last isentropic outlet and its last (p, h)
+// inversion.
+#ifndef QOR_TPF_COMPONENT_MEMORY_H
+#define QOR_TPF_COMPONENT_MEMORY_H
+
+namespace tpf {
+
+// Registers the component records' keeper (once per process; later calls do
+// nothing).
+void KeepComponentMemories();
+
+}  // namespace tpf
+
+#endif
