@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/evaluation_memory.h"
 #include "runtime/numeric.h"
 #include "solvers/bdf_history.h"
 #include "solvers/daskr.h"
@@ -49,6 +50,9 @@ void Evaluate(GlobalSystem *system, int *iwm, double *t, double *y, double *ypri
 void DenseDifferences(GlobalSystem *system, int n, double *t, double *y, double *yprime,
                       const double *delta, double *cj, double *h, const double *wt, double *e,
                       double *wm, int *iwm, int *ires, double squr, double *rpar, int *ipar) {
+  // Each perturbed evaluation starts from the memories the base residual
+  // left, and the differences leave none behind.
+  qor::JacobianMemoryScope memories;
   for (int i = 0; i < n; ++i) {
     const double del = Increment(y[i], yprime[i], *h, 1.0 / wt[i], squr);
     const double ysave = y[i];
@@ -58,6 +62,7 @@ void DenseDifferences(GlobalSystem *system, int n, double *t, double *y, double 
     ++iwm[d::iwork::NRE];
     ipar[d::ipar::kDiscontinuityFlag] = 1;
     ipar[d::ipar::kPerturbedColumn] = i + 1;
+    memories.BeforePerturbation();
     JEvalRes(system, t, y, yprime, cj, e, ires, rpar, ipar);
     if (*ires < 0) return;
     const double delinv = 1.0 / del;
@@ -82,6 +87,9 @@ void BandDifferences(GlobalSystem *system, int n, double *t, double *y, double *
   const int msave = n / mband + 1;
   double *ysaved = wm + iwm[d::iwork::LENPD];  // wm(LENPD + k), k from 1
   double *ypsaved = ysaved + msave;
+  // Each perturbed evaluation starts from the memories the base residual
+  // left, and the differences leave none behind.
+  qor::JacobianMemoryScope memories;
   for (int j = 1; j <= mba; ++j) {
     for (int col = j; col <= n; col += mband) {
       const int k = (col - j) / mband + 1;
@@ -92,6 +100,7 @@ void BandDifferences(GlobalSystem *system, int n, double *t, double *y, double *
       yprime[col - 1] += *cj * del;
     }
     ++iwm[d::iwork::NRE];
+    memories.BeforePerturbation();
     EvalRes(system, t, y, yprime, cj, e, ires, rpar, ipar);
     if (*ires < 0) return;
     for (int col = j; col <= n; col += mband) {

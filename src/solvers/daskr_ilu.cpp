@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
 #include "runtime/run_stats.h"
 #include "solvers/daskr.h"
@@ -202,6 +203,9 @@ int djcalc(GlobalSystem *sys, int *neq, double *t, double *y, double *yprime, do
   *ires = 0;
   double *ysaved = jac;      // WP(1..n)
   double *ypsaved = jac + n;  // WP(n+1..2n)
+  // Each perturbed evaluation starts from the memories the base residual
+  // left, and the differences leave none behind.
+  qor::JacobianMemoryScope memories;
   for (int j = 1; j <= mba; ++j) {
     for (int jj = j; jj <= n; jj += mband) {
       ysaved[jj - 1] = y[jj - 1];
@@ -212,6 +216,7 @@ int djcalc(GlobalSystem *sys, int *neq, double *t, double *y, double *yprime, do
     }
     ipar[d::ipar::kDiscontinuityFlag] = 1;
     ipar[d::ipar::kPerturbedColumn] = j;
+    memories.BeforePerturbation();
     JEvalRes(sys, t, y, yprime, cj, wk, ires, rpar, ipar);
     ipar[d::ipar::kDiscontinuityFlag] = 1;
     // Restore the whole group first, so that no exit below leaves an unknown

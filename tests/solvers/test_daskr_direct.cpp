@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/daskr_start.h"
+#include "../support/warm_start_memory.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
 
@@ -264,6 +265,42 @@ TEST(DaskrCorrector, DifferenceIncrementIsTheWeightForAZeroComponent) {
   // y = 1, h y' = -0.01: the weight 1e-3 + 1e-4 wins over sqrt(u), downwards.
   EXPECT_NEAR(Recorder::Seen()[3] - 1.0, -1.1e-3, 1e-15);
   EXPECT_EQ(run.ipar[d::ipar::kPerturbedColumn], 2) << "the last column perturbed";
+}
+
+// Every difference evaluation, dense (one per column) or banded (one per
+// group of columns), starts from the memory the base residual left, and the
+// matrix leaves the memory as it found it.
+TEST(DaskrCorrector, DifferencesStartFromTheBaseMemoriesAndLeaveNoTrace) {
+  using qortest::WarmStartMemory;
+  struct Remembering {
+    static void Residual(GlobalSystem *, double, double *y, double *yp, double *delta, int *) {
+      WarmStartMemory::Use();
+      delta[0] = yp[0] + y[0];
+      delta[1] = yp[1] + 2.0 * y[1];
+    }
+  };
+  WarmStartMemory::Register();
+  const struct {
+    DaskrMatrix matrix;
+    size_t evaluations;
+  } cases[] = {{{}, 2}, {{true, 0, 0, nullptr, 5}, 1}};
+  for (const auto &c : cases) {
+    DaskrStart run(qortest::problems::Problem{2, &Remembering::Residual, {1.0, 1.0},
+                                              {-1.0, -2.0}, {0, 0}},
+                   c.matrix);
+    run.SetTolerances({1e-3}, {1e-4});
+    run.Start(1.0, 0.01);
+    double t = 0.0, cj = 100.0, h = 0.01;
+    std::vector<double> delta = {0.0, 0.0};
+    int n = 2, ier = -1, ires = 0;
+    WarmStartMemory::Value() = 7.0;
+    WarmStartMemory::Seen().clear();
+    dmatd_(run.system(), &n, &t, run.y.data(), run.yp.data(), delta.data(), &cj, &h, &ier,
+           run.wt(), run.R(run.pointers.le), run.wm(), run.iwork.data(), &ires, &run.uround,
+           nullptr, run.rpar.data(), run.ipar.data());
+    EXPECT_EQ(WarmStartMemory::Seen(), std::vector<double>(c.evaluations, 7.0));
+    EXPECT_EQ(WarmStartMemory::Value(), 7.0);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "../support/capture.h"
 #include "../support/daskr_krylov_run.h"
 #include "../support/problems/coupled_linear_dae.h"
+#include "../support/warm_start_memory.h"
 #include "reference_lapack.h"
 #include "solvers/daskr.h"
 
@@ -161,6 +162,27 @@ TEST_F(IluOnCoupledDae, IlutFactorsInvertTheIterationMatrix) {
   ASSERT_EQ(Build(), 0);
   EXPECT_LT(WorstRelativeError(rewt), 1e-10);
   EXPECT_EQ(ipar[19], 1);  // the flag word is left locked
+}
+
+// Every group of difference columns starts from the memory the base residual
+// left, and the set-up leaves the memory as it found it.
+TEST_F(IluOnCoupledDae, DifferenceGroupsStartFromTheBaseMemories) {
+  using qortest::WarmStartMemory;
+  struct Remembering {
+    static void Residual(GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                         int *ires) {
+      WarmStartMemory::Use();
+      CoupledLinearDae::Residual(s, t, y, yp, delta, ires);
+    }
+  };
+  Configure(1, 0);
+  WarmStartMemory::Register();
+  run.system()->slots.residual = &Remembering::Residual;
+  WarmStartMemory::Value() = 7.0;
+  ASSERT_EQ(Build(), 0);
+  ASSERT_FALSE(WarmStartMemory::Seen().empty());
+  EXPECT_EQ(WarmStartMemory::Seen(), std::vector<double>(WarmStartMemory::Seen().size(), 7.0));
+  EXPECT_EQ(WarmStartMemory::Value(), 7.0);
 }
 
 // Reverse breadth-first reordering from unknown 1 eliminates that unknown
