@@ -7,10 +7,12 @@
 #include "component_memory.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "components.h"
 #include "runtime/evaluation_memory.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -27,12 +29,14 @@ Snapshot &Saved() {
 void SaveComponents() {
   Snapshot &s = Saved();
   const TPF_iconesp *r = tpf_get_iconesp_struct_();
-  s.list = r != nullptr ? r->components : nullptr;
-  if (s.list == nullptr) {
-    s.records.clear();
-    return;
+  s.list = nullptr;
+  if (r == nullptr || r->components == nullptr) return;
+  try {
+    s.records.assign(r->components, r->components + r->component_count);
+  } catch (const std::bad_alloc &) {
+    MemoryError("SaveComponents");
   }
-  s.records.assign(s.list, s.list + r->component_count);
+  s.list = r->components;
 }
 
 void RestoreComponents() {
