@@ -41,15 +41,24 @@ enum FixtureEntry {
   kEntryConverted = 10
 };
 
+// A fresh scratch folder holding a copy of network `name`'s parameter and
+// run-settings files from `inputs`; empty when the folder cannot be made.
+inline std::filesystem::path CopyInputsToScratch(const std::filesystem::path &inputs,
+                                                 const std::string &name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qor_netrun_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path dir = pattern;
+  for (const std::string &file : {name + ".data", name + ".sim"})
+    std::filesystem::copy_file(inputs / file, dir / file);
+  return dir;
+}
+
 class FixtureNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor_fixnet_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     const std::string name = Name();
-    for (const std::string &file : {name + ".data", name + ".sim"})
-      std::filesystem::copy_file(std::filesystem::path(Inputs()) / file, dir / file);
+    dir = CopyInputsToScratch(Inputs(), name);
+    ASSERT_FALSE(dir.empty());
     circuit = (dir / name).string();
     descriptor = Circuit();
     QorRegisterCircuit(descriptor);

@@ -1,15 +1,14 @@
 // The steam network on its example inputs, brought to one of the states at
-// which its Jacobian columns are checked, and the checks every column family
-// shares: each column against the full residual bit for bit (rows, variables
-// restored, vectors untouched), the steps it ran against its generated list,
-// and the rows it wrote, in order, against the family's stated rows.
+// which its Jacobian columns are checked, and the check every column family
+// runs there (ExpectColumn of steam_column_checks.h): each column against the
+// full residual bit for bit (rows, variables restored, vectors untouched),
+// the steps it ran against its generated list, and the rows it wrote, in
+// order, against the family's stated rows.
 #ifndef QOR_TEST_STEAM_BASE_STATES_H
 #define QOR_TEST_STEAM_BASE_STATES_H
 
-#include <algorithm>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "column_equivalence.h"
@@ -37,7 +36,7 @@ inline std::string BaseStateName(const ::testing::TestParamInfo<BaseState> &info
 
 class SteamBaseState : public SteamNetwork, public ::testing::WithParamInterface<BaseState> {
  protected:
-  static const QorNetworkTables &Tables() { return *qor_network_quentorix_(); }
+  static const QorNetworkTables &Tables() { return SteamTables(); }
 
   // Starts the run and steps it to the parameter's time; false when either
   // fails (the test then stops).
@@ -52,17 +51,7 @@ class SteamBaseState : public SteamNetwork, public ::testing::WithParamInterface
 
   // Column c checked at the reached state; failures name the column.
   ColumnCheck Check(int c, const std::vector<int> &statedRows) {
-    const ColumnCheck check = CheckColumn(GetGlobalSystem(), t_, y_, yp_, c);
-    EXPECT_TRUE(check.Equivalent()) << check.Describe();
-    EXPECT_EQ(check.steps, ListedSteps(c)) << "column " << c;
-    std::vector<int> rows;
-    for (const auto &[kind, index] : check.steps)
-      if (kind == QOR_NET_STEP_ROW || kind == QOR_NET_STEP_IMPLICIT_ROW) rows.push_back(index);
-    EXPECT_EQ(rows, statedRows) << "column " << c;
-    std::vector<int> sorted = statedRows;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(check.rowsWritten, sorted) << "column " << c;
-    return check;
+    return ExpectColumn(GetGlobalSystem(), t_, y_, yp_, c, statedRows);
   }
 
   double t_ = 0.0;

@@ -85,6 +85,18 @@ DirectColumn RunColumn(const SteamRun &run, const std::vector<double> &y, const 
   return {std::move(rows), std::move(recorder.steps)};
 }
 
+ColumnCheck ExpectColumn(GlobalSystem *system, double t, const std::vector<double> &y,
+                         const std::vector<double> &yp, int c, const std::vector<int> &statedRows,
+                         const ColumnPerturbation &p) {
+  const ColumnCheck check = CheckColumn(system, t, y, yp, c, p);
+  EXPECT_TRUE(check.Equivalent()) << check.Describe();
+  EXPECT_EQ(check.steps, ListedSteps(c)) << "column " << c;
+  EXPECT_EQ(RowsInOrder(check.steps), statedRows) << "column " << c;
+  const std::set<int> written(statedRows.begin(), statedRows.end());
+  EXPECT_EQ(check.rowsWritten, std::vector<int>(written.begin(), written.end())) << "column " << c;
+  return check;
+}
+
 std::map<int, Steps> ExpectColumnsEquivalent(const SteamRun &run,
                                              const std::vector<std::pair<int, std::vector<int>>> &stated) {
   std::map<int, Steps> ran;
@@ -93,13 +105,7 @@ std::map<int, Steps> ExpectColumnsEquivalent(const SteamRun &run,
     // A step of the integrator's size relative to the unknown.
     ColumnPerturbation p;
     p.delta = 1e-7 * std::max(1.0, std::fabs(y[size_t(c)]));
-    const ColumnCheck check = CheckColumn(run.system(), run.t(), y, yp, c, p);
-    EXPECT_TRUE(check.Equivalent()) << check.Describe();
-    EXPECT_EQ(check.steps, ListedSteps(c)) << "column " << c;
-    EXPECT_EQ(RowsInOrder(check.steps), rows) << "column " << c;
-    const std::set<int> written(rows.begin(), rows.end());
-    EXPECT_EQ(check.rowsWritten, std::vector<int>(written.begin(), written.end())) << "column " << c;
-    ran[c] = check.steps;
+    ran[c] = ExpectColumn(run.system(), run.t(), y, yp, c, rows, p).steps;
     // CheckColumn leaves the base residual's state behind, the implicit
     // variable's slot holding y[168]; so does the column.
     std::vector<double> yq = y;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "column_equivalence.h"
 #include "steam_run.h"
 
 namespace qortest {
@@ -30,6 +31,13 @@ int CallNumber(int kind, int index);
 // macro results, resets of the implicit variable) and "rows" (the implicit
 // row included).
 std::map<std::string, int> Work(const std::map<int, Steps> &columns);
+
+// Column c at the point (t, y, yp) with the perturbation p: equal to the full
+// residual bit for bit, running its listed steps and writing the stated rows
+// in order and no other row. Failures name the column.
+ColumnCheck ExpectColumn(GlobalSystem *system, double t, const std::vector<double> &y,
+                         const std::vector<double> &yp, int c, const std::vector<int> &statedRows,
+                         const ColumnPerturbation &p = {});
 
 // Checks every stated column (column, rows in order) at the run's base point
 // with the flag locked, expecting bit-for-bit equality with the full

@@ -1,7 +1,5 @@
 #include "steam_run.h"
 
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "runtime/parameters.h"
 #include "runtime/qorutils.h"
 #include "runtime/run_params.h"
+#include "steam_network.h"
 
 namespace qortest {
 
@@ -24,14 +23,9 @@ struct SteamRun::Scratch {
 };
 
 SteamRun::SteamRun(const SteamSettings &settings, double tEnd) : scratch_(std::make_unique<Scratch>()) {
-  // The wall solids' library files live under the installation folder.
-  setenv("QOR", QOR_SOURCE_DIR "/data/qor", 1);
-  std::string pattern = (std::filesystem::temp_directory_path() / "qor_steam_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return;
-  scratch_->dir = pattern;
-  const std::filesystem::path example = QOR_SOURCE_DIR "/examples/quentorix";
-  for (const char *file : {"quentorix_.data", "quentorix_.sim"})
-    std::filesystem::copy_file(example / file, scratch_->dir / file);
+  UseSteamInstallation();
+  scratch_->dir = CopyInputsToScratch(kSteamInputs, "quentorix_");
+  if (scratch_->dir.empty()) return;
   QorRegisterCircuit(quentorix_circuit());
   scratch_->registered = true;
   setfinaltime_(tEnd);
