@@ -57,6 +57,9 @@ class OneJacobian : public qortest::SteamBaseState {
 
 TEST_P(OneJacobian, CallsEachRunFunctionItsStatedNumberOfTimes) {
   ASSERT_TRUE(Reach()) << err();
+  // The state the calls are counted at: the collector's controller held on
+  // its limit by the setpoint step.
+  ASSERT_NE(*qortest::IntStore("PID001", 9), 0);
   CallRecorder recorder;
   FormByColumns(recorder);
   int all = 0;

@@ -12,21 +12,29 @@
 #include <vector>
 
 #include "column_equivalence.h"
+#include "quentorix_.h"
 #include "quentorix_tables.h"
 #include "steam_column_checks.h"
 #include "steam_network.h"
+#include "steam_run.h"
 
 namespace qortest {
 
-// A state of a run from the example's start: its host time (0: right after
-// the start-up). The example has no steady start yet, so its first second is
-// a transient: controllers act and the vessels' levels move.
+// A state of the collector's setpoint step from the example's steady start:
+// the collector's pressure setpoint (CONS00 16) raised from 8.2 to 9.6875 bar
+// before the start-up, as the setpoint-step scenario does. The derivative's
+// kick puts the collector's controller PID001 9 on its lower limit, which it
+// leaves at 0.13 s; the level vessels sit on the edges of their ports' bands
+// throughout. A state is given by its host time (0: right after the
+// start-up).
 struct BaseState {
   const char *name;
   double t;
 };
-// The start, a state in the transient and one later in it.
-inline const BaseState kBaseStates[] = {{"start", 0.0}, {"mid", 0.3}, {"late", 0.6}};
+constexpr double kCollectorSetpointStep = 9.6875;  // bar
+// The start of the step, the controller on its limit just before it leaves
+// it, and the collector's pressure climbing later on.
+inline const BaseState kBaseStates[] = {{"start", 0.0}, {"mid", 0.12}, {"late", 0.6}};
 
 inline void PrintTo(const BaseState &s, std::ostream *out) { *out << s.name << " (t = " << s.t << ")"; }
 
@@ -41,7 +49,9 @@ class SteamBaseState : public SteamNetwork, public ::testing::WithParamInterface
   // Starts the run and steps it to the parameter's time; false when either
   // fails (the test then stops).
   bool Reach() {
-    if (Create() == nullptr || Init() != 0) return false;
+    if (Create() == nullptr) return false;
+    if (QORSetParam_double(RealEntry("CONS00", 16, 0), kCollectorSetpointStep) != 1) return false;
+    if (Init() != 0) return false;
     if (GetParam().t > 0.0 && Step(GetParam().t) != 0) return false;
     t_ = GetParam().t;
     y_ = Unknowns();
