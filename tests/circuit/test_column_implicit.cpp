@@ -22,9 +22,7 @@ TEST(ImplicitColumn, WritesItsStatedRowsInOrder) {
 }
 
 TEST(ImplicitColumn, ItsWork) {
-  const std::map<std::string, int> counts = SteamColumns::Get().Counts({168});
-  for (const auto &[item, count] : qortest::StatedCounts("implicit"))
-    EXPECT_EQ(counts.at(item), count) << item;
+  qortest::ExpectStatedWork(SteamColumns::Get().Counts({168}), "implicit");
 }
 
 // The column opens with the store of the perturbed output, the first call
@@ -50,9 +48,7 @@ TYPED_TEST(ImplicitColumnAtRun, EqualsTheFullResidualAndWritesItsRows) {
   ASSERT_TRUE(run.started()) << run.errors();
   const auto stated = qortest::StatedRows("implicit_rows.txt");
   ASSERT_EQ(stated.size(), 1u);
-  const std::map<std::string, int> work = qortest::Work(qortest::ExpectColumnsEquivalent(run, stated));
-  for (const auto &[item, count] : qortest::StatedCounts("implicit"))
-    EXPECT_EQ(work.count(item) ? work.at(item) : 0, count) << item;
+  qortest::ExpectStatedWork(qortest::Work(qortest::ExpectColumnsEquivalent(run, stated)), "implicit");
 }
 
 // Row 168 is the controller's output less y[168]: the column's entry in it

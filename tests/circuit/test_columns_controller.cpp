@@ -28,9 +28,7 @@ TEST(ControllerColumns, EachWritesItsStatedRowsInOrder) {
 TEST(ControllerColumns, TheFamilysWorkOverOneJacobian) {
   std::vector<int> columns;
   for (const auto &[column, rows] : qortest::StatedRows("controller_rows.txt")) columns.push_back(column);
-  const std::map<std::string, int> counts = SteamColumns::Get().Counts(columns);
-  for (const auto &[item, count] : qortest::StatedCounts("controller"))
-    EXPECT_EQ(counts.at(item), count) << item;
+  qortest::ExpectStatedWork(SteamColumns::Get().Counts(columns), "controller");
 }
 
 // The controller is called 111 times over all columns; instance 7 in 42 of
@@ -90,9 +88,7 @@ TYPED_TEST(ControllerColumnsAtRun, EqualTheFullResidualAndWriteTheirRows) {
   }
   const auto stated = qortest::StatedRows("controller_rows.txt");
   ASSERT_EQ(stated.size(), 18u);
-  const std::map<std::string, int> work = qortest::Work(qortest::ExpectColumnsEquivalent(run, stated));
-  for (const auto &[item, count] : qortest::StatedCounts("controller"))
-    EXPECT_EQ(work.count(item) ? work.at(item) : 0, count) << item;
+  qortest::ExpectStatedWork(qortest::Work(qortest::ExpectColumnsEquivalent(run, stated)), "controller");
 }
 
 // Over the 169 columns of one Jacobian the step observer sees the

@@ -32,10 +32,8 @@ TEST(ThermalColumns, EachWritesItsStatedRowsInOrder) {
 }
 
 TEST(ThermalColumns, TheFamilysWorkOverOneJacobian) {
-  const std::map<std::string, int> stated = qortest::StatedCounts("thermal");
-  ASSERT_FALSE(stated.empty());
-  const std::map<std::string, int> counts = SteamColumns::Get().Counts(ThermalColumns());
-  for (const auto &[item, count] : stated) EXPECT_EQ(counts.count(item) ? counts.at(item) : 0, count) << item;
+  ASSERT_FALSE(qortest::StatedCounts("thermal").empty());
+  qortest::ExpectStatedWork(SteamColumns::Get().Counts(ThermalColumns()), "thermal");
 }
 
 // The convections of the walls of pipes 21 to 24 stand early in the
@@ -77,9 +75,7 @@ TYPED_TEST(ThermalColumnsAtRun, EqualTheFullResidualAndWriteTheirRows) {
   const auto stated = qortest::StatedRows("thermal_rows.txt");
   ASSERT_EQ(stated.size(), 72u);
   const std::map<int, qortest::Steps> ran = qortest::ExpectColumnsEquivalent(run, stated);
-  const std::map<std::string, int> work = qortest::Work(ran);
-  for (const auto &[item, count] : qortest::StatedCounts("thermal"))
-    EXPECT_EQ(work.count(item) ? work.at(item) : 0, count) << item;
+  qortest::ExpectStatedWork(qortest::Work(ran), "thermal");
 
   const std::pair<int, int> convectionThenMiddle[] = {{140, 2}, {92, 24}, {97, 49}, {141, 26}};
   const std::pair<int, int> middleThenConvection[] = {{120, 10}};

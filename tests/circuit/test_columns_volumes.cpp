@@ -62,11 +62,8 @@ TEST(VolumeColumns, EachMakesItsStatedCallsAndEquations) {
 
 TEST(VolumeColumns, TheFamilysWorkOverOneJacobian) {
   for (const Family &f : kFamilies) {
-    const std::map<std::string, int> stated = qortest::StatedCounts(f.name);
-    ASSERT_FALSE(stated.empty()) << f.name;
-    const std::map<std::string, int> counts = SteamColumns::Get().Counts(ColumnsOf(f));
-    for (const auto &[item, count] : stated)
-      EXPECT_EQ(counts.count(item) ? counts.at(item) : 0, count) << f.name << " " << item;
+    ASSERT_FALSE(qortest::StatedCounts(f.name).empty()) << f.name;
+    qortest::ExpectStatedWork(SteamColumns::Get().Counts(ColumnsOf(f)), f.name);
   }
 }
 

@@ -118,6 +118,15 @@ inline std::map<std::string, int> StatedCounts(const std::string &family) {
   return out;
 }
 
+// Each item of a family's stated counts against the work measured (calls,
+// assignments, rows); an item the work lacks counts 0.
+inline void ExpectStatedWork(const std::map<std::string, int> &work, const std::string &family) {
+  for (const auto &[item, count] : StatedCounts(family)) {
+    const auto found = work.find(item);
+    EXPECT_EQ(found == work.end() ? 0 : found->second, count) << family << ": " << item;
+  }
+}
+
 }  // namespace qortest
 
 #endif
