@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flow_memory.h"
 #include "runtime/messages.h"
 #include "tpf_core.h"
 
@@ -43,6 +44,7 @@ int tpf_init_adiab_(const int *c1, const int *c2) {
   if (grown == nullptr) MemoryError("tpf_init_adiab_");
   flow.paths = static_cast<TpfFlowPath *>(grown);
   const int index = flow.path_count++;
+  tpf::KeepFlowPathMemories();
 
   // Every field defined; the registering flow function then sets those it uses.
   TpfFlowPath &path = flow.paths[index];

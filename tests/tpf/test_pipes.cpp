@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "runtime/evaluation_memory.h"
 #include "support/flow_fixture.h"
 
 namespace {
@@ -149,6 +151,26 @@ TEST_F(FrictionPipe, OnlyEvaluationsThatAreNotLockedMoveTheNewtonStart) {
   const PipeOut free = Pipe(2.5e5, 1e5, rho1, rho2);
   EXPECT_NEAR(free.m, locked.m, 1e-12 * locked.m);
   EXPECT_DOUBLE_EQ(PathAt(path).G_start, free.m / kA);
+}
+
+// The paths are evaluation memories: a free evaluation between a save and a
+// restore moves the start and the friction factors, and the restore puts
+// the path back byte for byte, so the next solve starts where the saved one
+// would have.
+TEST_F(FrictionPipe, AFreeEvaluationBetweenSaveAndRestoreLeavesNoTrace) {
+  const double rho1 = LiquidDensity(2e5, 300.0), rho2 = LiquidDensity(1e5, 300.0);
+  Evaluation(First);
+  Pipe(2e5, 1e5, rho1, rho2);
+  Evaluation(Free);
+  const PipeOut base = Pipe(2e5, 1e5, rho1, rho2);
+  std::vector<unsigned char> saved(sizeof(TpfFlowPath));
+  std::memcpy(saved.data(), &PathAt(path), saved.size());
+
+  qor::SaveEvaluationMemories();
+  Pipe(3e5, 1e5, rho1, rho2);
+  EXPECT_GT(PathAt(path).G_start, base.m / kA);
+  qor::RestoreEvaluationMemories();
+  EXPECT_EQ(std::memcmp(saved.data(), &PathAt(path), saved.size()), 0);
 }
 
 TEST_F(FrictionPipe, EqualPressuresGiveNoFlowWithoutIterating) {

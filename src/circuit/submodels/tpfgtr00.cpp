@@ -6,6 +6,7 @@
 // carry a vapour mass fraction just outside [0, 1] (-1e-12 or
 // 1.000000000001), so that the library calls that follow take them as
 // single-phase.
+#include "circuit/submodels/store_memory.h"
 #include "circuit/submodels/submodels.h"
 #include "circuit/submodels/twophase_support.h"
 #include "runtime/qorutils.h"
@@ -19,6 +20,7 @@ enum Integer { kFluid, kInput, kOutput };
 // Real store: the critical point (Pa, m**3/kg, K), then the memory of the
 // (p, h) and (p, s) inversions.
 enum Store { kPc, kVc, kTc, kInversion };
+constexpr int kInversionSize = 4;  // {v, T, p, h or s}
 // Integer store: the phase hint of the (p, T) look-ups and the marks that a
 // setting's warning was printed.
 enum Marks { kPhase = 1, kMarkPx = 5, kMarkPdT = 6, kMarkTx = 7 };
@@ -268,6 +270,7 @@ void tpfgtr00in_(int *n, int *IP, double *RS, int *IS) {
   frame.Finish();
   IS[kMarkPx] = IS[kMarkPdT] = IS[kMarkTx] = 0;
   tpf_crit_(&RS[kPc], &RS[kVc], &RS[kTc], &IP[kFluid]);
+  qorcircuit::KeepStoreMemory(&RS[kInversion], kInversionSize);
 }
 
 void tpfgtr00_(int *n, double *out2, double *out1, double *in1, double *in2, double *P, double *T,
