@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/discontinuity.h"
+#include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
 #include "runtime/nextnum.h"
 #include "runtime/numeric.h"
@@ -489,7 +490,14 @@ extern "C" void myaini(GlobalSystem *system, SparseMatrix *matrix, int *nStates,
   } else {
     CopyVars(system);
     Residual(system, *t, y, yp, delta, 1);
+    // The free evaluation may switch branches, and the third evaluation then
+    // shows it. It also moves the libraries' warm starts (a pipe's start
+    // flux), and solves restarted from those come out a few ulps apart,
+    // which sums downstream amplify beyond the change test's rounding: the
+    // third evaluation starts from the memories the first one met.
+    qor::SaveEvaluationMemories();
     Residual(system, *t, y, yp, delta, 0);
+    qor::RestoreEvaluationMemories();
     Residual(system, *t, y, yp, delta, 1);
     if (AreVarsChanged(system) == 0) {
       // Nothing moved: the explicit states only need their derivatives.

@@ -6,9 +6,7 @@
 // Each check runs over two spans:
 // - half a second with records 0.01 s apart;
 // - the 20 s of ./run.sh with records 0.1 s apart.
-// Both run in one host step (a second or two of CPU from the steady start):
-// every host step begins with a consistent-start search, which costs far
-// more than the integration of a steady plant.
+// Both run in one host step (a second or two of CPU from the steady start).
 // The mass balance's trapezoidal rule needs flows that change slowly against
 // the records' spacing: from the steady start they barely change at all
 // (from a start that is not steady, flows swing within milliseconds and the

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "../support/capture.h"
 #include "../support/consistent_init_circuits.h"
+#include "runtime/evaluation_memory.h"
 
 namespace {
 
@@ -370,5 +372,92 @@ TEST_P(Storage, StabilisingRunAfterARunWithRestartsFreesItsStates) {
   EXPECT_NEAR(r.y[0], 3.0, 1e-8);
   EXPECT_NEAR(r.y[1], 3.0, 1e-8);
 }
+
+// x' = -x + z, 0 = z - 2x - cos t as IndexOneCircuit, with two more
+// variables of the kinds that made restarts of a real network search in
+// full or not:
+// - w, published by a solve that starts from its last free answer m (a
+//   warm-start memory, kept with the evaluation memories) and, like a
+//   stopped iteration, keeps half of its start's error: w = 3x + (m - 3x)/2;
+//   only free evaluations move m;
+// - b, a branch held in the variables: whether t has reached 1, taken anew
+//   only by a free evaluation.
+struct WarmStart {
+  double m = 0.0, saved = 0.0;
+};
+WarmStart &Warm() {
+  static WarmStart w;
+  return w;
+}
+void SaveWarm() { Warm().saved = Warm().m; }
+void RestoreWarm() { Warm().m = Warm().saved; }
+
+void WarmBranchResidual(GlobalSystem *system, double t, double *y, double *yp, double *delta,
+                        int *ires) {
+  qortest::Record(ires);
+  const double xDot = -y[0] + y[1];
+  const double target = 3.0 * y[0];
+  const double w = target + 0.5 * (Warm().m - target);
+  if (*ires == 0) {
+    Warm().m = w;
+    system->variables[2] = t >= 1.0 ? 1.0 : -1.0;
+  }
+  system->variables[0] = xDot;
+  system->variables[1] = w;
+  delta[0] = xDot - yp[0];
+  delta[1] = y[1] - 2.0 * y[0] - std::cos(t);
+}
+
+struct RestartCase {
+  const char *name;
+  double t;  // the time of the restart (the first search at 0)
+  bool fullSearch;
+};
+void PrintTo(const RestartCase &c, std::ostream *os) { *os << c.name; }
+
+class RestartAfterAFreeEvaluation : public ::testing::TestWithParam<RestartCase> {};
+
+// A restart at the unknowns of the last search, after a locked evaluation
+// there (as the integrator's last record leaves the variables). Its free
+// evaluation moves the warm start, but the locked one after it meets the
+// start the first met: only a branch the free evaluation switched counts as
+// a change and brings the full search.
+TEST_P(RestartAfterAFreeEvaluation, SearchesInFullOnlyWhenABranchSwitched) {
+  qortest::CaptureMessages capture;
+  qor::ResetEvaluationMemories();
+  qor::AddEvaluationMemory(&SaveWarm, &RestoreWarm);
+  Warm() = {};
+  InitModel model({1, 2, &WarmBranchResidual, {0, 1}}, QOR_RUN_DYNAMIC);
+  SearchResult first = model.Search(0, {1.0, 0.0});
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(model.system()->variables[2], -1.0);
+  // The search's free evaluations left the start well away from 3x, so a
+  // free evaluation moves it by more than rounding.
+  ASSERT_GT(std::fabs(Warm().m - 3.0), 1e-6);
+  const double t = GetParam().t;
+  std::vector<double> delta(2);
+  int locked = 1;
+  WarmBranchResidual(model.system(), t, first.y.data(), first.yp.data(), delta.data(), &locked);
+  qortest::SeenFlags().clear();
+  const double start = Warm().m;
+  const SearchResult r = model.Search(0, first.y, first.yp, 0, 0, t);
+  EXPECT_EQ(r.status, 0);
+  if (GetParam().fullSearch) {
+    EXPECT_GT(qortest::SeenFlags().size(), 4u);
+    EXPECT_EQ(model.system()->variables[2], 1.0) << "the switched branch stays";
+  } else {
+    EXPECT_EQ(qortest::SeenFlags(), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(r.y, first.y);
+    // Only the free evaluation that ends the search moves the start.
+    EXPECT_EQ(Warm().m, 3.0 + 0.5 * (start - 3.0));
+  }
+  qor::ResetEvaluationMemories();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestartAfterAFreeEvaluation,
+    ::testing::Values(RestartCase{"MovedWarmStart", 0.0, false},
+                      RestartCase{"SwitchedBranch", 1.0, true}),
+    [](const ::testing::TestParamInfo<RestartCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
