@@ -2,12 +2,9 @@
 // exports and prints every call's result as "<export> -> <value>".
 //
 //   qorhost --lib LIB [--circuit PATH] [--ext EXT] (--tend T --dt H | --steps t1,t2,...)
-//           [--t0 T0] [--print-interval P] [--max-step H] [--tol TOL] [--error-type E]
-//           [--output-mode M] [--disc-printout D] [--stats S] [--runtype R] [--cautious C]
-//           [--input-count N] [--output-count N] [--final-time TF] [--dispatch-csv FILE]
-//           [--redirect] [--runs N] [--no-unload] [--no-optimized-jacobian] [--summary]
-//           [--set-double INDEX=VALUE]...
+//           [options]
 //
+// Every option is in kOptions below, which both the parser and --help read.
 // --no-optimized-jacobian switches the per-column Jacobian off for the whole
 // process (QORDisableOptimizedSolver(1) before the first start): every
 // Jacobian column is then a full residual.
@@ -15,7 +12,8 @@
 // the library keeps a host-set value for every later run of the load.
 //
 // Exit code: 0 when every call returned its success value, 1 otherwise, 2 when
-// the library cannot be loaded or lacks an export, or the command line is wrong.
+// the library cannot be loaded or lacks an export, the command line is wrong,
+// or the model refuses a --set-double value (then nothing runs).
 #include <dlfcn.h>
 
 #include <cmath>
@@ -109,7 +107,8 @@ struct Options {
   std::fprintf(stderr, "qorhost: %s\n", why.c_str());
   std::fprintf(stderr,
                "usage: qorhost --lib LIB [--circuit PATH] [--ext EXT] (--tend T --dt H | --steps "
-               "t1,t2,...) [options]\n");
+               "t1,t2,...) [options]\n"
+               "       qorhost --help lists every option\n");
   std::exit(2);
 }
 
@@ -135,44 +134,122 @@ std::pair<int, double> ToEntryValue(const std::string &option, const std::string
   return {ToInt(option, text.substr(0, eq)), ToDouble(option, text.substr(eq + 1))};
 }
 
+// One command-line option: the parser and --help both read this table, so
+// the help lists exactly what the parser accepts.
+struct OptionSpec {
+  const char *name;
+  const char *argument;  // nullptr for a flag
+  const char *help;
+  void (*take)(Options &o, const std::string &option, const std::string &value);
+};
+
+[[noreturn]] void Help();
+
+const OptionSpec kOptions[] = {
+    {"--lib", "LIB", "the model library to load (required)",
+     [](Options &o, const std::string &, const std::string &v) { o.lib = v; }},
+    {"--circuit", "PATH", "inputs PATH.data .sim .lock, results PATH.results",
+     [](Options &o, const std::string &, const std::string &v) { o.circuit = v; }},
+    {"--ext", "EXT", "batch extension added to the run files' names",
+     [](Options &o, const std::string &, const std::string &v) { o.ext = v; }},
+    {"--tend", "T", "end time in s, reached in host steps of --dt",
+     [](Options &o, const std::string &a, const std::string &v) { o.tend = ToDouble(a, v); }},
+    {"--dt", "H", "host step in s (also the default print interval)",
+     [](Options &o, const std::string &a, const std::string &v) { o.dt = ToDouble(a, v); }},
+    {"--steps", "t1,t2,...", "host step end times instead of --tend and --dt",
+     [](Options &o, const std::string &a, const std::string &v) {
+       std::stringstream list(v);
+       std::string item;
+       while (std::getline(list, item, ',')) o.steps.push_back(ToDouble(a, item));
+     }},
+    {"--t0", "T0", "start time in s (0)",
+     [](Options &o, const std::string &a, const std::string &v) { o.t0 = ToDouble(a, v); }},
+    {"--print-interval", "P", "time between integrator records in s (--dt)",
+     [](Options &o, const std::string &a, const std::string &v) {
+       o.printInterval = ToDouble(a, v);
+     }},
+    {"--max-step", "H", "largest integrator step in s (print interval)",
+     [](Options &o, const std::string &a, const std::string &v) { o.maxStep = ToDouble(a, v); }},
+    {"--tol", "TOL", "integration tolerance (1e-6)",
+     [](Options &o, const std::string &a, const std::string &v) { o.tol = ToDouble(a, v); }},
+    {"--error-type", "E", "0 mixed, 1 relative, 2 absolute error test (0)",
+     [](Options &o, const std::string &a, const std::string &v) { o.errorType = ToInt(a, v); }},
+    {"--output-mode", "M", "2 prints no \"Time =\" lines (0)",
+     [](Options &o, const std::string &a, const std::string &v) { o.outputMode = ToInt(a, v); }},
+    {"--disc-printout", "D", "1 prints each located discontinuity (0)",
+     [](Options &o, const std::string &a, const std::string &v) {
+       o.discPrintout = ToInt(a, v);
+     }},
+    {"--stats", "S", "1 prints the run statistics at the end (0)",
+     [](Options &o, const std::string &a, const std::string &v) { o.stats = ToInt(a, v); }},
+    {"--runtype", "R", "run-type bits: 8 dynamic run, 4 stabilising (8)",
+     [](Options &o, const std::string &a, const std::string &v) { o.runType = ToInt(a, v); }},
+    {"--cautious", "C", "1: cautious start, max step the print interval",
+     [](Options &o, const std::string &a, const std::string &v) { o.cautious = ToInt(a, v); }},
+    {"--input-count", "N", "model inputs handed over each step (0)",
+     [](Options &o, const std::string &a, const std::string &v) { o.inputCount = ToInt(a, v); }},
+    {"--output-count", "N", "model outputs read back each step (0)",
+     [](Options &o, const std::string &a, const std::string &v) {
+       o.outputCount = ToInt(a, v);
+     }},
+    {"--final-time", "TF", "final time told to the model (last host time)",
+     [](Options &o, const std::string &a, const std::string &v) { o.finalTime = ToDouble(a, v); }},
+    {"--dispatch-csv", "FILE",
+     "records to FILE as CSV, first line t,v0,v1,...",
+     [](Options &o, const std::string &, const std::string &v) { o.dispatchCsv = v; }},
+    {"--redirect", nullptr, "model messages via the host, prefixed 1> or 2>",
+     [](Options &o, const std::string &, const std::string &) { o.redirect = true; }},
+    {"--runs", "N", "runs of the same load, one after another (1)",
+     [](Options &o, const std::string &a, const std::string &v) { o.runs = ToInt(a, v); }},
+    {"--no-unload", nullptr, "leave the model loaded at the end",
+     [](Options &o, const std::string &, const std::string &) { o.unload = false; }},
+    {"--no-optimized-jacobian", nullptr, "every Jacobian column from a full residual",
+     [](Options &o, const std::string &, const std::string &) { o.optimizedJacobian = false; }},
+    {"--summary", nullptr, "R, N, first and last time of this run's results",
+     [](Options &o, const std::string &, const std::string &) { o.summary = true; }},
+    {"--set-double", "INDEX=VALUE",
+     "real table entry set before the start (repeatable)",
+     [](Options &o, const std::string &a, const std::string &v) {
+       o.setDoubles.push_back(ToEntryValue(a, v));
+     }},
+    {"--help", nullptr, "print this help and exit (also -h)",
+     [](Options &, const std::string &, const std::string &) { Help(); }},
+};
+
+void Help() {
+  std::printf(
+      "usage: qorhost --lib LIB [--circuit PATH] [--ext EXT] (--tend T --dt H | --steps "
+      "t1,t2,...) [options]\n"
+      "Loads a model library, runs it through its host exports and prints every\n"
+      "call's result as \"<export> -> <value>\". Exit 0 when every call succeeded,\n"
+      "1 when one failed, 2 for a wrong command line, a library that cannot be\n"
+      "loaded or a value the model refuses.\n\noptions:\n");
+  for (const OptionSpec &spec : kOptions) {
+    std::string left = spec.name;
+    if (spec.argument != nullptr) left += std::string(" ") + spec.argument;
+    std::printf("  %-26s %s\n", left.c_str(), spec.help);
+  }
+  std::exit(0);
+}
+
+const OptionSpec *FindOption(const std::string &name) {
+  for (const OptionSpec &spec : kOptions)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
 Options Parse(int argc, char **argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
+    const std::string a = std::string(argv[i]) == "-h" ? "--help" : argv[i];
+    const OptionSpec *spec = FindOption(a);
+    if (spec == nullptr) Usage("unknown option " + a);
+    std::string value;
+    if (spec->argument != nullptr) {
       if (i + 1 >= argc) Usage(a + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--lib") o.lib = value();
-    else if (a == "--circuit") o.circuit = value();
-    else if (a == "--ext") o.ext = value();
-    else if (a == "--t0") o.t0 = ToDouble(a, value());
-    else if (a == "--print-interval") o.printInterval = ToDouble(a, value());
-    else if (a == "--max-step") o.maxStep = ToDouble(a, value());
-    else if (a == "--tol") o.tol = ToDouble(a, value());
-    else if (a == "--error-type") o.errorType = ToInt(a, value());
-    else if (a == "--output-mode") o.outputMode = ToInt(a, value());
-    else if (a == "--disc-printout") o.discPrintout = ToInt(a, value());
-    else if (a == "--stats") o.stats = ToInt(a, value());
-    else if (a == "--runtype") o.runType = ToInt(a, value());
-    else if (a == "--cautious") o.cautious = ToInt(a, value());
-    else if (a == "--input-count") o.inputCount = ToInt(a, value());
-    else if (a == "--output-count") o.outputCount = ToInt(a, value());
-    else if (a == "--tend") o.tend = ToDouble(a, value());
-    else if (a == "--dt") o.dt = ToDouble(a, value());
-    else if (a == "--steps") {
-      std::stringstream list(value());
-      std::string item;
-      while (std::getline(list, item, ',')) o.steps.push_back(ToDouble(a, item));
-    } else if (a == "--final-time") o.finalTime = ToDouble(a, value());
-    else if (a == "--dispatch-csv") o.dispatchCsv = value();
-    else if (a == "--redirect") o.redirect = true;
-    else if (a == "--runs") o.runs = ToInt(a, value());
-    else if (a == "--no-unload") o.unload = false;
-    else if (a == "--no-optimized-jacobian") o.optimizedJacobian = false;
-    else if (a == "--summary") o.summary = true;
-    else if (a == "--set-double") o.setDoubles.push_back(ToEntryValue(a, value()));
-    else Usage("unknown option " + a);
+      value = argv[++i];
+    }
+    spec->take(o, a, value);
   }
   if (o.lib.empty()) Usage("--lib is required");
   if (o.inputCount < 0 || o.outputCount < 0) Usage("counts cannot be negative");
@@ -198,14 +275,23 @@ std::vector<double> HostTimes(const Options &o) {
 
 // ---------------------------------------------------------------- host objects
 
-// Writes each record as one CSV line.
+// Writes each record as one CSV line, after a first line that names the
+// columns: t, then v0, v1, ... for the model's variables by number (the
+// numbers netgen --report gives a network's variables).
 struct CsvDispatcher {
   ResultsDispatcher base;  // first: the library sees only this part
   std::FILE *file;
+  bool named = false;
 };
 
 void WriteCsv(ResultsDispatcher *self, const double *values, int count) {
   auto *d = reinterpret_cast<CsvDispatcher *>(self);
+  if (!d->named) {
+    std::fputc('t', d->file);
+    for (int i = 1; i < count; ++i) std::fprintf(d->file, ",v%d", i - 1);
+    std::fputc('\n', d->file);
+    d->named = true;
+  }
   for (int i = 0; i < count; ++i) std::fprintf(d->file, i == 0 ? "%.17g" : ",%.17g", values[i]);
   std::fputc('\n', d->file);
 }
@@ -282,10 +368,22 @@ class Host {
       Report("_constructFileNames",
              lib_._constructFileNames(o_.circuit->c_str(), o_.ext ? o_.ext->c_str() : nullptr), 0);
 
+    // A value the model refuses would leave the run on other data than asked
+    // for: its message is printed and nothing runs.
     for (const auto &[entry, value] : o_.setDoubles) {
       char name[96];
       std::snprintf(name, sizeof name, "QORSetParam_double %d %.17g", entry, value);
-      Report(name, lib_.QORSetParam_double(entry, value), 1);
+      const int code = lib_.QORSetParam_double(entry, value);
+      Report(name, code, 1);
+      if (code != 1) {
+        char message[640] = "";
+        lib_.QORGetErrorMsg(code, message, sizeof message);
+        std::fprintf(stderr, "qorhost: --set-double %d=%.17g refused: %s\n", entry, value,
+                     message);
+        if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
+        if (csv.file != nullptr) std::fclose(csv.file);
+        return 2;
+      }
     }
 
     const std::vector<double> times = HostTimes(o_);
@@ -304,12 +402,14 @@ class Host {
     }
     std::vector<double> inputs(static_cast<size_t>(o_.inputCount) + 1, 0.0);
     std::vector<double> outputs(static_cast<size_t>(o_.outputCount) + 1, 0.0);
+    bool lastStarted = false;  // whether the results file is the last run's
     for (int run = 0; run < o_.runs; ++run) {
       const int init = lib_.STDSIMInitModel(o_.t0, interval, maxStep, o_.tol, o_.errorType,
                                             o_.outputMode, o_.discPrintout, o_.stats, o_.runType,
                                             o_.cautious, o_.inputCount, o_.outputCount,
                                             inputs.data(), outputs.data());
       Report("STDSIMInitModel", init, 0);
+      lastStarted = init == 0;
       if (init == 0) {
         for (double t : times) {
           const int step = lib_.STDSIMdoAStep2(t, o_.inputCount, o_.outputCount, inputs.data(),
@@ -325,7 +425,10 @@ class Host {
     if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
     if (csv.file != nullptr) std::fclose(csv.file);
 
-    if (o_.summary && o_.circuit) {
+    // After a failed start the file on disk is an earlier run's, if any.
+    if (o_.summary && o_.circuit && !lastStarted)
+      std::printf("summary: no results, the start-up failed\n");
+    if (o_.summary && o_.circuit && lastStarted) {
       std::string path = *o_.circuit + ".results";
       if (o_.ext && !o_.ext->empty()) path += "." + *o_.ext;
       PrintSummary(path);

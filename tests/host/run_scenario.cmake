@@ -7,7 +7,10 @@
 #   -DARGS=a|b|c                                  qorhost arguments after --lib/--circuit
 #   -DEXIT=n                                      expected exit code
 #   -DOUT=s1|s2  -DERR=s1|s2                      texts the streams must hold
-#   -DERR_LACKS=s1|s2                             texts the error stream must not hold
+#   -DERR_LACKS=s1|s2  -DOUT_LACKS=s1|s2          texts a stream must not hold
+#   -DERR_EMPTY=1                                 the error stream must be empty
+#   -DBEFORE=a|b|c                                qorhost arguments of a run on the same
+#                                                 copy before the checked one
 #   -DOUT_COUNT=text|n                            a text that must occur exactly n times
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
@@ -69,6 +72,14 @@ expand(ARGS)
 if(DEFINED QOR)
   set(ENV{QOR} "${QOR}")
 endif()
+if(DEFINED BEFORE)
+  expand(BEFORE)
+  execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${BEFORE}
+                  OUTPUT_VARIABLE before_out ERROR_VARIABLE before_err RESULT_VARIABLE before_rc)
+  if(NOT before_rc STREQUAL "0")
+    message(FATAL_ERROR "the run before ended with ${before_rc}:\n${before_out}${before_err}")
+  endif()
+endif()
 execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(failures "")
@@ -87,14 +98,20 @@ foreach(stream OUT ERR)
     endforeach()
   endif()
 endforeach()
-if(DEFINED ERR_LACKS)
-  expand(ERR_LACKS)
-  foreach(text IN LISTS ERR_LACKS)
-    string(FIND "${err}" "${text}" at)
-    if(NOT at EQUAL -1)
-      string(APPEND failures "standard error holds '${text}'\n")
-    endif()
-  endforeach()
+foreach(stream OUT ERR)
+  if(DEFINED ${stream}_LACKS)
+    expand(${stream}_LACKS)
+    string(TOLOWER ${stream} name)
+    foreach(text IN LISTS ${stream}_LACKS)
+      string(FIND "${${name}}" "${text}" at)
+      if(NOT at EQUAL -1)
+        string(APPEND failures "standard ${name} holds '${text}'\n")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+if(ERR_EMPTY AND NOT err STREQUAL "")
+  string(APPEND failures "standard error is not empty\n")
 endif()
 if(DEFINED OUT_COUNT)
   expand(OUT_COUNT)
