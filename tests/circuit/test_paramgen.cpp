@@ -3,9 +3,11 @@
 // source refused with its file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "circuit/netlib/net_error.h"
 #include "net_test_support.h"
@@ -90,6 +92,36 @@ TEST(Paramgen, InstanceExceptionOverridesTheRole) {
   parts["exceptions"] += "inst CONS00 2\n  value = 0.25   # valve B during commissioning\nend\n";
   auto g = Generate(Join(parts));
   EXPECT_EQ(g->table.entries[2].value->text, "0.25");
+}
+
+// The line of the source that holds text (from 1).
+int LineOf(const std::string &source, const std::string &text) {
+  const size_t at = source.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  return 1 + static_cast<int>(std::count(source.begin(), source.begin() + at, '\n'));
+}
+
+// A steady block wins over a role's value and over a type's default, and each
+// value it replaced is named with both places: an edit there would change
+// nothing. Valve A, which no steady block sets, is not named.
+TEST(Paramgen, SteadyOverridesNameBothPlaces) {
+  auto parts = GoodParts();
+  parts["steady"] =
+      "steady CONS00 2\n  value = 0.35   # steady opening\nend\n"
+      "steady THC000 1\n  p1.T = 25   # steady wall\nend\n";
+  const std::string source = Join(parts);
+  auto g = Generate(source);
+  EXPECT_EQ(g->table.entries[2].value->text, "0.35");
+  const std::string file = g->table.entries[0].value->pos.file;
+  auto at = [&](const char *text) { return file + ":" + std::to_string(LineOf(source, text)); };
+  const std::vector<std::string> expected = {
+      at("value = 0.3 ") + ": CONS00 2 value = 0.3 is overridden by the steady value 0.35 at " +
+          at("value = 0.35"),
+      at("state p1.T") + ": THC000 1 p1.T = 20 is overridden by the steady value 25 at " +
+          at("p1.T = 25"),
+  };
+  EXPECT_EQ(qorparam::SteadyOverrides(g->table), expected);
+  EXPECT_TRUE(qorparam::SteadyOverrides(Generate(Join(GoodParts()))->table).empty());
 }
 
 TEST(Paramgen, ListingNamesEveryEntry) {

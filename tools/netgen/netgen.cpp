@@ -28,15 +28,53 @@ struct Mode {
 };
 
 const char kUsage[] =
-    "usage: netgen MODE... FILE...\n"
-    "modes: --emit DIR | --sizes | --statemap | --instances | --entries |\n"
-    "       --call \"TYPE K\" | --call \"TYPE(macroM) K\" | --init \"TYPE K\" |\n"
-    "       --order init | --order eval | --column N | --columns | --report |\n"
-    "       --check DIR [--upto G]\n";
+    "usage: netgen MODE... FILE...   (netgen --help lists the modes)\n";
 
-bool TakesValue(const std::string &mode) {
-  return mode == "--emit" || mode == "--call" || mode == "--init" || mode == "--order" ||
-         mode == "--check" || mode == "--upto" || mode == "--column";
+// Every mode with its value and what it does: the parser and --help both
+// read this table.
+struct ModeSpec {
+  const char *name;
+  const char *value;  // nullptr for a mode without one
+  const char *help;
+};
+const ModeSpec kModes[] = {
+    {"--emit", "DIR", "write the start-up tables into DIR"},
+    {"--sizes", nullptr, "counts of unknowns, variables, parameters, instances"},
+    {"--statemap", nullptr, "unknown:variable for every unknown"},
+    {"--instances", nullptr, "every instance with its slices of the tables"},
+    {"--entries", nullptr, "every parameter-table entry with its owner"},
+    {"--call", "\"TYPE K\"", "the variables an instance's call passes (TYPE(macroM) K)"},
+    {"--init", "\"TYPE K\"", "the unknowns an instance's initialisation sets"},
+    {"--order", "init|eval", "the order of initialisation or of evaluation"},
+    {"--column", "N", "what the Jacobian column of unknown N re-evaluates"},
+    {"--columns", nullptr, "the same for every unknown"},
+    {"--report", nullptr, "wiring: each instance's ports and variables as NAME=k"},
+    {"--check", "DIR", "check the numbering against the facts in DIR"},
+    {"--upto", "G", "with --check: only instances up to global number G"},
+    {"--help", nullptr, "print this help and exit (also -h)"},
+};
+
+const ModeSpec *FindMode(const std::string &name) {
+  for (const ModeSpec &spec : kModes)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+void PrintHelp() {
+  std::printf(
+      "usage: netgen MODE... FILE...\n"
+      "Reads a network's .net files (for the steam network src/circuit/network/*.net),\n"
+      "numbers its slots and answers each MODE in turn. Exit 0 on success, 1 for a\n"
+      "failing fact in --check, 2 for bad data or a bad query (nothing is written).\n\n"
+      "modes:\n");
+  for (const ModeSpec &spec : kModes) {
+    std::string left = spec.name;
+    if (spec.value != nullptr) left += std::string(" ") + spec.value;
+    std::printf("  %-19s %s\n", left.c_str(), spec.help);
+  }
+  std::printf(
+      "\nVariable k of --report is value k+1 of a results record (value 0 is the time)\n"
+      "and column vk of qorhost --dispatch-csv.\n");
 }
 
 int Run(int argc, char **argv) {
@@ -45,21 +83,26 @@ int Run(int argc, char **argv) {
   int upto = -1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
+    if (arg.rfind("--", 0) != 0 && arg != "-h") {
       files.push_back(arg);
       continue;
     }
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    const ModeSpec *spec = FindMode(arg);
+    if (spec == nullptr) {
+      std::fprintf(stderr, "netgen: unknown mode %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
     Mode mode{arg, ""};
-    if (TakesValue(arg)) {
+    if (spec->value != nullptr) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "netgen: %s needs a value\n%s", arg.c_str(), kUsage);
         return 2;
       }
       mode.value = argv[++i];
-    } else if (arg != "--sizes" && arg != "--statemap" && arg != "--instances" &&
-               arg != "--entries" && arg != "--report" && arg != "--columns") {
-      std::fprintf(stderr, "netgen: unknown mode %s\n%s", arg.c_str(), kUsage);
-      return 2;
     }
     if (arg == "--upto") {
       const std::string &v = mode.value;

@@ -200,7 +200,10 @@ class Resolver {
     const auto key = std::make_pair(e.owner, r.decl->name);
     if (auto it = roleValues_.find(key); it != roleValues_.end()) r.value = it->second;
     if (auto it = instanceValues_.find(key); it != instanceValues_.end()) r.value = it->second;
-    if (auto it = steadyValues_.find(key); it != steadyValues_.end()) r.value = it->second;
+    if (auto it = steadyValues_.find(key); it != steadyValues_.end()) {
+      r.overridden = r.value;
+      r.value = it->second;
+    }
     return r;
   }
 
@@ -220,6 +223,19 @@ std::string DataText(const ParamTable &table) {
   std::string out;
   for (const ResolvedEntry &e : table.entries) out += e.value->text + "\n";
   return out;
+}
+
+std::vector<std::string> SteadyOverrides(const ParamTable &table) {
+  std::vector<std::string> lines;
+  for (const ResolvedEntry &e : table.entries) {
+    if (e.overridden == nullptr) continue;
+    const qornet::Instance &inst = table.net->net->instances[e.owner];
+    lines.push_back(e.overridden->pos.where() + ": " + inst.type + " " +
+                    std::to_string(inst.number) + " " + e.decl->name + " = " +
+                    e.overridden->text + " is overridden by the steady value " + e.value->text +
+                    " at " + e.value->pos.where());
+  }
+  return lines;
 }
 
 std::string ListText(const ParamTable &table) {

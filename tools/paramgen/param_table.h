@@ -17,6 +17,9 @@ struct ResolvedEntry {
   int owner = 0;  // global number of the instance
   const Declaration *decl = nullptr;
   const Value *value = nullptr;
+  // The value a steady block replaced (the exception's, role's or type's
+  // that the entry would take without it); nullptr when none did.
+  const Value *overridden = nullptr;
 };
 
 struct ParamTable {
@@ -32,6 +35,11 @@ ParamTable ResolveParams(const qornet::BuiltNetwork &net, const ParamSource &sou
 
 // The parameter file: one line per entry, the value as written.
 std::string DataText(const ParamTable &table);
+// One line per entry whose value comes from a steady block, naming the
+// value it overrides: "FILE0:LINE0: TYPE K NAME = V0 is overridden by the
+// steady value V at FILE:LINE". An edit of the overridden value changes
+// nothing until the steady start is redone.
+std::vector<std::string> SteadyOverrides(const ParamTable &table);
 // "entry kind TYPE K name unit value" per entry.
 std::string ListText(const ParamTable &table);
 // The run-settings file: the reals on one line, the integers on the next.

@@ -7,7 +7,8 @@
 //
 // --steady-from writes the steady start of a stabilising run's results file
 // (its last record) as "steady" blocks of the parameter source into
-// --steady-out; the next regeneration takes them.
+// --steady-out; the next regeneration takes them, and names on the error
+// stream every value of the source that a steady block overrides.
 //
 // Files ending in ".net" are the network (types and instances), every other
 // file is parameter source. Exit status: 0 success, 2 bad data or usage
@@ -29,7 +30,46 @@ namespace {
 
 const char kUsage[] =
     "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n"
-    "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n";
+    "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n"
+    "       paramgen --help lists every option\n";
+
+// Every option with its value and what it does: the parser and --help both
+// read this table.
+struct OptionSpec {
+  const char *name;
+  const char *value;  // nullptr for a flag
+  const char *help;
+};
+const OptionSpec kOptions[] = {
+    {"--data", "FILE", "write the parameter file (one value per table entry)"},
+    {"--sim", "FILE", "write the run-settings file from the source's sim block"},
+    {"--list", nullptr, "print every entry: number kind TYPE K name unit value"},
+    {"--steady-from", "RESULTS", "read the last record of a stabilising run's results"},
+    {"--steady-out", "FILE", "write its steady blocks into FILE (with --steady-from)"},
+    {"--help", nullptr, "print this help and exit (also -h)"},
+};
+
+const OptionSpec *FindOption(const std::string &name) {
+  for (const OptionSpec &spec : kOptions)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+void PrintHelp() {
+  std::printf(
+      "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n"
+      "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n"
+      "FILE... are the network's .net files (src/circuit/network/*.net for the steam\n"
+      "network) and its parameter source, every other file (params/*.par); both are\n"
+      "needed. With --data, each value a steady block overrides is named on stderr.\n"
+      "Exit 0 on success, 2 for bad data or usage (nothing is written then).\n\n"
+      "options:\n");
+  for (const OptionSpec &spec : kOptions) {
+    std::string left = spec.name;
+    if (spec.value != nullptr) left += std::string(" ") + spec.value;
+    std::printf("  %-21s %s\n", left.c_str(), spec.help);
+  }
+}
 
 // The run-settings file holds eight reals and ten integers.
 constexpr size_t kSimReals = 8;
@@ -50,24 +90,32 @@ int Run(int argc, char **argv) {
   bool list = false;
   std::vector<std::string> netFiles, paramFiles;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--data" || arg == "--sim" || arg == "--steady-from" || arg == "--steady-out") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "paramgen: %s needs a file\n%s", arg.c_str(), kUsage);
-        return 2;
-      }
-      (arg == "--data"          ? dataPath
-       : arg == "--sim"         ? simPath
-       : arg == "--steady-from" ? steadyFrom
-                                : steadyOut) = argv[++i];
-    } else if (arg == "--list") {
-      list = true;
-    } else if (arg.rfind("--", 0) == 0) {
+    const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      (EndsWith(arg, ".net") ? netFiles : paramFiles).push_back(arg);
+      continue;
+    }
+    const OptionSpec *spec = FindOption(arg);
+    if (spec == nullptr) {
       std::fprintf(stderr, "paramgen: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
-    } else {
-      (EndsWith(arg, ".net") ? netFiles : paramFiles).push_back(arg);
     }
+    if (arg == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (spec->value == nullptr) {
+      list = true;  // --list, the one flag
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "paramgen: %s needs a file\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    (arg == "--data"          ? dataPath
+     : arg == "--sim"         ? simPath
+     : arg == "--steady-from" ? steadyFrom
+                              : steadyOut) = argv[++i];
   }
   const bool steady = !steadyFrom.empty() || !steadyOut.empty();
   if (netFiles.empty() || paramFiles.empty() ||
@@ -88,6 +136,12 @@ int Run(int argc, char **argv) {
     for (const std::string &note : notes) std::fprintf(stderr, "paramgen: %s\n", note.c_str());
     return 0;
   }
+
+  // An edit of a value that a steady block overrides changes nothing in the
+  // parameter file: each such value is named, with where both are written.
+  if (!dataPath.empty())
+    for (const std::string &line : qorparam::SteadyOverrides(table))
+      std::fprintf(stderr, "paramgen: %s\n", line.c_str());
 
   // Everything is derived before anything is written.
   const std::string data = qorparam::DataText(table);

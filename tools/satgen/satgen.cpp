@@ -320,21 +320,56 @@ int GenerateMbwr(int rank, const std::string &output) {
   return 0;
 }
 
+// Every engine with what it generates: main and --help both read this table.
+struct Engine {
+  const char *name;
+  int ranks;
+  const char *help;
+  int (*generate)(int rank, const std::string &output);
+};
+const Engine kEngines[] = {
+    {"helmholtz", tpf::sat::kHelmholtzTableRanks, "a Helmholtz rank's table, by equal areas",
+     &GenerateHelmholtz},
+    {"peng-robinson", tpf::sat::kPengRobinsonTableRanks, "a Peng-Robinson slot's table",
+     &GeneratePengRobinson},
+    {"mbwr", tpf::sat::kMbwrTableRanks, "an MBWR rank's table", &GenerateMbwr},
+};
+
+void PrintHelp() {
+  std::printf(
+      "usage: satgen ENGINE RANK OUTPUT.cpp\n"
+      "Generates the compiled saturation table of one built-in rank from the two-phase\n"
+      "library's own equation of state and writes it as the source file OUTPUT.cpp\n"
+      "(its home is named in tools/satgen/README.md). Exit 0 when written, 1 when the\n"
+      "generation fails (nothing written), 2 for a wrong command line.\n\nengines:\n");
+  for (const Engine &engine : kEngines) {
+    const std::string left =
+        std::string(engine.name) + " 0-" + std::to_string(engine.ranks - 1);
+    std::printf("  %-18s %s\n", left.c_str(), engine.help);
+  }
+  std::printf("\noptions:\n  %-18s %s\n", "--help", "print this help and exit (also -h)");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const std::string engine = argc == 4 ? argv[1] : "";
-  if (engine != "helmholtz" && engine != "peng-robinson" && engine != "mbwr") {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    PrintHelp();
+    return 0;
+  }
+  const Engine *engine = nullptr;
+  for (const Engine &e : kEngines)
+    if (argc == 4 && std::string(argv[1]) == e.name) engine = &e;
+  if (engine == nullptr) {
     std::fprintf(stderr,
                  "usage: satgen helmholtz <rank> <output.cpp>\n"
                  "       satgen peng-robinson <rank> <output.cpp>\n"
-                 "       satgen mbwr <rank> <output.cpp>\n");
+                 "       satgen mbwr <rank> <output.cpp>\n"
+                 "       satgen --help explains them\n");
     return 2;
   }
   char *end = nullptr;
   const long rank = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0') return Fail(std::string("not a rank: ") + argv[2]);
-  if (engine == "helmholtz") return GenerateHelmholtz(static_cast<int>(rank), argv[3]);
-  if (engine == "mbwr") return GenerateMbwr(static_cast<int>(rank), argv[3]);
-  return GeneratePengRobinson(static_cast<int>(rank), argv[3]);
+  return engine->generate(static_cast<int>(rank), argv[3]);
 }
