@@ -4,20 +4,53 @@
 # the derivative's kick puts the condenser's controller on its lower limit,
 # it leaves the limit at 0.13 s (a located discontinuity), and the collector's
 # pressure climbs towards the new setpoint (9.0 bar at 10 s). A larger step
-# holds the controller on its limit from the start. Run from the checkout
-# after a build; every located discontinuity is printed and the run
+# holds the controller on its limit from the start. Run from any folder after
+# a build of the checkout; every located discontinuity is printed and the run
 # statistics count them.
 #
-#   examples/quentorix/scenarios/collector_setpoint_step.sh [TEND] [SETPOINT]
+#   examples/quentorix/scenarios/collector_setpoint_step.sh [--out DIR] [TEND] [SETPOINT]
+#
+# The run is TEND / 0.1 host steps of 0.1 s (600 for the default 60 s, three
+# times the 200 of ./run.sh). It works on a copy of the example inputs in DIR,
+# a new or empty folder (by default a new scratch folder under ${TMPDIR:-/tmp}),
+# and leaves its results there; it never removes a file.
 set -euo pipefail
-cd "$(dirname "$0")/../../.."
-tend=${1:-60}
-setpoint=${2:-9.6875}
+usage() {
+  echo "usage: $0 [--out DIR] [TEND] [SETPOINT]   (TEND 60 s, SETPOINT 9.6875 bar)" >&2
+  exit 2
+}
+out=""
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --out) [ $# -ge 2 ] || usage; out=$2; shift 2 ;;
+    -h|--help) sed -n '2,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -*) usage ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+[ ${#args[@]} -le 2 ] || usage
+tend=${args[0]:-60}
+setpoint=${args[1]:-9.6875}
+checkout=$(cd "$(dirname "$0")/../../.." && pwd)
+
+# A folder that holds anything is refused: results the script did not write
+# are never overwritten.
+if [ -z "$out" ]; then
+  out=$(mktemp -d "${TMPDIR:-/tmp}/collector-step.XXXXXX")
+elif [ -e "$out" ] && [ -n "$(ls -A "$out")" ]; then
+  echo "$0: $out is not empty; name a new or empty folder" >&2
+  exit 2
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+cd "$checkout"
 entry=$(build/paramgen --list src/circuit/network/*.net examples/quentorix/params/*.par |
         awk '$3 == "CONS00" && $4 == 16 && $5 == "value" { print $1 }')
-work=build/scenario-collector-step
-rm -rf "$work" && cp -r examples/quentorix "$work"
-export QOR="$PWD/data/qor"
-exec build/qorhost --lib build/libquentorix_.so --circuit "$work/quentorix_" \
+cp -r examples/quentorix/. "$out/"
+echo "collector_setpoint_step: ${tend} s in host steps of 0.1 s into $out"
+export QOR="$checkout/data/qor"
+exec build/qorhost --lib build/libquentorix_.so --circuit "$out/quentorix_" \
      --tend "$tend" --dt 0.1 --disc-printout 1 --stats 1 --summary \
      --set-double "$entry=$setpoint"
