@@ -10,10 +10,10 @@
 #
 #   examples/quentorix/scenarios/collector_setpoint_step.sh [--out DIR] [TEND] [SETPOINT]
 #
-# The run is TEND / 0.1 host steps of 0.1 s (600 for the default 60 s, three
-# times the 200 of ./run.sh). It works on a copy of the example inputs in DIR,
-# a new or empty folder (by default a new scratch folder under ${TMPDIR:-/tmp}),
-# and leaves its results there; it never removes a file.
+# The run is TEND / 0.1 host steps of 0.1 s (600 for the default 60 s, about
+# 20 CPU s on the development machine). It works on a copy of the example
+# inputs in DIR, a new or empty folder (by default a new scratch folder under
+# ${TMPDIR:-/tmp}), and leaves its results there; it never removes a file.
 set -euo pipefail
 usage() {
   echo "usage: $0 [--out DIR] [TEND] [SETPOINT]   (TEND 60 s, SETPOINT 9.6875 bar)" >&2
