@@ -22,7 +22,7 @@ using qortest::ChainCircuit;
 
 constexpr double kNone = 1e30;
 
-// The Part's eight-line example: times 1.5 and 0.5, no fixed unknown, one
+// A complete eight-line request: times 1.5 and 0.5, no fixed unknown, one
 // implicit unknown, control 12, observers 40 and 41.
 constexpr const char *kExample = "2\n1.5\n0.5\n0 fixed states 1\n1\n12\n2\n40 41\n";
 

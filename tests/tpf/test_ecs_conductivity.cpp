@@ -408,7 +408,7 @@ TEST_F(TpfEcsWaterMixture, OneFluidMixingOfWaterCopies) {
     const char *what;
     int rank;
     std::vector<Constituent> constituents;
-    std::vector<Pair> pairs;  // positions from 0, the Part's pairs
+    std::vector<Pair> pairs;  // positions from 0, the mixture's binary pairs
   } cases[] = {
       // R410A's layout: R125 (composite 9) and a constituent of rank 10.
       {"rank 6", 6, {{true, 9, 0.45}, {false, kUnitPsiRank, 0.55}}, {{0, 1, -0.15, 0.16, 0.0}}},

@@ -190,7 +190,7 @@ void CheckOwners(const BuiltNetwork &b, Checker &c, const std::vector<FactLine> 
   }
 }
 
-// An order as the Part writes it: "TYPE K" or "TYPE A-B" items (TYPE may be
+// An order as the network documentation writes it: "TYPE K" or "TYPE A-B" items (TYPE may be
 // "TYPE(macroM)") separated by commas, over any number of lines.
 std::vector<std::string> ExpandOrder(const std::vector<FactLine> &lines) {
   std::vector<std::string> expected;
