@@ -1,4 +1,5 @@
 #include "parameters.h"
+#include "parameter_load.h"
 
 #include <cmath>
 #include <cstdio>
@@ -160,8 +161,15 @@ extern "C" int SetParameter_int(ModelData *data, int i, int value) {
 extern "C" int SetParameter_double(ModelData *data, int i, double value) {
   double *p = nullptr;
   const int code = GetParameterPtr_double(data, i, &p);
-  if (code == QOR_PARAM_OK) *p = value;
-  return code;
+  if (code != QOR_PARAM_OK) return code;
+  // A NaN or an infinity (also a number beyond the double range, read as
+  // one) would start the run from values no equation can use.
+  if (!std::isfinite(value)) {
+    qorfprintf(stderr, "\nThe value %g of parameter %d is not a finite number.\n", value, i);
+    return QOR_PARAM_BAD_VALUE;
+  }
+  *p = value;
+  return QOR_PARAM_OK;
 }
 
 extern "C" int SetParameter_string(ModelData *data, int i, const char *value) {
@@ -261,27 +269,52 @@ extern "C" int SetParameterFromString(ModelData *data, int i, const char *text) 
   }
 }
 
-extern "C" int LoadParameterFromFile(const char *path, ModelData *data) {
-  if (path == nullptr) return QOR_PARAM_CANNOT_OPEN;
+qor::ParameterLoad qor::LoadParameterFile(const char *path, ModelData *data) {
+  ParameterLoad load{QOR_PARAM_OK, -1, data != nullptr ? data->numEntries : 0};
+  if (path == nullptr) return {QOR_PARAM_CANNOT_OPEN, -1, load.entries};
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
-  if (!file) return QOR_PARAM_CANNOT_OPEN;
-  if (data == nullptr) return QOR_PARAM_BAD_INDEX;
+  if (!file) return {QOR_PARAM_CANNOT_OPEN, -1, load.entries};
+  if (data == nullptr) return {QOR_PARAM_BAD_INDEX, -1, 0};
 
   char *line = nullptr;
   unsigned size = 0;
-  int result = QOR_PARAM_OK;
   for (int i = 0; i < data->numEntries; ++i) {
     // Every entry owns one line, also when the host's value makes it skip it.
     if (!QorReadLine3_(file.get(), &line, &size)) {
-      result = QOR_PARAM_SHORT_FILE;
+      load = {QOR_PARAM_SHORT_FILE, i, data->numEntries};
       break;
     }
-    result = data->entries[i].source == QOR_PARAM_FROM_FILE ? SetParameterFromString(data, i, line)
-                                                            : RestoreHostValue(data, i);
-    if (result != QOR_PARAM_OK) break;
+    const int code = data->entries[i].source == QOR_PARAM_FROM_FILE
+                         ? SetParameterFromString(data, i, line)
+                         : RestoreHostValue(data, i);
+    if (code != QOR_PARAM_OK) {
+      load = {code, i, data->numEntries};
+      break;
+    }
   }
   std::free(line);
-  return result;
+  return load;
+}
+
+std::string qor::ParameterLoadMessage(const ParameterLoad &load) {
+  char buffer[640];
+  GetParamErrorMsg(load.code, buffer, sizeof buffer);
+  std::string text = buffer;
+  if (load.entry < 0) return text;
+  char where[200];
+  if (load.code == QOR_PARAM_SHORT_FILE)
+    std::snprintf(where, sizeof where,
+                  "\nReading stopped at entry %d (line %d): the file ends there, and %d values "
+                  "were expected.",
+                  load.entry, load.entry + 1, load.entries);
+  else
+    std::snprintf(where, sizeof where, "\nReading stopped at entry %d (line %d) of %d.",
+                  load.entry, load.entry + 1, load.entries);
+  return text + where;
+}
+
+extern "C" int LoadParameterFromFile(const char *path, ModelData *data) {
+  return qor::LoadParameterFile(path, data).code;
 }
 
 extern "C" int GetParamErrorMsg(int code, char *buffer, int size) {

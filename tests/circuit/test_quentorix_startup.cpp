@@ -86,16 +86,49 @@ TEST_F(SteamExample, HostFindsTheStatesInitialValuesByVariable) {
   EXPECT_EQ(STDSIMTerminate(), 0);
 }
 
-TEST_F(SteamExample, DataFileOneLineShortEndsTheStartUp) {
+// A data file cut short ends the start-up with the file's read error first,
+// then the entry and line where reading stopped and the 3594 values expected.
+TEST_F(SteamExample, ShortDataFileSaysWhereReadingStopped) {
+  const std::vector<std::string> lines = DataLines();
+  ASSERT_EQ(lines.size(), 3594u);
+  ASSERT_NE(Create(), nullptr);
+  for (const size_t kept : {size_t{3593}, size_t{1797}, size_t{0}}) {
+    capture.clear();
+    std::string text;
+    for (size_t i = 0; i < kept; ++i) text += lines[i] + "\n";
+    Write(".data", text);
+    EXPECT_EQ(Init(), 1) << kept;
+    const std::string expected = "Error occured while reading " + circuit +
+                                 ".data.\nReading stopped at entry " + std::to_string(kept) +
+                                 " (line " + std::to_string(kept + 1) +
+                                 "): the file ends there, and 3594 values were expected.\n";
+    EXPECT_NE(err().find(expected), std::string::npos) << err();
+    EXPECT_EQ(STDSIMTerminate(), 0);
+  }
+}
+
+// A number beyond the double range reads as an infinity: refused as "inf"
+// is, naming the entry, where it used to start the run with NaN states. The
+// collector's pressure setpoint (CONS00 16, 8.2 bar) is entry 3255, line 3256.
+TEST_F(SteamExample, NumberBeyondTheDoubleRangeIsRefusedByEntry) {
+  constexpr size_t kSetpoint = 3255;
   std::vector<std::string> lines = DataLines();
-  lines.pop_back();
-  std::string text;
-  for (const std::string &line : lines) text += line + "\n";
-  Write(".data", text);
-  EXPECT_EQ(Start(), 1);
-  EXPECT_NE(err().find("Error occured while reading " + circuit + ".data."), std::string::npos)
-      << err();
-  EXPECT_EQ(STDSIMTerminate(), 0);
+  ASSERT_EQ(lines.at(kSetpoint), "8.198144898");
+  ASSERT_NE(Create(), nullptr);
+  for (const char *value : {"1e999", "-1e999", "inf", "1e308*10"}) {
+    capture.clear();
+    lines[kSetpoint] = value;
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    Write(".data", text);
+    EXPECT_EQ(Init(), 1) << value;
+    EXPECT_NE(err().find("Failed to get parameter value from " + circuit +
+                         ".data.\nReading stopped at entry 3255 (line 3256) of 3594.\n"),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(err().find("Error in pneumatic data"), std::string::npos) << err();
+    EXPECT_EQ(STDSIMTerminate(), 0);
+  }
 }
 
 TEST_F(SteamExample, LinearAnalysisModeTwoEndsTheStartUp) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "expressions/gp_store.h"
 #include "parameters_fixture.h"
+#include "runtime/parameter_load.h"
 
 namespace {
 
@@ -110,6 +112,92 @@ TEST_F(ParametersFixture, MissingFileCannotBeOpened) {
   EXPECT_EQ(QORLoadParameters(), -1);
   EXPECT_EQ(Message(-1), "Unable to open " + (dir / "t_.data").string() + ".");
   EXPECT_EQ(LoadParameterFromFile(nullptr, &table.data), -1);
+}
+
+// A NaN or an infinity never reaches a real entry: a line beyond the double
+// range (which reads as an infinity) is refused as "inf" is, naming the
+// entry, and the loading stops there with the entry's value unchanged.
+TEST_F(ParametersFixture, NonFiniteRealLineIsRefusedNamingTheEntry) {
+  struct Case {
+    int entry;  // 1 real, 5 fixed variable, 6 state
+    const char *line;
+    const char *err;
+  };
+  const Case cases[] = {
+      {1, "1e999", "\nThe value inf of parameter 1 is not a finite number.\n"},
+      {5, "-1e999", "\nThe value -inf of parameter 5 is not a finite number.\n"},
+      {6, "1e308*10", "\nThe value inf of parameter 6 is not a finite number.\n"},
+  };
+  for (const Case &c : cases) {
+    capture.clear();
+    std::vector<std::string> lines = {"3", "2.5e3", "text", "2.9", "-2.9", "1.25", "-0.5", "0.125"};
+    lines[static_cast<size_t>(c.entry)] = c.line;
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    WriteData(text);
+    double before = 0.0;
+    ASSERT_EQ(QORGetParam_double(c.entry, &before), 1);
+    const qor::ParameterLoad load = qor::LoadParameterFile(GetDataFileName(), &table.data);
+    EXPECT_EQ(load.code, -5) << c.line;
+    EXPECT_EQ(load.entry, c.entry) << c.line;
+    EXPECT_EQ(capture.err(), c.err);
+    double after = 0.0;
+    ASSERT_EQ(QORGetParam_double(c.entry, &after), 1);
+    EXPECT_EQ(after, before) << c.line;
+    EXPECT_EQ(qor::ParameterLoadMessage(load),
+              "Failed to get parameter value from " + (dir / "t_.data").string() +
+                  ".\nReading stopped at entry " + std::to_string(c.entry) + " (line " +
+                  std::to_string(c.entry + 1) + ") of 8.");
+  }
+}
+
+// The host's non-finite values are refused the same way (-5), and the entry
+// keeps its value and stays read from the file.
+TEST_F(ParametersFixture, NonFiniteHostValueIsRefused) {
+  WriteData(kEightLines);
+  ASSERT_EQ(QORLoadParameters(), 1);
+  capture.clear();
+  struct Case {
+    int entry;
+    double value;
+    const char *err;
+  };
+  const Case cases[] = {
+      {1, std::nan(""), "\nThe value nan of parameter 1 is not a finite number.\n"},
+      {5, HUGE_VAL, "\nThe value inf of parameter 5 is not a finite number.\n"},
+      {6, -HUGE_VAL, "\nThe value -inf of parameter 6 is not a finite number.\n"},
+  };
+  for (const Case &c : cases) {
+    capture.clear();
+    double before = 0.0;
+    ASSERT_EQ(QORGetParam_double(c.entry, &before), 1);
+    EXPECT_EQ(QORSetParam_double(c.entry, c.value), -5) << c.entry;
+    EXPECT_EQ(capture.err(), c.err);
+    double after = 0.0;
+    ASSERT_EQ(QORGetParam_double(c.entry, &after), 1);
+    EXPECT_EQ(after, before) << c.entry;
+    EXPECT_EQ(table.entries[static_cast<size_t>(c.entry)].source, QOR_PARAM_FROM_FILE);
+  }
+  // A later load still reads every line.
+  EXPECT_EQ(QORLoadParameters(), 1);
+}
+
+// A file cut short says, after its read error, the entry (and line) where
+// reading stopped and how many values the table expects.
+TEST_F(ParametersFixture, ShortFileSaysWhereReadingStopped) {
+  const std::string lines[] = {"3", "2.5e3", "text", "2.9", "-2.9", "1.25", "-0.5"};
+  for (const int kept : {7, 4, 0}) {
+    std::string text;
+    for (int i = 0; i < kept; ++i) text += lines[i] + "\n";
+    WriteData(text);
+    const qor::ParameterLoad load = qor::LoadParameterFile(GetDataFileName(), &table.data);
+    EXPECT_EQ(load.code, -2);
+    EXPECT_EQ(load.entry, kept);
+    EXPECT_EQ(qor::ParameterLoadMessage(load),
+              "Error occured while reading " + (dir / "t_.data").string() +
+                  ".\nReading stopped at entry " + std::to_string(kept) + " (line " +
+                  std::to_string(kept + 1) + "): the file ends there, and 8 values were expected.");
+  }
 }
 
 TEST_F(ParametersFixture, IntegerThatNoIntHoldsIsRefused) {

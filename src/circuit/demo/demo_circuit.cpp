@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/parameter_load.h"
 #include "runtime/qorutils.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/automatic_linear_analysis.h"
@@ -103,12 +104,8 @@ double EvaluationTime(GlobalSystem *system, double t, int flag) {
 }
 
 void Input(GlobalSystem *system, double * /*y*/) {
-  const int code = LoadParameterFromFile(GetDataFileName(), &DemoModelData);
-  if (code != 1) {
-    char buffer[640];
-    GetParamErrorMsg(code, buffer, 640);
-    DisplayMessage(buffer);
-  }
+  const qor::ParameterLoad load = qor::LoadParameterFile(GetDataFileName(), &DemoModelData);
+  if (load.code != QOR_PARAM_OK) DisplayMessage(qor::ParameterLoadMessage(load).c_str());
   SimOptions scratch{};
   char message[QOR_SIM_MESSAGE_SIZE];
   if (readsimfile(&scratch, GetSimFileName(), message) == 0) return;

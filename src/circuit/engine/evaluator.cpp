@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/parameter_load.h"
 #include "runtime/qorutils.h"
 
 namespace qorcircuit {
@@ -205,11 +206,9 @@ void Evaluator::CheckEquations(GlobalSystem *system) const {
 }
 
 void Evaluator::Input(GlobalSystem *system) {
-  const int code = LoadParameterFromFile(GetDataFileName(), tables_.modelData);
-  if (code != QOR_PARAM_OK) {
-    char buffer[640];
-    GetParamErrorMsg(code, buffer, 640);
-    DisplayMessage(buffer);
+  const qor::ParameterLoad load = qor::LoadParameterFile(GetDataFileName(), tables_.modelData);
+  if (load.code != QOR_PARAM_OK) {
+    DisplayMessage(qor::ParameterLoadMessage(load).c_str());
     // A display function that returns must not start a run on a partly
     // filled parameter table.
     QorExit(1);
