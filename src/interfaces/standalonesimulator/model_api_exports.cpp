@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "circuit/circuit_descriptor.h"
+#include "finite_argument.h"
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/at_end.h"
@@ -41,6 +42,7 @@ int ReportSizes(const char *exportName, int *inputs, int *outputs, int *explicit
 
 extern "C" int QORInitializeConditions(double t0, int outputCount, double * /*outputs*/) {
   return WithInstance("QORInitializeConditions", [&](GlobalSystem *system) {
+    if (!qor::FiniteArgument("QORInitializeConditions", "start time", t0)) return 0;
     SetGlobalSystem(system);
     return qorInitializeConditions(system, t0, outputCount);
   });
@@ -51,8 +53,10 @@ extern "C" int QORInputs(int count, double * /*inputs*/) {
 }
 
 extern "C" int QOROutputs(double t, int count, double * /*outputs*/) {
-  return WithInstance("QOROutputs",
-                      [&](GlobalSystem *system) { return qorOutputs(system, t, count); });
+  return WithInstance("QOROutputs", [&](GlobalSystem *system) {
+    if (!qor::FiniteArgument("QOROutputs", "output time", t)) return 0;
+    return qorOutputs(system, t, count);
+  });
 }
 
 // The model is implicit: there are no explicit derivatives to compute.
@@ -60,12 +64,14 @@ extern "C" int QORDerivatives(void) { return 1; }
 
 extern "C" int QORdoAStep(double t, int inCount, int outCount, double *inputs, double *outputs) {
   return WithInstance("QORdoAStep", [&](GlobalSystem *system) {
+    if (!qor::FiniteArgument("QORdoAStep", "output time", t)) return 0;
     return qordoAStep(system, t, inCount, outCount, inputs, outputs);
   });
 }
 
 extern "C" int QORdoAStep2(double t, int inCount, int outCount, double *inputs, double *outputs) {
   return WithInstance("QORdoAStep2", [&](GlobalSystem *system) {
+    if (!qor::FiniteArgument("QORdoAStep2", "output time", t)) return 0;
     return qorDoAStep2(system, t, inCount, outCount, inputs, outputs);
   });
 }

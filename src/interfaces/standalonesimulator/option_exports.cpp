@@ -1,4 +1,5 @@
 // Host exports that set run options outside the start-up's argument list.
+#include "finite_argument.h"
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"
@@ -9,6 +10,7 @@
 
 extern "C" int QORSetFinalTime(double t) {
   return qor::GuardValue("QORSetFinalTime", 0, [&] {
+    if (!qor::FiniteArgument("QORSetFinalTime", "final time", t)) return 0;
     setfinaltime_(t);
     return 1;
   });

@@ -1,5 +1,6 @@
 // Host exports for the parameter table (by entry number) and for global
 // parameters (by name).
+#include "finite_argument.h"
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/circuit_binding.h"
@@ -102,6 +103,10 @@ extern "C" int QORLoadParameters(void) {
 extern "C" int QORChangeOrAddRealGlobalParamValue(const char *name, double value) {
   return qor::GuardValue("QORChangeOrAddRealGlobalParamValue", 0, [&] {
     if (qor::ExistingInstance("QORChangeOrAddRealGlobalParamValue") == nullptr) return 0;
+    if (!qor::FiniteArgument("QORChangeOrAddRealGlobalParamValue",
+                             std::string("value of '") + (name != nullptr ? name : "") + "'",
+                             value))
+      return 0;
     return ChangeOrAddRealGlobalParamValue(name, value, 1);
   });
 }
