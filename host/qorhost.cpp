@@ -238,6 +238,46 @@ const OptionSpec *FindOption(const std::string &name) {
   return nullptr;
 }
 
+// The times and real values of the command line, checked before any file is
+// touched: every time and the tolerance must be finite (a --set-double value
+// is the model's to refuse); --tend/--dt must span a positive time
+// the step can resolve; no final time may lie before the start.
+void CheckRunTimes(const Options &o) {
+  auto finite = [](const char *option, double v) {
+    if (!std::isfinite(v)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%s %g is not a finite number", option, v);
+      Usage(text);
+    }
+  };
+  finite("--t0", o.t0);
+  finite("--tol", o.tol);
+  if (o.printInterval) finite("--print-interval", *o.printInterval);
+  if (o.maxStep) finite("--max-step", *o.maxStep);
+  if (o.finalTime) finite("--final-time", *o.finalTime);
+  if (o.tend) finite("--tend", *o.tend);
+  if (o.dt) finite("--dt", *o.dt);
+  for (double t : o.steps) finite("--steps", t);
+  char text[160];
+  if (o.finalTime && *o.finalTime < o.t0) {
+    std::snprintf(text, sizeof text, "--final-time %g lies before the start %g", *o.finalTime,
+                  o.t0);
+    Usage(text);
+  }
+  if (!o.tend || !o.dt || !(*o.dt > 0.0)) return;
+  const double t0 = o.t0, tend = *o.tend, h = *o.dt;
+  if (!(tend > t0) || !std::isfinite(tend - t0)) {
+    std::snprintf(text, sizeof text, "--tend %g must lie after the start %g", tend, t0);
+    Usage(text);
+  }
+  // Successive host times must differ at both ends of the span.
+  if (!(t0 + h > t0) || !(tend - h < tend)) {
+    std::snprintf(text, sizeof text, "--dt %g is below the resolution of the times up to %g", h,
+                  tend);
+    Usage(text);
+  }
+}
+
 Options Parse(int argc, char **argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -255,23 +295,63 @@ Options Parse(int argc, char **argv) {
   if (o.inputCount < 0 || o.outputCount < 0) Usage("counts cannot be negative");
   if (o.runs < 1) Usage("--runs must be at least 1");
   if (o.steps.empty() == !(o.tend && o.dt)) Usage("give either --tend and --dt, or --steps");
+  CheckRunTimes(o);
   if (o.dt && !(*o.dt > 0.0)) Usage("--dt must be positive");
   return o;
 }
 
-// Host times: t0 + k H up to T (computed, not summed), or the given list.
-std::vector<double> HostTimes(const Options &o) {
-  if (!o.steps.empty()) return o.steps;
-  std::vector<double> times;
-  const double h = *o.dt;
-  const double slack = 1e-9 * h;
-  for (long k = 1;; ++k) {
-    const double t = o.t0 + static_cast<double>(k) * h;
-    if (t > *o.tend + slack) break;
-    times.push_back(t);
+// Host times: t0 + k H (computed, not summed) while short of T, then T
+// itself when the span is no multiple of H; or the given list. Produced one
+// at a time: a long run holds no list of its step times.
+class StepTimes {
+ public:
+  explicit StepTimes(const Options &o) : list_(o.steps) {
+    if (!list_.empty()) return;
+    t0_ = o.t0;
+    h_ = *o.dt;
+    tend_ = *o.tend;
+    const double slack = 1e-9 * h_;
+    // Whole steps: t0 + k H <= T within the slack (CheckRunTimes bounds k).
+    whole_ = static_cast<uint64_t>(std::floor((tend_ - t0_) / h_ + 1e-9));
+    while (whole_ > 0 && Whole(whole_) > tend_ + slack) --whole_;
+    while (Whole(whole_ + 1) <= tend_ + slack) ++whole_;
+    count_ = whole_ + (Whole(whole_) < tend_ - slack ? 1 : 0);
   }
-  return times;
-}
+
+  class Iterator {
+   public:
+    Iterator(const StepTimes &times, uint64_t k) : times_(&times), k_(k) {}
+    double operator*() const { return times_->At(k_); }
+    Iterator &operator++() {
+      ++k_;
+      return *this;
+    }
+    bool operator!=(const Iterator &other) const { return k_ != other.k_; }
+
+   private:
+    const StepTimes *times_;
+    uint64_t k_;
+  };
+
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, Size()}; }
+  bool empty() const { return Size() == 0; }
+  double front() const { return At(0); }
+  double back() const { return At(Size() - 1); }
+
+ private:
+  uint64_t Size() const { return list_.empty() ? count_ : list_.size(); }
+  double Whole(uint64_t k) const { return t0_ + static_cast<double>(k) * h_; }
+  // The (k+1)-th host time.
+  double At(uint64_t k) const {
+    if (!list_.empty()) return list_[k];
+    return k < whole_ ? Whole(k + 1) : tend_;
+  }
+
+  std::vector<double> list_;
+  double t0_ = 0.0, h_ = 0.0, tend_ = 0.0;
+  uint64_t whole_ = 0, count_ = 0;
+};
 
 // ---------------------------------------------------------------- host objects
 
@@ -386,7 +466,7 @@ class Host {
       }
     }
 
-    const std::vector<double> times = HostTimes(o_);
+    const StepTimes times(o_);
     const double finalTime = o_.finalTime ? *o_.finalTime : (times.empty() ? o_.t0 : times.back());
     Report("QORSetFinalTime", lib_.QORSetFinalTime(finalTime), 1);
 

@@ -14,6 +14,8 @@
 #   -DOUT_COUNT=text|n                            a text that must occur exactly n times
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
+#   -DEARLIER_RESULTS=1                           a results file of an earlier run lies in
+#                                                 the folder; the run must leave it untouched
 #   -DCSV=name|lines|fields                       shape of a dispatcher file
 #   -DCSV_VALUES=name|field|value|line|line...    a dispatcher file's field (from 1)
 #                                                 holds value on each listed line
@@ -67,6 +69,10 @@ endif()
 if(DEFINED LOCK)
   file(WRITE "${WORK}/${CIRCUIT}.lock" "${LOCK}")
 endif()
+set(earlier_results "an earlier run's results\n")
+if(EARLIER_RESULTS)
+  file(WRITE "${WORK}/${CIRCUIT}.results" "${earlier_results}")
+endif()
 
 expand(ARGS)
 if(DEFINED QOR)
@@ -98,6 +104,12 @@ foreach(stream OUT ERR)
     endforeach()
   endif()
 endforeach()
+if(EARLIER_RESULTS)
+  file(READ "${WORK}/${CIRCUIT}.results" kept)
+  if(NOT kept STREQUAL earlier_results)
+    string(APPEND failures "the earlier results file was touched\n")
+  endif()
+endif()
 foreach(stream OUT ERR)
   if(DEFINED ${stream}_LACKS)
     expand(${stream}_LACKS)
