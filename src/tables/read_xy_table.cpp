@@ -14,6 +14,7 @@
 #include "runtime/messages.h"
 #include "runtime/number_reader.h"
 #include "tables/table_files.h"
+#include "tables/xy_column_units.h"
 #include "tables/xy_multiline_readers.h"
 
 namespace {
@@ -121,30 +122,19 @@ bool TakeFromStore(const char *name, int origin, TableHeader *header, XYTable &t
   return true;
 }
 
-// The highest column an XY header gives a unit to (0 for none).
-int DeclaredColumns(const TableHeader *header) {
-  for (int c = header->unitCount; c > 0; --c)
-    if (header->units[c - 1] != nullptr) return c;
-  return 0;
-}
-
 // Reads the table from an opened file, caches it with one unit per column and
 // reports its size. false after a message.
 bool ReadFromFile(const char *name, FILE *f, const char *separators, TableHeader *header,
                   XYTable &table) {
-  if (ReadTableHeader(f, header) == 0) {
+  std::vector<qor::tables::HeaderUnitLine> columnUnits;
+  if (qor::tables::ReadTableHeaderDeferringXYUnits(f, header, &columnUnits) == 0) {
     qorfprintf(stderr, "\nCheck header of file '%s'.\n", name);
     return false;
   }
   if (CheckTableFormat(name, TABLE_FORMAT_XY, header->format) == 0) return false;
   table = ToColumnOrder(ReadRows(f, separators));
-  if (header->format == TABLE_FORMAT_XY && DeclaredColumns(header) > table.columns) {
-    qorfprintf(stderr, "\nTrying to set axis %d unit on table having only %d columns.\n",
-               DeclaredColumns(header), table.columns);
-    qorfprintf(stderr, "\nCheck header of file '%s'.\n", name);
-    table = XYTable{};
-    return false;
-  }
+  // A unit for a column the table does not have is ignored.
+  qor::tables::ApplyXYColumnUnits(header, columnUnits, table.columns);
   qorprintf("\nNumber of points read from file %s :\n", name);
   qorprintf("%d points on %d rows and %d columns.\n", table.rows * table.columns, table.rows,
             table.columns);

@@ -1,6 +1,9 @@
 // Reading the "#" header lines of a table file.
 #include "tables/table_header.h"
+#include "tables/xy_column_units.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,19 +85,18 @@ int AxisOfKey(const std::string &key) {
   return std::strcmp(end, "_unit") == 0 ? axis : 0;
 }
 
-// A unit declaration of the header, kept until the header is complete.
-struct UnitLine {
-  std::string key;
-  std::string unit;
-};
+using qor::tables::HeaderUnitLine;
 
 struct HeaderState {
   explicit HeaderState(TableHeader *h) : header(h) {}
   TableHeader *header;    // NULL when only the format is kept
   bool formatSeen = false;
   bool unitLineSeen = false;
-  std::vector<UnitLine> units;
+  std::vector<HeaderUnitLine> units;  // kept until the header is complete
   long long mostColumns = 0;  // the columns the file can hold (XY units)
+  // Where an XY header's unit lines go when its reader applies them itself,
+  // once it knows the columns; NULL to apply them here.
+  std::vector<HeaderUnitLine> *deferredXY = nullptr;
 };
 
 // Applies the unit declarations under the format the header ends with, so
@@ -102,29 +104,25 @@ struct HeaderState {
 // for another format: 1, or 0 after a message.
 int ApplyUnitLines(HeaderState &state) {
   TableHeader *h = state.header;
-  const bool xy = h->format == TABLE_FORMAT_XY;
+  if (h->format == TABLE_FORMAT_XY) {
+    if (state.deferredXY != nullptr) {
+      *state.deferredXY = std::move(state.units);
+    } else {
+      // An XY axis is a column: one beyond what the file can hold is ignored.
+      const long long most = std::min<long long>(state.mostColumns, INT_MAX);
+      qor::tables::ApplyXYColumnUnits(h, state.units, static_cast<int>(most));
+    }
+    return 1;
+  }
   const int dim = TableFormatToDim_(h);
-  if (!xy && h->unitCount < dim + 2) ResizeTableHeaderUnits(h, dim + 2);
-  for (const UnitLine &line : state.units) {
+  if (h->unitCount < dim + 2) ResizeTableHeaderUnits(h, dim + 2);
+  for (const HeaderUnitLine &line : state.units) {
     if (line.key == "table_unit") {
-      if (!xy) ResetNewString(&h->units[0], line.unit.c_str());
+      ResetNewString(&h->units[0], line.unit.c_str());
       continue;
     }
     const int axis = AxisOfKey(line.key);
     if (axis < 1) continue;  // not an axis key, or an axis number that fits no axis
-    if (xy) {
-      // An XY axis is a column: one the file cannot hold sizes no array.
-      if (axis > state.mostColumns) {
-        qorfprintf(stderr,
-                   "\nTrying to set axis %d unit on a table that cannot have that many "
-                   "columns.\n",
-                   axis);
-        return 0;
-      }
-      if (axis > h->unitCount) ResizeTableHeaderUnits(h, axis);
-      ResetNewString(&h->units[axis - 1], line.unit.c_str());
-      continue;
-    }
     if (axis > dim) {
       qorfprintf(stderr, "\nTrying to set axis %d unit on table having only %d axes.\n", axis,
                  dim);
@@ -142,7 +140,7 @@ int NoteUnitLine(HeaderState &state, const std::string &line) {
     return 0;
   }
   state.unitLineSeen = true;
-  UnitLine unit;
+  HeaderUnitLine unit;
   if (ScanUnit(line, unit.key, unit.unit)) state.units.push_back(std::move(unit));
   return 1;
 }
@@ -228,3 +226,23 @@ void SkipTableHeader(FILE *stream, int *format) {
 }
 
 }  // extern "C"
+
+int qor::tables::ReadTableHeaderDeferringXYUnits(FILE *stream, TableHeader *header,
+                                                 std::vector<HeaderUnitLine> *columnUnits) {
+  HeaderState state(header);
+  state.mostColumns = qor::tables::MostValuesInFile(stream);
+  state.deferredXY = columnUnits;
+  return ReadHeaderLines(stream, state, &header->format);
+}
+
+void qor::tables::ApplyXYColumnUnits(TableHeader *header, const std::vector<HeaderUnitLine> &lines,
+                                     int columns) {
+  for (const HeaderUnitLine &line : lines) {
+    const int axis = AxisOfKey(line.key);
+    // "table_unit", other keys and columns the table does not have: ignored,
+    // and sized no array.
+    if (axis < 1 || axis > columns) continue;
+    if (axis > header->unitCount) ResizeTableHeaderUnits(header, axis);
+    ResetNewString(&header->units[axis - 1], line.unit.c_str());
+  }
+}

@@ -34,8 +34,8 @@ int ResizeTableHeaderUnits(TableHeader *header, int n);
  * first data character: 1, or 0 after a message on the error stream. The
  * unit lines are applied once the header is complete, under the format it
  * ends with (a later format line overrides an earlier one); a unit line
- * before any format line is refused, and so is an XY axis number above the
- * columns the file can hold. */
+ * before any format line is refused, and an XY axis number above the columns
+ * the file can hold is ignored. */
 int ReadTableHeader(FILE *stream, TableHeader *header);
 /* Reads past the header lines the same way, keeping only the declared format
  * (written to *format when format is not NULL; -1 without a format line). */

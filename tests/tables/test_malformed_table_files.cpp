@@ -63,9 +63,10 @@ TEST_F(TableFilesTest, UnitLinesFollowTheFormatTheHeaderEndsWith) {
        {{1, "m"}}, ""},
       {"# Table format: 3D\n# axis3_unit = m\n# Table format: 1D\n1 2\n", 0, 0, 0, {},
        "\nTrying to set axis 3 unit on table having only 1 axes.\n"},
-      // An XY axis is a column: a number no row of the file can reach sizes no array.
-      {"# Table format: XY\n# axis2000000000_unit = m\n1 2\n", 0, 0, 0, {},
-       "\nTrying to set axis 2000000000 unit on a table that cannot have that many columns.\n"},
+      // An XY axis is a column: a number no row of the file can reach is
+      // ignored and sizes no array.
+      {"# Table format: XY\n# axis2000000000_unit = m\n# axis2_unit = s\n1 2\n", 1,
+       TABLE_FORMAT_XY, 2, {{1, "s"}}, ""},
   };
   for (const Case &c : cases) {
     capture.clear();
@@ -223,7 +224,44 @@ TEST_F(TableFilesTest, GridReaderRefusesTablesThatAreNoGrid) {
 
 // ---- XY tables: declared columns and the caller's units ----------------------------
 
-TEST_F(TableFilesTest, XYReaderRefusesColumnsTheFileOrTheCallerDoesNotHave) {
+// A unit line for a column the table does not have is ignored, as the unit
+// of no column; the units of the columns it has still convert them. Such
+// files were refused, and one naming column 2000000000 once sized an array of
+// two thousand million units.
+TEST_F(TableFilesTest, XYReaderIgnoresAUnitForAColumnItDoesNotHave) {
+  char pa[] = "Pa";
+  char *toPascal[] = {pa, pa};
+  struct Case {
+    const char *text;
+    V values;  // column order, converted to Pa
+  };
+  const Case cases[] = {
+      {"# Table format: XY\n# axis2000000000_unit = m\n1 2\n", {1, 2}},
+      {"# Table format: XY\n# axis3_unit = m\n# axis1_unit = bar\n1 2\n4 5\n",
+       {1e5, 4e5, 2, 5}},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    capture.clear();
+    const std::string name = "u" + std::to_string(n++) + ".tab";
+    Write(name, c.text);
+    int rows = 0, columns = 0;
+    double *values = nullptr;
+    ASSERT_EQ(rtablexy_(name.c_str(), &rows, &columns, &values, nullptr, toPascal), 1) << err();
+    EXPECT_EQ(columns, 2) << c.text;
+    EXPECT_EQ(Values(values, rows * columns), c.values) << c.text;
+    EXPECT_EQ(err(), "") << c.text;
+    FreeAll(values);
+    // The cached copy holds one unit per column, none for the missing one.
+    TableHeader *h = NewTableHeader();
+    ASSERT_GE(rtablexy_from_memory(name.c_str(), &rows, &columns, &values, h, TABLE_ORIGIN_FILE), 0);
+    EXPECT_EQ(h->unitCount, 2) << c.text;
+    FreeTableHeader(h);
+    FreeAll(values);
+  }
+}
+
+TEST_F(TableFilesTest, XYReaderRefusesColumnsTheCallerDoesNotHave) {
   char pa[] = "Pa";
   char *shortList[] = {pa, nullptr};
   struct Case {
@@ -232,13 +270,6 @@ TEST_F(TableFilesTest, XYReaderRefusesColumnsTheFileOrTheCallerDoesNotHave) {
     const char *err;  // %s: the file name
   };
   const Case cases[] = {
-      // Used to size an array of two thousand million units.
-      {"# Table format: XY\n# axis2000000000_unit = m\n1 2\n", nullptr,
-       "\nTrying to set axis 2000000000 unit on a table that cannot have that many columns.\n"
-       "\nCheck header of file '%s'.\n"},
-      {"# Table format: XY\n# axis3_unit = m\n1 2\n4 5\n", nullptr,
-       "\nTrying to set axis 3 unit on table having only 2 columns.\n"
-       "\nCheck header of file '%s'.\n"},
       // Used to read a unit for column 3 past the caller's list.
       {"1 2 3\n", shortList, "\nFile '%s' has 3 columns whereas 1 expected units are given.\n"},
   };
@@ -257,7 +288,7 @@ TEST_F(TableFilesTest, XYReaderRefusesColumnsTheFileOrTheCallerDoesNotHave) {
   char *fullList[] = {pa, pa, pa};
   int rows = 0, columns = 0;
   double *values = nullptr;
-  EXPECT_EQ(rtablexy_("x2.tab", &rows, &columns, &values, nullptr, fullList), 1);
+  EXPECT_EQ(rtablexy_("x0.tab", &rows, &columns, &values, nullptr, fullList), 1);
   EXPECT_EQ(Values(values, 3), V({1, 2, 3}));
   FreeAll(values);
 }
