@@ -491,7 +491,7 @@ TEST_F(ChargedNetwork, FirstEvaluationTakesTheStatesFromTheCharge) {
 TEST_F(ChargedNetwork, ChargedStatesHoldThroughARun) {
   ASSERT_EQ(_constructFileNames(circuit.c_str(), nullptr), 0);
   const qortest::ResultsFile results = RunToOne();
-  ASSERT_GT(results.rows.size(), 10u);
+  ASSERT_GT(results.rows.size(), 10u) << err();
   const std::vector<double> &first = results.rows.front();
   for (const std::vector<double> &row : results.rows) {
     const double *v = &row[1];

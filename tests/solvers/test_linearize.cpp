@@ -7,6 +7,7 @@
 
 #include "../support/capture.h"
 #include "../support/linearisation_circuits.h"
+#include "runtime/evaluation_memory.h"
 #include "runtime/qorutils.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"
@@ -534,6 +535,48 @@ TEST(Linearisation, FatalErrorInTheResidualLeavesTheSolutionIntact) {
             7);
   EXPECT_EQ(y[0], 1.3);
   EXPECT_EQ(PerturbationCall(), 0);
+}
+
+// A warm-started term, as a pipe's flux: q = y0^2 by a pass that keeps half of
+// its start's error, the start m being the last answer of an evaluation that
+// is not locked. Kept with the evaluation memories.
+struct WarmTerm {
+  double m = 0.0, saved = 0.0;
+};
+WarmTerm &Warm() {
+  static WarmTerm w;
+  return w;
+}
+void SaveWarm() { Warm().saved = Warm().m; }
+void RestoreWarm() { Warm().m = Warm().saved; }
+void WarmResidual(GlobalSystem *, double, double *y, double *yp, double *delta, int *ires) {
+  const double target = y[0] * y[0];
+  const double q = target + 0.5 * (Warm().m - target);
+  if (*ires != 1) Warm().m = q;
+  delta[0] = q - yp[0];
+  delta[1] = y[0] + y[1] - yp[1];
+}
+
+// Every evaluation of a linearisation starts from the memory it began with:
+// dq/dy0 = y0 (the start's half held at m), the same matrices when the
+// linearisation is repeated, and the memory as it was at the end.
+TEST(Linearisation, EveryEvaluationStartsFromTheMemoryTheLinearisationBeganWith) {
+  qor::ResetEvaluationMemories();
+  qor::AddEvaluationMemory(&SaveWarm, &RestoreWarm);
+  Warm() = {0.3, 0.0};
+  TestModel model({2, 2, 2, &WarmResidual});
+  double y[2] = {1.5, 0.5};
+  double yp[2] = {0.0, 0.0};
+  Matrix first, again;
+  for (Matrix *out : {&first, &again}) {
+    MatrixPtr A = Create(2, 2, 0);
+    ASSERT_EQ(DComputeA(model.system(), 2, 2, 0.0, y, yp, 1, A.get()), 1);
+    *out = Read(A.get());
+    EXPECT_EQ(Warm().m, 0.3);
+  }
+  EXPECT_NEAR(first[0][0], 1.5, 1e-8);
+  EXPECT_EQ(first, again);
+  qor::ResetEvaluationMemories();
 }
 
 }  // namespace
