@@ -1,8 +1,10 @@
 // Saturated states of a Helmholtz fluid from its saturation splines: at a
 // temperature (a pure fluid's spline densities corrected by one equal-area
-// pass of the equation), at a pressure (splines, and for a blend a Newton
-// iteration on the two-phase law p = a(T) rho + b(T) of its glide), and the
-// derivatives of a two-phase mixture. Outside the two-phase range every state
+// pass of the equation, or, where that pass is thrown off by the liquid's
+// ill-conditioned pressure, the state found from the pressure side), at a
+// pressure (splines, and for a blend a Newton iteration on the two-phase law
+// p = a(T) rho + b(T) of its glide), and the derivatives of a two-phase
+// mixture. Outside the two-phase range every state
 // operation gives the critical answer: the critical pressure or temperature,
 // the critical density as vapour density and -1 as liquid density.
 #include <algorithm>
@@ -58,12 +60,46 @@ void EqualAreaPass(const Saturation &s, double T, Phases &ph) {
   ph.rho_l = 1.0 / (1.0 / ph.rho_l + d.liquid);
 }
 
+struct PhasePressures {
+  double vapour, liquid;
+};
+
+PhasePressures PressuresOf(const Saturation &s, double T, const Phases &ph) {
+  return {s.Pressure(ph.rho_v, T), s.Pressure(ph.rho_l, T)};
+}
+
+// A pure fluid's phases after the equal-area pass, and their pressures. Where
+// the pass left the two pressures further apart than it can mean (the
+// liquid's pressure is ill-conditioned in its density at low pressure: at
+// 273.75 K a water density 4e-4 kg/m3 off gives 1049 Pa against the vapour's
+// 641 Pa), the phases become the saturated state found from the pressure
+// side, from the spline pressure, or the spline state when that finds none;
+// both pressures are then its one pressure, which every weight gives.
+PhasePressures SettledPhases(const Saturation &s, double T, Phases &ph) {
+  const PhasePressures pass = PressuresOf(s, T, ph);
+  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, 1.0 / ph.rho_l,
+                                    [&] { return s.Dpdv(ph.rho_l, T); }))
+    return pass;
+  const double splinePressure = s.At(&TPF_helmz::P_T_liq, T);
+  double p = splinePressure;
+  Phases found = ph;
+  const bool solved = tpf::eos::PressureSideSaturation(
+      s, T, p, found.rho_v, found.rho_l, [&](double rho_v, double rho_l) {
+        return -helmholtz_intpdv_(&rho_v, &rho_l, &T, s.rank, s.slot);
+      });
+  if (!solved) {
+    found = SplinePhases(s, T);
+    p = splinePressure;
+  }
+  ph = found;
+  return {p, p};
+}
+
 // The mixture's pressure between the two phases' pressures at weight w on
 // the vapour side; a negative mixture pressure built on a negative phase
 // pressure falls back to the spline pressure.
-double MixturePressure(const Saturation &s, double T, const Phases &ph, double w,
-                       double splinePressure) {
-  const double p_v = s.Pressure(ph.rho_v, T), p_l = s.Pressure(ph.rho_l, T);
+double MixturePressure(const PhasePressures &phase, double w, double splinePressure) {
+  const double p_v = phase.vapour, p_l = phase.liquid;
   const double pm = p_l + w * (p_v - p_l);
   return pm < 0.0 && (p_l < 0.0 || p_v < 0.0) ? splinePressure : pm;
 }
@@ -163,7 +199,8 @@ void helmholtz_sat1_t_(const double *T, const double *rho, double *rho_v, double
   if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
   if (!s.blend) {
     EqualAreaPass(s, *T, ph);
-    *p = MixturePressure(s, *T, ph, Quality(ph, *rho), s.At(&TPF_helmz::P_T_liq, *T));
+    const PhasePressures phase = SettledPhases(s, *T, ph);
+    *p = MixturePressure(phase, Quality(ph, *rho), s.At(&TPF_helmz::P_T_liq, *T));
   } else {
     bool inside = false;
     *p = BlendPressureAtDensity(s, *T, ph, *rho, &inside);
@@ -193,7 +230,7 @@ void helmholtz_sat2_t_(const double *T, const double *x, double *rho_v, double *
   if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
   if (!s.blend) {
     EqualAreaPass(s, *T, ph);
-    *p = MixturePressure(s, *T, ph, *x, s.At(&TPF_helmz::P_T_liq, *T));
+    *p = MixturePressure(SettledPhases(s, *T, ph), *x, s.At(&TPF_helmz::P_T_liq, *T));
   } else {
     *p = BlendPressureAtQuality(s, *T, ph, *x);
   }
@@ -214,8 +251,14 @@ void helmholtz_sat3_t_(const double *T, double *rho_v, double *rho_l, double *p,
   const Saturation s(rank, slot);
   Phases ph{};
   if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
-  if (!s.blend) EqualAreaPass(s, *T, ph);
-  *p = std::min(MixturePressure(s, *T, ph, 0.5, MeanSplinePressure(s, *T)), s.pc);
+  PhasePressures phase{};
+  if (s.blend) {
+    phase = PressuresOf(s, *T, ph);
+  } else {
+    EqualAreaPass(s, *T, ph);
+    phase = SettledPhases(s, *T, ph);
+  }
+  *p = std::min(MixturePressure(phase, 0.5, MeanSplinePressure(s, *T)), s.pc);
   Write(ph, rho_v, rho_l);
 }
 

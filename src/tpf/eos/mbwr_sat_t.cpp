@@ -2,7 +2,8 @@
 // start (the volumes of the saturation pressure, or of the temperature), one
 // equal-area pass on the rank's equation at T brings the two volumes towards
 // phase equilibrium, and the state's pressure is the equation's at the
-// corrected volumes, weighted by the quality. Above the slot's critical
+// corrected volumes, weighted by the quality; where the pass leaves the two
+// pressures apart, the state found from the pressure side. Above the slot's critical
 // temperature, and at the critical knot where both curves meet, there is no
 // two-phase state: the critical pressure and volume, and -1 as liquid volume.
 #include <cmath>
@@ -48,10 +49,38 @@ Volumes Corrected(const Isotherm &iso, const Volumes &v) {
   return {v.vapour + d.vapour, v.liquid + d.liquid};
 }
 
+struct PhasePressures {
+  double vapour, liquid;
+};
+
+// The corrected volumes and their pressures. Where the pass left the two
+// pressures further apart than it can mean (at low pressure the liquid's
+// pressure is ill-conditioned in its volume, and the start volumes, splined
+// against a pressure that spans ten decades, are off by more than one pass
+// mends), the volumes become the saturated state found from the pressure
+// side, from the curve's pressure, or the start state when that finds none;
+// both pressures are then its one pressure, which every weight gives.
+PhasePressures Settled(const Isotherm &iso, double T, double curvePressure, const Volumes &start,
+                       Volumes &v) {
+  const PhasePressures pass{iso.Pressure(1.0 / v.vapour), iso.Pressure(1.0 / v.liquid)};
+  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, v.liquid,
+                                    [&] { return iso.Dpdv(1.0 / v.liquid); }))
+    return pass;
+  double p = curvePressure, rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
+  if (tpf::eos::PressureSideSaturation(iso, T, p, rho_v, rho_l, [&](double rv, double rl) {
+        return iso.IntPdv(rv) - iso.IntPdv(rl);
+      })) {
+    v = {1.0 / rho_v, 1.0 / rho_l};
+    return {p, p};
+  }
+  v = start;
+  return {curvePressure, curvePressure};
+}
+
 // The pressure between the phases' at weight w on the vapour side; a negative
 // one built on a negative phase pressure gives way to the curve's pressure.
-double StatePressure(const Isotherm &iso, const Volumes &v, double w, double curvePressure) {
-  const double pv = iso.Pressure(1.0 / v.vapour), pl = iso.Pressure(1.0 / v.liquid);
+double StatePressure(const PhasePressures &phase, double w, double curvePressure) {
+  const double pv = phase.vapour, pl = phase.liquid;
   const double pw = pl + w * (pv - pl);
   return pw < 0.0 && (pl < 0.0 || pv < 0.0) ? curvePressure : pw;
 }
@@ -94,11 +123,12 @@ void mbwrx_sat_t_(const double *T, const double *v, double *v_v, double *v_l, do
   const Start s = StartAt(*T, *rank, *slot, StartCurves::kPressure, v_v, v_l, p);
   if (!s.twoPhase) return;
   const Isotherm iso(*rank, *slot, *T);
-  const Volumes c = Corrected(iso, s.v);
+  Volumes c = Corrected(iso, s.v);
+  const PhasePressures phase = Settled(iso, *T, s.ps, s.v, c);
   *v_v = c.vapour;
   *v_l = c.liquid;
   *x = (*v - c.liquid) / std::fabs(c.vapour - c.liquid);  // not limited to [0, 1]
-  *p = StatePressure(iso, c, *x, s.ps);
+  *p = StatePressure(phase, *x, s.ps);
 }
 
 void mbwrx_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, double *p,
@@ -106,10 +136,11 @@ void mbwrx_sat2_t_(const double *T, const double *x, double *v_v, double *v_l, d
   const Start s = StartAt(*T, *rank, *slot, StartCurves::kTemperature, v_v, v_l, p);
   if (!s.twoPhase) return;
   const Isotherm iso(*rank, *slot, *T);
-  const Volumes c = Corrected(iso, s.v);
+  Volumes c = Corrected(iso, s.v);
+  const PhasePressures phase = Settled(iso, *T, s.ps, s.v, c);
   *v_v = c.vapour;
   *v_l = c.liquid;
-  *p = StatePressure(iso, c, *x, s.ps);
+  *p = StatePressure(phase, *x, s.ps);
 }
 
 void mbwrx_sat3_t_(const double *T, double *v_v, double *v_l, double *p, const int *rank,
@@ -117,10 +148,11 @@ void mbwrx_sat3_t_(const double *T, double *v_v, double *v_l, double *p, const i
   const Start s = StartAt(*T, *rank, *slot, StartCurves::kPressure, v_v, v_l, p);
   if (!s.twoPhase) return;
   const Isotherm iso(*rank, *slot, *T);
-  const Volumes c = Corrected(iso, s.v);
+  Volumes c = Corrected(iso, s.v);
+  const PhasePressures phase = Settled(iso, *T, s.ps, s.v, c);
   *v_v = c.vapour;
   *v_l = c.liquid;
-  *p = std::fmin(StatePressure(iso, c, 0.5, s.ps), tpf::mbwr::CriticalOf(*slot).p);
+  *p = std::fmin(StatePressure(phase, 0.5, s.ps), tpf::mbwr::CriticalOf(*slot).p);
 }
 
 // The correction iterated to convergence from the mean and half-difference

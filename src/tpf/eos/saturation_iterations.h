@@ -51,6 +51,31 @@ inline VolumeSteps EqualAreaSteps(const PhasePressure &vap, const PhasePressure 
   return {QuadraticStepScale(dVap, vap.dpdv, vap.d2pdv2), liquid};
 }
 
+// Whether the two phases' pressures after the one correction pass agree as
+// well as that pass can make them agree. Where the liquid's pressure can be
+// resolved at all, the compiled rows of every table (equal-area states
+// refined to volume steps of 1e-13 or 1e-14) come out of the pass with the
+// two pressures within 1e-4 of each other, and so does the pass from
+// interpolated volumes wherever the liquid is not stiff: near the critical
+// point, where the liquid's bulk modulus -v dp/dv is of the order of the
+// pressure, the pass's residual disagreement is the splines' and stays.
+// Where the bulk modulus exceeds the pressure a thousandfold (at low
+// temperatures by factors of 1e4 to 1e13), a relative error of the liquid's
+// volume is amplified as much in its pressure: pressures more than 1e-4 apart
+// there mean the pass was thrown off, at some rows already by the rounding of
+// the liquid's pressure. A not-a-number agrees with nothing.
+inline constexpr double kPassPressureAgreement = 1e-4;
+inline constexpr double kStiffLiquid = 1e3;  // liquid bulk modulus over pressure
+
+// `dpdv_l()` gives the liquid's dp/dv at its volume v_l; it is asked only
+// when the pressures are further apart than kPassPressureAgreement.
+template <class LiquidDpdv>
+bool PhasePressuresAgree(double p_v, double p_l, double v_l, LiquidDpdv &&dpdv_l) {
+  const double gap = std::fabs(p_l - p_v);
+  return gap <= kPassPressureAgreement * std::fabs(p_v) ||
+         std::fabs(dpdv_l()) * v_l <= kStiffLiquid * std::fabs(p_v);
+}
+
 // One phase on an isotherm for the start-up refinement: the pressure, its
 // volume derivative and an antiderivative of p in the specific volume.
 struct PhaseArea {
@@ -147,6 +172,40 @@ double ConsistentSaturationPressure(double T, double p, TofP &&TofP_, Slope &&sl
     p *= 1.0 + r;
   } while (!(std::fabs(r) < 1e-14) && pass++ <= 50);
   return p;
+}
+
+// The saturated state at T from the pressure side, where the pass from the
+// volume side is ill-conditioned: for a trial pressure each phase's density
+// is the equation's root at that pressure (well conditioned in both phases:
+// the vapour's density follows the pressure, the liquid's hardly moves), and
+// the pressure takes Newton steps on the equal-area condition
+// F(p) = area(v_l, v_v) - p (v_v - v_l) = 0, whose slope is exactly
+// -(v_v - v_l) since both end pressures equal p. From a start within a few
+// per cent of saturation it converges in three or four steps; it stops when
+// the relative step is below 1e-13, after 20 steps, or when the roots lose
+// their order or their finiteness (false: no state found). `area(rho_v,
+// rho_l)` is the integral of p dv from the liquid's volume to the vapour's.
+template <class Equation, class Area>
+bool PressureSideSaturation(const Equation &eq, double T, double &p, double &rho_v,
+                            double &rho_l, Area &&area) {
+  const auto usable = [&] {
+    return std::isfinite(p) && p > 0.0 && std::isfinite(rho_v) && rho_v > 0.0 &&
+           std::isfinite(rho_l) && rho_l > rho_v;
+  };
+  for (int pass = 0; pass < 20; ++pass) {
+    rho_v = DensityNewton(eq, p, T, rho_v, nullptr);
+    rho_l = DensityNewton(eq, p, T, rho_l, nullptr);
+    if (!usable()) return false;
+    const double dv = 1.0 / rho_v - 1.0 / rho_l;
+    const double step = (area(rho_v, rho_l) - p * dv) / dv;
+    p += std::clamp(step, -0.5 * p, p);
+    if (std::fabs(step) < 1e-13 * p) {
+      rho_v = DensityNewton(eq, p, T, rho_v, nullptr);
+      rho_l = DensityNewton(eq, p, T, rho_l, nullptr);
+      return usable();
+    }
+  }
+  return false;
 }
 
 }  // namespace tpf::eos

@@ -95,6 +95,29 @@ PhasePressures PressuresAt(const Curves &c, double T, const Volumes &v) {
   return {c.Pressure(1.0 / v.vapour, T), c.Pressure(1.0 / v.liquid, T)};
 }
 
+// The phases' pressures after a pass that was taken. Where they are further
+// apart than the pass can mean (far below the normal boiling point the
+// liquid's pressure is ill-conditioned in its volume), the volumes become
+// the saturated state found from the pressure side, from the spline's
+// pressure, or the start state when that finds none; both pressures are then
+// its one pressure, which every weight gives.
+PhasePressures Settled(const Curves &c, double T, double splinePressure, const Volumes &start,
+                       Volumes &v) {
+  const PhasePressures pass = PressuresAt(c, T, v);
+  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, v.liquid,
+                                    [&] { return c.Dpdv(1.0 / v.liquid, T); }))
+    return pass;
+  double p = splinePressure, rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
+  if (tpf::eos::PressureSideSaturation(c, T, p, rho_v, rho_l, [&](double rv, double rl) {
+        return c.IntPdv(rv, T) - c.IntPdv(rl, T);
+      })) {
+    v = {1.0 / rho_v, 1.0 / rho_l};
+    return {p, p};
+  }
+  v = start;
+  return {splinePressure, splinePressure};
+}
+
 // A mixture pressure built on the phase pressures stands unless it is
 // negative with a negative phase pressure under it; then the spline's.
 double Guarded(double pm, const PhasePressures &ph, double splinePressure) {
@@ -144,12 +167,12 @@ void peng_robinson_sat_t_(const double *T, const double *v, double *v_v, double 
   *psat = p_s;
   Volumes vol{};
   if (!StartFromPressureSplines(c, p_s, vol)) return CriticalByT(c, v_v, v_l, psat);
+  const Volumes start = vol;
   const bool corrected = CorrectionPass(c, *T, vol);
+  PhasePressures ph{};
+  if (corrected) ph = Settled(c, *T, p_s, start, vol);
   *x = (*v - vol.liquid) / std::fabs(vol.vapour - vol.liquid);
-  if (corrected) {
-    const PhasePressures ph = PressuresAt(c, *T, vol);
-    *psat = Guarded(*x * (ph.vapour - ph.liquid) + ph.liquid, ph, p_s);
-  }
+  if (corrected) *psat = Guarded(*x * (ph.vapour - ph.liquid) + ph.liquid, ph, p_s);
   Write(vol, v_v, v_l);
 }
 
@@ -161,16 +184,18 @@ void peng_robinson_sat2_t_(const double *T, const double *x, double *v_v, double
   *psat = p_s;
   Volumes vol{1.0 / c.At(TPF_PR_RHOV_OF_T, *T), 1.0 / c.At(TPF_PR_RHOL_OF_T, *T)};
   if (!(vol.vapour > vol.liquid)) return CriticalByT(c, v_v, v_l, psat);
+  const Volumes start = vol;
   if (CorrectionPass(c, *T, vol)) {
-    const PhasePressures ph = PressuresAt(c, *T, vol);
+    const PhasePressures ph = Settled(c, *T, p_s, start, vol);
     *psat = Guarded(*x * (ph.vapour - ph.liquid) + ph.liquid, ph, p_s);
   }
   Write(vol, v_v, v_l);
 }
 
 // The mean of the two phase pressures: exact at the knots; far below the
-// normal boiling point the liquid's pressure is ill-conditioned and the mean
-// between knots strays by per cents while the volumes stay right.
+// normal boiling point, where the liquid's pressure is ill-conditioned and
+// the mean between knots would stray by per cents, the settled state's one
+// pressure.
 void peng_robinson_sat3_t_(const double *T, double *v_v, double *v_l, double *psat, const int *rank,
                            const int *slot) {
   const Curves c(rank, slot);
@@ -179,8 +204,9 @@ void peng_robinson_sat3_t_(const double *T, double *v_v, double *v_l, double *ps
   Volumes vol{};
   if (!StartFromPressureSplines(c, p_s, vol)) return CriticalByT(c, v_v, v_l, psat);
   double pm = p_s;
+  const Volumes start = vol;
   if (CorrectionPass(c, *T, vol)) {
-    const PhasePressures ph = PressuresAt(c, *T, vol);
+    const PhasePressures ph = Settled(c, *T, p_s, start, vol);
     pm = Guarded((ph.vapour + ph.liquid) / 2, ph, p_s);
   }
   *psat = std::min(pm, c.pc);
