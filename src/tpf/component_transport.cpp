@@ -5,14 +5,37 @@
 // recomputes); the saturated-phase caches are keyed by the temperature alone,
 // since the saturated densities follow from it.
 #include "component_access.h"
+#include "fluids.h"
+#include "registry.h"
+#include "state_validity.h"
 #include "tpf_core.h"
+#include "transport/ecs_viscosity_range.h"
+
+namespace {
+
+// A corresponding-states viscosity whose reference state lay beyond the edge
+// of its correlation's free-volume pole is reported as a state beyond the
+// densest of validity, with the state's density scaled onto that edge as the
+// limit: once per component and run, in a free evaluation, as the state
+// solve reports its own breaches.
+void NoticeViscosityRange(TpfComponent &c) {
+  const tpf::transport::EcsViscosityRange r = tpf::transport::LastEcsViscosityRange();
+  if (!r.outside || c.noticed != 0 || tpf_get_iconesp_struct_()->fp_flag != 0) return;
+  tpf::ValidityBreaches b;
+  b.too_dense = true;
+  tpf::NoticeValidity(c, tpf::Fluid(c.fluid), b, c.T, c.p, {r.density, r.limit});
+}
+
+}  // namespace
 
 extern "C" {
 
 double tpf_mu_1p_(const double *rho, const double *T, const int *component) {
   TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_mu_1p_");
   if (*T != c.mu_T || *rho != c.mu_rho) {
+    tpf::transport::ClearEcsViscosityRange();
     c.mu = tpfmu1p_(rho, T, &c.fluid);
+    NoticeViscosityRange(c);
     c.mu_T = *T;
     c.mu_rho = *rho;
   }
@@ -35,7 +58,9 @@ void tpf_mu_2p_(const double *rho_v, const double *rho_l, const double *T, doubl
                 double *mu_l, const int *component) {
   TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_mu_2p_");
   if (*T != c.mu_sat_T) {
+    tpf::transport::ClearEcsViscosityRange();
     tpfmu2p_(rho_v, rho_l, T, &c.mu_v, &c.mu_l, &c.fluid);
+    NoticeViscosityRange(c);
     c.mu_sat_T = *T;
   }
   *mu_v = c.mu_v;

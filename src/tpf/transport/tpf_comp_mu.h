@@ -48,6 +48,11 @@ namespace tpf::compmu {
 /* Ends the run with a message when the rank does not fit tables of `size`
  * rows; returns the rank. */
 int CheckedRank(int rank, int size);
+
+// The molar density (mol/dm3) at which the free-volume term of a built-in
+// rank's residual viscosity, f1 / (delta0 - delta), has its pole at T; an
+// infinite one for the forms without such a term and for user ranks.
+double FreeVolumePole(double T, int rank);
 void ReportRank(int rank);
 }  // namespace tpf::compmu
 

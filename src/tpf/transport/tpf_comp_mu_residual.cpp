@@ -66,10 +66,20 @@ double FreeVolume(const FreeVolumeB &f, double T, double rho_m) {
   return f.u * (delta * delta * sum + f.f1 * (delta / (delta0 - delta) - delta / delta0));
 }
 
+double FreeVolumePoleB(const FreeVolumeB &f, double T) {
+  return (f.g1 * std::sqrt(T / f.Tred) + f.g2) / f.deltaPerMolar;
+}
+
 // Free-volume form A of R134a.
+constexpr double kR134aDeltaPerMolar = 0.19931986878454128;
+
+double R134aDelta0(double Tr) {
+  return 3.16369563558749 / (1 - 0.0890173375206413 * Tr + 0.100035294666835 * Tr * Tr);
+}
+
 double R134a(double T, double rho_m) {
-  const double Tr = T * 0.0026722963042142113, delta = rho_m * 0.19931986878454128;
-  const double delta0 = 3.16369563558749 / (1 - 0.0890173375206413 * Tr + 0.100035294666835 * Tr * Tr);
+  const double Tr = T * 0.0026722963042142113, delta = rho_m * kR134aDeltaPerMolar;
+  const double delta0 = R134aDelta0(Tr);
   const double inner = -0.00351593274583689 * delta + 0.000356029548982822 * std::pow(Tr, -6.0) +
                        0.00211101816245159 / (Tr * Tr) + 0.0139601414830897 / std::sqrt(Tr) -
                        0.00456435019673489 * Tr * Tr;
@@ -202,6 +212,21 @@ double Residual(double T, double rho_m, int rank) {
 }
 
 }  // namespace
+
+namespace tpf::compmu {
+
+double FreeVolumePole(double T, int rank) {
+  switch (rank) {
+    case 0: return R134aDelta0(T * 0.0026722963042142113) / kR134aDeltaPerMolar;
+    case 5: return FreeVolumePoleB(kPropane, T);
+    case 7: return FreeVolumePoleB(kIsobutane, T);
+    case 9: return FreeVolumePoleB(kEthanol, T);
+    case 10: return FreeVolumePoleB(kR125, T);
+    default: return HUGE_VAL;
+  }
+}
+
+}  // namespace tpf::compmu
 
 extern "C" double visc_res1_(double T, double rho_m, int rank) {
   return Residual(T, rho_m, tpf::compmu::CheckedRank(rank, TPF_COMPMU_RANKS)) * 1e-6;

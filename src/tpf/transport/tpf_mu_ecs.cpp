@@ -5,14 +5,18 @@
 // mass and shape factors come from its constituents by one-fluid mixing with
 // pair parameters; its dilute term comes from kinetic theory of the mixture.
 //
-// No state and no messages, save for a rank outside the tables, which ends
-// the run.
+// No messages, save for a rank outside the tables, which ends the run. A
+// reference state beyond the edge of its correlation's free-volume pole is
+// read at the edge, and the call leaves a report of it
+// (ecs_viscosity_range.h), the engine's only state.
 #include <cmath>
 
 #include "runtime/qorutils.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_transport.h"
+#include "ecs_viscosity_range.h"
+#include "tpf_comp_mu.h"
 #include "tpf_ecs_common.h"
 #include "tpf_shape_factors.h"
 
@@ -92,6 +96,26 @@ int CheckedRank(int rank) {
   return rank;
 }
 
+// The report of the call in progress: the smallest ratio of an edge to the
+// reference density read beyond it (1 when none was).
+tpf::transport::EcsViscosityRange lastRange;
+double edgeRatio = 1.0;
+
+// The reference's composite viscosity, without its dilute term, at the
+// conformal state (T0, rho0 in mol/dm3). The free-volume term of the
+// reference's correlation has a pole at delta = delta0: the correlation
+// holds up to 1 % below it (kFreeVolumePoleMargin), and a denser conformal
+// state (R245fa's liquid read through R134a's correlation below about 190 K)
+// is read at that edge, which joins the valid branch continuously with a
+// positive, finite viscosity instead of an infinite or negative one.
+double ReferenceViscosity(double T0, double rho0, const int *compositeRank, const int *slot) {
+  const double edge =
+      (1.0 - tpf::transport::kFreeVolumePoleMargin) * tpf::compmu::FreeVolumePole(T0, *compositeRank);
+  if (!(rho0 > edge)) return compo1_muB_(&T0, &rho0, compositeRank, slot);
+  edgeRatio = std::fmin(edgeRatio, edge / rho0);
+  return compo1_muB_(&T0, &edge, compositeRank, slot);
+}
+
 bool IsOwnReference(int slot) { return tpf::ViscosityReferenceSlot(Table(), slot) == slot; }
 
 // Dilute-gas viscosity (Pa s) of molar mass M at T with Lennard-Jones sigma and eps/k.
@@ -110,7 +134,7 @@ double PureViscosity(double T, double rho, int rank, int slot) {
   const double *c = data_ecs[rank];
   const double psi = c[0] + c[1] * rho_m / tpf::CriticalPoint(t, slot).rho;
   const double rhoRef = rho_m * sf.h * psi;
-  const double muRef = compo1_muB_(&sf.T0, &rhoRef, &MU_MODEL[rank][0], &slot);
+  const double muRef = ReferenceViscosity(sf.T0, rhoRef, &MU_MODEL[rank][0], &slot);
   const double Mr = tpf::MolarMassEos(t, ref);
   return muRef * std::sqrt(sf.f * M / Mr) * std::pow(sf.h, -2.0 / 3.0) +
          DiluteViscosity(M, T, lj.sigma, lj.epsilon_k);
@@ -124,7 +148,7 @@ double MixtureViscosity(double T, double rho, int rank, int slot) {
   const ConformalTargets targets = TargetsOf(slot, rho, T);
   const ShapeFactors sf = ShapeFactorsAgainst(slot, ref, T, rho_m, targets);
   const double Mr = tpf::MolarMassEos(t, ref);
-  const double muRef = compo1_muB_(&sf.T0, &sf.rho0, &MU_MODEL[rank][0], &ref);
+  const double muRef = ReferenceViscosity(sf.T0, sf.rho0, &MU_MODEL[rank][0], &ref);
 
   double f[kMaxConstituents], h[kMaxConstituents], X[kMaxConstituents], x[kMaxConstituents];
   for (int i = 0; i < n; ++i) {
@@ -138,7 +162,7 @@ double MixtureViscosity(double T, double rho, int rank, int slot) {
     const int *ci = &MU_MODEL[rank][i + 1];
     double mu_i;
     if (IsOwnReference(c)) {
-      mu_i = compo1_muB_(&Ti, &rho_i, ci, &c);
+      mu_i = ReferenceViscosity(Ti, rho_i, ci, &c);
     } else {
       const double rhoMass = rho_i * tpf::MolarMassEos(t, c);
       mu_i = mu_ecs_mix_(&Ti, &rhoMass, ci, &c);
@@ -161,12 +185,22 @@ double MixtureViscosity(double T, double rho, int rank, int slot) {
 
 }  // namespace
 
+namespace tpf::transport {
+
+void ClearEcsViscosityRange() { lastRange = {}; }
+EcsViscosityRange LastEcsViscosityRange() { return lastRange; }
+
+}  // namespace tpf::transport
+
 extern "C" {
 
 double mu_ecs_(const double *T, const double *rho, const int *rank, const int *slot) {
   const int q = CheckedRank(*rank);
-  if (tpf::ComponentCount(Table(), *slot) > 1) return MixtureViscosity(*T, *rho, q, *slot);
-  return PureViscosity(*T, *rho, q, *slot);
+  edgeRatio = 1.0;
+  const double mu = tpf::ComponentCount(Table(), *slot) > 1 ? MixtureViscosity(*T, *rho, q, *slot)
+                                                             : PureViscosity(*T, *rho, q, *slot);
+  if (edgeRatio < 1.0) lastRange = {true, *rho, *rho * edgeRatio};
+  return mu;
 }
 
 // A constituent is mapped first onto its reference and then, a second stage,
@@ -189,7 +223,7 @@ double mu_ecs_mix_(const double *T, const double *rho, const int *rank, const in
   const double Tref = *T / k.f;
   const double rhoRef = rho_m * sf.h * psi;
   const double Mr = tpf::MolarMassEos(t, ref);
-  return compo1_muB_(&Tref, &rhoRef, &MU_MODEL[q][0], &c) * std::sqrt(k.f * M / Mr) *
+  return ReferenceViscosity(Tref, rhoRef, &MU_MODEL[q][0], &c) * std::sqrt(k.f * M / Mr) *
          std::pow(k.h, -2.0 / 3.0);
 }
 
