@@ -68,7 +68,11 @@ TEST(TpfEcsViscosity, DiluteHalonWithItsOwnAndWithBorrowedLennardJonesParameters
 
 // A slot holding water's row with itself as the reference: the conformal solve
 // lands on the fluid's own state (f = h = 1) and psi = 1, so the viscosity is
-// water's composite density part plus the Chapman-Enskog term.
+// water's composite density part plus the Chapman-Enskog term. The composite
+// rank is R134a's correlation, so the state lies below the pole of its
+// free-volume term (delta = 2.2 against delta0 = 2.7; 400 K and 940 kg/m3
+// lie far beyond it, at delta = 10.4), where the engine reads the reference
+// at the pole's edge instead.
 TEST(TpfEcsViscosity, ACopyOfWaterAgainstWaterIsWatersOwnDensityPartPlusItsDiluteTerm) {
   TpfRun tpf;
   ASSERT_EQ(tpf.Start(), 0);
@@ -76,7 +80,7 @@ TEST(TpfEcsViscosity, ACopyOfWaterAgainstWaterIsWatersOwnDensityPartPlusItsDilut
   CopySlot(kWaterSlot, kWaterCopy);
   TpfRun::Pair(2, kWaterCopy) = {5, kUnitPsiRank};
   TpfRun::Pair(30, kWaterCopy) = {kWaterSlot, kWaterSlot};
-  const double T = 400.0, rho = 940.0;
+  const double T = 700.0, rho = 200.0;
   const double M = TpfRun::Column(5, kWaterSlot);
   const double sigma = TpfRun::Column(kSigmaColumn, kWaterSlot);
   const double eps = TpfRun::Column(kEpsColumn, kWaterSlot);
