@@ -41,7 +41,7 @@ inline std::string WriteScratch(const std::string &name, const std::string &text
   return path.string();
 }
 
-// A network read and numbered; the built form points into the read one.
+// A network read and numbered; the built form holds its own copy of it.
 struct Numbered {
   qornet::Network net;
   qornet::BuiltNetwork built;

@@ -88,3 +88,24 @@ TEST(Numbering, UnknownsFollowTheSlotsNotTheOwners) {
 }
 
 }  // namespace
+
+// A numbering built from a temporary network, and copied after the network
+// it came from has gone, still answers from that network (under the
+// sanitizer build a dangling numbering shows as a use after free here).
+TEST(Numbering, NumberingOwnsTheNetworkItWasBuiltFrom) {
+  std::string types = nettest::WriteScratch("own_types.net", kTypes);
+  std::string file = nettest::WriteScratch(
+      "own.net", "network own_\ninst 0 EL 1\ninst 1 VOL 1\nlink EL 1 p1 VOL 1 p1\n");
+  qornet::BuiltNetwork copy;
+  {
+    const qornet::BuiltNetwork built =
+        qornet::BuildNetwork(qornet::ReadNetwork({nettest::TypesFile(), types, file}));
+    copy = built;
+  }
+  const int vol = copy.findInstance("VOL", 1);
+  ASSERT_EQ(vol, 1);
+  EXPECT_EQ(copy.instanceName(vol), "VOL 1");
+  EXPECT_EQ(copy.typeOf(vol).name, "VOL");
+  EXPECT_GE(copy.typeOf(vol).findVar("p1.D"), 0);
+  EXPECT_EQ(qornet::CallQuery(copy, "VOL 1"), "0, d0, 1, d1, 3, 4");
+}

@@ -87,6 +87,19 @@ TEST(Paramgen, DataFileHoldsOneValuePerEntryInTableOrder) {
             "0.8\n250\n0.3\n1\n1\n1\n10\n0.001\n20\n1\n1\n1\n1\n0\n1\nx * dT * 2\n");
 }
 
+// A table resolved from temporaries, the numbering and the source made inside
+// the call, gives the same file and listing: it owns what its entries point
+// into (under the sanitizer build a dangling table shows as a use after free).
+TEST(Paramgen, TableOwnsTheNumberingAndSourceItWasResolvedFrom) {
+  const qorparam::ParamTable table = qorparam::ResolveParams(
+      qornet::BuildNetwork(qornet::ReadNetwork(
+          {nettest::TypesFile(), nettest::WriteScratch("ownnet_.net", kNet)})),
+      qorparam::ReadParamSource({nettest::WriteScratch("ownnet_.par", Join(GoodParts()))}));
+  auto g = Generate(Join(GoodParts()));
+  EXPECT_EQ(qorparam::DataText(table), qorparam::DataText(g->table));
+  EXPECT_EQ(qorparam::ListText(table), qorparam::ListText(g->table));
+}
+
 TEST(Paramgen, InstanceExceptionOverridesTheRole) {
   auto parts = GoodParts();
   parts["exceptions"] += "inst CONS00 2\n  value = 0.25   # valve B during commissioning\nend\n";

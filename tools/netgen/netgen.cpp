@@ -123,8 +123,7 @@ int Run(int argc, char **argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  qornet::Network net = qornet::ReadNetwork(files);
-  qornet::BuiltNetwork built = qornet::BuildNetwork(net);
+  const qornet::BuiltNetwork built = qornet::BuildNetwork(qornet::ReadNetwork(files));
   // The evaluation list is derived only for the modes that use it, so the
   // numbering can be queried while the order of a network is still wrong.
   std::optional<qornet::EvalList> evalList;

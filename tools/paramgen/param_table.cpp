@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 #include "circuit/netlib/net_error.h"
 
@@ -91,13 +93,11 @@ class Resolver {
  public:
   Resolver(const BuiltNetwork &net, const ParamSource &source) : net_(net), source_(source) {}
 
-  ParamTable Run() {
+  // Fills the entries of a table that already holds net_ and source_.
+  void Run(ParamTable &table) {
     TakeTypes();
     TakeOverrides();
-    ParamTable table;
-    table.net = &net_;
     for (const qornet::ParamEntry &e : net_.entries) table.entries.push_back(Resolve(e));
-    return table;
   }
 
  private:
@@ -215,8 +215,19 @@ class Resolver {
 
 }  // namespace
 
-ParamTable ResolveParams(const BuiltNetwork &net, const ParamSource &source) {
-  return Resolver(net, source).Run();
+ParamTable ResolveParams(std::shared_ptr<const BuiltNetwork> net,
+                         std::shared_ptr<const ParamSource> source) {
+  if (!net || !source) throw std::invalid_argument("ResolveParams: no network or no source");
+  ParamTable table;
+  table.net = std::move(net);
+  table.source = std::move(source);
+  Resolver(*table.net, *table.source).Run(table);
+  return table;
+}
+
+ParamTable ResolveParams(BuiltNetwork net, ParamSource source) {
+  return ResolveParams(std::make_shared<const BuiltNetwork>(std::move(net)),
+                       std::make_shared<const ParamSource>(std::move(source)));
 }
 
 std::string DataText(const ParamTable &table) {

@@ -4,6 +4,7 @@
 #ifndef QOR_PARAMGEN_PARAM_TABLE_H
 #define QOR_PARAMGEN_PARAM_TABLE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,18 @@ namespace qorparam {
 struct ResolvedEntry {
   Kind kind = Kind::Real;
   int owner = 0;  // global number of the instance
-  const Declaration *decl = nullptr;
-  const Value *value = nullptr;
+  const Declaration *decl = nullptr;  // into the table's source
+  const Value *value = nullptr;       // into the table's source
   // The value a steady block replaced (the exception's, role's or type's
   // that the entry would take without it); nullptr when none did.
-  const Value *overridden = nullptr;
+  const Value *overridden = nullptr;  // into the table's source
 };
 
+// The table shares the numbering and the source its entries point into, so
+// neither can go before the last copy of the table.
 struct ParamTable {
-  const qornet::BuiltNetwork *net = nullptr;
+  std::shared_ptr<const qornet::BuiltNetwork> net;
+  std::shared_ptr<const ParamSource> source;
   std::vector<ResolvedEntry> entries;
 };
 
@@ -31,7 +35,11 @@ struct ParamTable {
 // does not know, a type whose declarations do not match its parameter counts,
 // fixed variables or states, two roles or exceptions giving one entry two
 // values, and a value that is not a number of its kind.
-ParamTable ResolveParams(const qornet::BuiltNetwork &net, const ParamSource &source);
+ParamTable ResolveParams(std::shared_ptr<const qornet::BuiltNetwork> net,
+                         std::shared_ptr<const ParamSource> source);
+// The same from values: a caller's temporaries are moved in, named objects are
+// copied, and the table owns what it was built from either way.
+ParamTable ResolveParams(qornet::BuiltNetwork net, ParamSource source);
 
 // The parameter file: one line per entry, the value as written.
 std::string DataText(const ParamTable &table);

@@ -124,10 +124,11 @@ int Run(int argc, char **argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const qornet::Network net = qornet::ReadNetwork(netFiles);
-  const qornet::BuiltNetwork built = qornet::BuildNetwork(net);
-  const qorparam::ParamSource source = qorparam::ReadParamSource(paramFiles);
-  const qorparam::ParamTable table = qorparam::ResolveParams(built, source);
+  const qorparam::ParamTable table =
+      qorparam::ResolveParams(qornet::BuildNetwork(qornet::ReadNetwork(netFiles)),
+                              qorparam::ReadParamSource(paramFiles));
+  const qornet::BuiltNetwork &built = *table.net;
+  const qorparam::ParamSource &source = *table.source;
   if (steady) {
     const qorparam::ResultsRecord last = qorparam::ReadLastRecord(steadyFrom, built.numVariables);
     const std::string name = steadyFrom.substr(steadyFrom.find_last_of('/') + 1);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
+#include <utility>
 
 #include "circuit/netlib/net_error.h"
 
@@ -80,7 +82,7 @@ std::vector<Arg> ResolveArgs(const BuiltNetwork &b, int g, const std::vector<Arg
 
 class Builder {
  public:
-  explicit Builder(const Network &net) : net_(net) { out_.net = &net; }
+  explicit Builder(std::shared_ptr<const Network> net) : net_(*net) { out_.net = std::move(net); }
 
   BuiltNetwork run() {
     findPartners();
@@ -331,6 +333,13 @@ Call BuiltNetwork::macroCall(int global, int macro) const {
   return {global, macro, slots[global][m.result], ResolveArgs(*this, global, m.args)};
 }
 
-BuiltNetwork BuildNetwork(const Network &net) { return Builder(net).run(); }
+BuiltNetwork BuildNetwork(std::shared_ptr<const Network> net) {
+  if (!net) throw std::invalid_argument("BuildNetwork: no network");
+  return Builder(std::move(net)).run();
+}
+
+BuiltNetwork BuildNetwork(Network net) {
+  return BuildNetwork(std::make_shared<const Network>(std::move(net)));
+}
 
 }  // namespace qornet

@@ -5,6 +5,7 @@
 #ifndef QOR_NETLIB_NET_BUILD_H
 #define QOR_NETLIB_NET_BUILD_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ struct Slices {
 };
 
 struct BuiltNetwork {
-  const Network *net = nullptr;
+  // Shared by every copy of the numbering, so the network it points into lives
+  // as long as the last of them, however the caller made either.
+  std::shared_ptr<const Network> net;
   int numVariables = 0;
   int numExplicit = 0;
   int numUnknowns = 0;
@@ -75,7 +78,10 @@ struct BuiltNetwork {
   Call macroCall(int global, int macro) const;
 };
 
-BuiltNetwork BuildNetwork(const Network &net);
+BuiltNetwork BuildNetwork(std::shared_ptr<const Network> net);
+// Numbers a network taken by value: a caller's temporary is moved in, a named
+// network is copied, and the result owns what it was built from either way.
+BuiltNetwork BuildNetwork(Network net);
 
 }  // namespace qornet
 
