@@ -54,6 +54,36 @@ double EvaluateLaw(int id, double T, const char *which, int fluid) {
   return value;
 }
 
+// Samples of a law over the fluid's temperature range; the middle of the
+// range, where the derived splines reset the pressures, is one of them.
+constexpr int kLawSamples = 100;
+
+// Whether a law gives a vapour pressure the liquid can use, a positive number,
+// at the reference temperature and over the fluid's temperature range. A cubic
+// table spline can swing below zero between positive points, and the spline
+// builders' pressure grids (ratios of these pressures) then meet NaNs, so
+// such a law is refused here, naming the law and the first temperature where
+// it fails.
+bool LawServesTheFluid(int id, const char *which, const char *text, const ThFluidProp &f,
+                       int fluid) {
+  const double Tmin = f.Tmin;
+  const double Tmax = f.Tmax;
+  for (int i = -1; i <= kLawSamples; ++i) {
+    const double T = i < 0 ? kTrefC : Tmin + (Tmax - Tmin) * i / kLawSamples;
+    const double value = EvaluateLaw(id, T, which, fluid);
+    if (std::isfinite(value) && value > 0.0) continue;
+    qorfprintf(stderr,
+               "Error in vapor pressure definition for fluid with thermal hydraulic index %d\n",
+               fluid);
+    qorfprintf(stderr,
+               "The %s law \"%s\" gives %f barA at T = %f degC; a vapor pressure must be "
+               "positive at %f degC and from %f to %f degC, the fluid's temperature range.\n",
+               which, text, value, T, kTrefC, Tmin, Tmax);
+    return false;
+  }
+  return true;
+}
+
 double VapourDensity(const ThFluidProp &f) {
   return f.pvaph * f.vapourMolarMass * 0.001 / (kRgaz * kTrefK);
 }
@@ -102,6 +132,9 @@ int thh_set_pvap_laws_(const char *pvaphLaw, const char *pvaplLaw, int *fluid) {
     result = 2;
   }
   if (result != 0) return result;
+  if (!LawServesTheFluid(highId, "pvaph2T", f->pvaphLawText, *f, *fluid) ||
+      !LawServesTheFluid(lowId, "pvapl2T", f->pvaplLawText, *f, *fluid))
+    return 2;
   double T = kTrefC;
   (void)thh_reset_pvap_(&T, fluid);
   f->vapourDensity = VapourDensity(*f);

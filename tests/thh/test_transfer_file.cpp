@@ -182,6 +182,46 @@ TEST(TransferFile, VapourPressureLawsCrossAfterTheBlock) {
   EXPECT_NE(f.isentropicSplineId, -1);
 }
 
+// A slave given a low vapour-pressure law that swings below zero inside the
+// fluid's 10 to 30 degC refuses it with the message a master gets when it sets
+// it, before any spline is built, and ends the run; the table that rises
+// instead gives a liquid whose splines build. The high law stays above both
+// tables wherever the builders evaluate them.
+TEST(TransferFile, VapourPressureTableLawGivesAUsableLiquidOrEndsTheSlaveNamingIt) {
+  const std::string text = MasterFile([] {
+    ASSERT_EQ(ThhRun::Register(NarrowWater(), 2, "water", 3), 0);
+    int n = 2;
+    ASSERT_EQ(thh_set_pvap_laws_("2+0.01*T", "0.04+0.001*T", &n), 0);
+  });
+  const auto valid = Lines(text);
+  ASSERT_EQ(valid.size(), 2u + 116u + 2u);
+  for (const char *table : {"pvapl_rising.tab", "pvapl_swinging.tab"}) {
+    auto lines = valid;
+    const std::string law = std::string(QOR_TEST_DATA_DIR "/") + table;
+    lines[2 + 117] = law;
+    Slave slave;
+    const int status = slave.Read(Join(lines));
+    const std::string err = slave.run.capture.err();
+    if (std::string(table) == "pvapl_rising.tab") {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_NE(ThhRun::Fluid(2).gammaSplineId, -1);
+      EXPECT_NE(ThhRun::Fluid(2).isentropicSplineId, -1);
+      continue;
+    }
+    // The first sample below zero: S(13.4) = -0.0000815 barA.
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("Error in vapor pressure definition for fluid with thermal hydraulic "
+                       "index 2\nThe pvapl2T law \"" + law + "\" gives -0.000082 barA at T = "
+                       "13.400000 degC; a vapor pressure must be positive at 0.000000 degC and "
+                       "from 10.000000 to 30.000000 degC, the fluid's temperature range.\n"
+                       "\nCannot create pvaph / pvaph laws for fluid 2.\n"
+                       "Terminating the program.\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("gamma"), std::string::npos) << err;
+  }
+}
+
 struct MalformedTransferFile : ::testing::Test {
   // A valid file of one plain water block, as lines.
   static std::vector<std::string> ValidLines() {

@@ -90,6 +90,51 @@ TEST_F(VapourPressure, InconsistentLawsEndTheRunWithTheirMessages) {
             "Terminating the program.\n");
 }
 
+// A law the liquid cannot use, one that is no positive pressure somewhere in
+// the fluid's 10 to 30 degC or at 0 degC, is refused when it is set, naming the
+// law and the temperature; the laws that pass give a liquid whose derived
+// splines build. The swinging table's natural cubic spline has the moment
+// 0.000516 at 50 degC, so S(T) = 0.04 - 0.0033 T + 1.72e-6 T^3 barA: 0.00088 at
+// 13 degC, below zero from 13.3 degC on (-0.01224 at 20 degC). The rising
+// table stays above 0.04 barA on 10 to 30 degC.
+TEST_F(VapourPressure, LawThatIsNoPositivePressureOverTheFluidIsRefusedWhenSet) {
+  const std::string dir = QOR_TEST_DATA_DIR "/";
+  const struct {
+    const char *why;
+    std::string high, low;
+    const char *refusal;  // nullptr: the liquid is usable
+  } laws[] = {
+      {"expression", "0.05+0.001*T", "0.04+0.001*T", nullptr},
+      {"table rising to 0.3 barA", "2+0.01*T", dir + "pvapl_rising.tab", nullptr},
+      {"table swinging below zero", "2+0.01*T", dir + "pvapl_swinging.tab", "pvapl2T"},
+      {"high law negative at 0 degC", "0.001*(T-5)", "0.0001", "pvaph2T"},
+  };
+  for (const auto &law : laws) {
+    ThhRun run;
+    auto c = qortest::WaterCharacteristic();
+    c[9] = 1e6;    // pmax
+    c[10] = 10.0;  // Tmin
+    c[11] = 30.0;  // Tmax
+    ASSERT_EQ(Register(c, n, "water", 3), 0) << law.why;
+    const int result = SetLaws(law.high, law.low);
+    const std::string err = run.capture.err();
+    if (law.refusal == nullptr) {
+      EXPECT_EQ(result, 0) << law.why << err;
+      EXPECT_EQ(Status([&] { EXPECT_EQ(tfcreate_gamma_spline_(&n), 0); }), 0) << law.why;
+      EXPECT_EQ(Status([&] { EXPECT_EQ(tfcreate_isentropic_temp_(&n), 0); }), 0) << law.why;
+      EXPECT_NE(Fluid(n).gammaSplineId, -1) << law.why;
+      EXPECT_EQ(run.capture.err().find("Error"), std::string::npos) << law.why;
+      continue;
+    }
+    EXPECT_EQ(result, 2) << law.why;
+    const std::string text = std::string(law.refusal) == "pvaph2T" ? law.high : law.low;
+    EXPECT_NE(err.find("Error in vapor pressure definition for fluid with thermal hydraulic "
+                       "index 4\nThe " + std::string(law.refusal) + " law \"" + text + "\" gives "),
+              std::string::npos)
+        << law.why << err;
+  }
+}
+
 TEST_F(VapourPressure, NothingChangesWhileARegistrationEvaluates) {
   ThFluidProp &f = Cavitating();
   ASSERT_EQ(SetLaws("0.05+0.001*T", "0.04+0.001*T"), 0);
