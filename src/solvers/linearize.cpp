@@ -93,10 +93,14 @@ class Linearisation {
   }
 
  private:
+  // A constructor of its own rather than a default member initializer: clang
+  // cannot default-construct a nested class with one before the enclosing
+  // class is complete (optional::emplace in the constructor above).
   struct Shared {
+    Shared() : hasBase(false) {}
     qor::JacobianMemoryScope memories;
     std::vector<double> base;
-    bool hasBase = false;
+    bool hasBase;
   };
   static bool ByColumns(const GlobalSystem *system) {
     return system->slots.jacobianColumn != nullptr && IsIntOptDisabled() == 0;
