@@ -4,6 +4,12 @@
 set -euo pipefail
 packages=(libexpat1-dev liblapack-dev libblas-dev libf2c2-dev libsparskit-dev
           cmake g++ gfortran make googletest libgtest-dev libbenchmark-dev python3)
+# The readers' fuzz harnesses (cmake -DQOR_FUZZ=ON) need clang and its
+# libFuzzer runtime; ask for them with QOR_FUZZ=ON or --fuzz. The normal
+# build and CI do without.
+if [ "${QOR_FUZZ:-OFF}" = ON ] || [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

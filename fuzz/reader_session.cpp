@@ -1,0 +1,89 @@
+#include "reader_session.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "runtime/file_names.h"
+#include "runtime/messages.h"
+#include "runtime/run_flags.h"
+
+namespace qorfuzz {
+namespace {
+
+// The units the table tests use: pressures, temperatures, lengths.
+constexpr char kUnitsFile[] =
+    "#Pressure\nPa\nbar -> Pa *1e5\n"
+    "#Temperature\nK\ndegC -> K +273.15\ndegF -> K /1.8+255.37222222222222\n"
+    "#Length\nm\nmm -> m *1e-3\n"
+    "#Mass\nkg\n";
+
+// Formats every message, as printing would, and drops it: the readers' error
+// paths are exercised without flooding the fuzzer's output.
+int DropMessage(FILE *, const char *format, va_list args) {
+  char text[512];
+  return std::vsnprintf(text, sizeof text, format, args);
+}
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorfuzz_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+    std::filesystem::current_path(path);
+    unsetenv("QOR");
+    std::ofstream(path + "/QOR.units") << kUnitsFile;
+    // QOR_FUZZ_VERBOSE=1 keeps the messages, to see what a reader said.
+    const char *verbose = std::getenv("QOR_FUZZ_VERBOSE");
+    if (verbose == nullptr || *verbose != '1') qorInstallFprintf(&DropMessage);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+const std::string &ScratchDirectory() {
+  static const Scratch scratch;
+  return scratch.path;
+}
+
+std::string WriteInput(const std::string &name, const std::uint8_t *data, std::size_t size) {
+  const std::string path = ScratchDirectory() + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+  return path;
+}
+
+Run::Run() {
+  (void)ScratchDirectory();
+  system_ = SetGlobalSystem(InitGlobalSystem(3, 8, 8, 0));
+  // A dynamic run of the circuit "model" in the scratch directory, as a
+  // model's start-up leaves it, for readers that ask for the run's kind or
+  // names.
+  (void)qor::GuardStatus("fuzz", [&] {
+    ValidateRuntype(QOR_RUN_DYNAMIC);
+    return ConstructFileNames(system_, (ScratchDirectory() + "/model").c_str(), nullptr);
+  });
+}
+
+Run::~Run() {
+  (void)qor::GuardStatus("fuzz", [] {
+    QorCallAtEnd(0);
+    return 0;
+  });
+  DeleteGlobalSystem(system_);
+  SetGlobalSystem(nullptr);
+}
+
+}  // namespace qorfuzz
