@@ -150,14 +150,14 @@ class InitModel {
   }
 
   // One myaini call on y (y' starts at yp, zero when empty) with the matrix
-  // kind (0 dense, 1 column-compressed); tolerances 1e-10.
+  // kind (0 dense, 1 column-compressed); rtol = atol = tol.
   SearchResult Search(int kind, std::vector<double> y, std::vector<double> yp = {},
-                      int options = 0, int initial = 1, double t = 0.0) {
+                      int options = 0, int initial = 1, double t = 0.0, double tol = 1e-10) {
     const int n = sizes_.unknowns;
     if (yp.empty()) yp.assign(static_cast<size_t>(n), 0.0);
     SparseMatrix *matrix = GetSparseMatrixPtr(n, n, kind);
-    std::vector<double> rwork(64, 0.0), rtol(static_cast<size_t>(n), 1e-10),
-        atol(static_cast<size_t>(n), 1e-10);
+    std::vector<double> rwork(64, 0.0), rtol(static_cast<size_t>(n), tol),
+        atol(static_cast<size_t>(n), tol);
     std::vector<int> iwork(static_cast<size_t>(n) + 40, 0);
     int nStates = sizes_.explicitStates;
     int neq = n;

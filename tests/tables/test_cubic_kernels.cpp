@@ -80,6 +80,9 @@ TEST(CubicKernels, TricubicPatchOfProduct) {
   EXPECT_NEAR(EvalTricubic(at, h, corner, patch), 3.0, 1e-13);
   EXPECT_NEAR(EvalTricubicOverDz(at, h, corner, patch), 1.5, 1e-13);
   EXPECT_NEAR(TricubicFromBicubic(at, h, corner, patch, EvalBicubic), 3.0, 1e-13);
+  // The layer rule's z derivative is in the unit coordinate w = z / 4, not
+  // yet divided by the width: 4 x y.
+  EXPECT_NEAR(TricubicOverDzFromBicubic(at, h, corner, patch, EvalBicubic), 6.0, 1e-13);
 }
 
 TEST(CubicKernels, BicubicCoefficientsOfProduct) {

@@ -88,12 +88,8 @@ TEST_F(TaitModel, WorkedValuesOfTheCubicBulkParameterFluid) {
 }
 
 // dh/dT = cp, dh/dp = v - T_K dv/dT, T_K ds/dT = cp, and the bulk modulus
-// and expansion coefficient from the density.
-TEST_F(TaitModel, ThermodynamicIdentities) {
-  TaitSpec spec;
-  spec.tait[5] = 2e3;   // B2: a curved bulk parameter
-  spec.heatCap[2] = 0.01;
-  ASSERT_EQ(RegisterTait(spec), 0);
+// and expansion coefficient from the density, on the registered fluid.
+void ExpectThermodynamicIdentities() {
   for (double p : {1e5, 1e7, 5e7}) {
     for (double T : {0.0, 40.0, 100.0}) {
       const std::string at = std::to_string(p) + " Pa " + std::to_string(T) + " degC";
@@ -115,6 +111,39 @@ TEST_F(TaitModel, ThermodynamicIdentities) {
       EXPECT_NEAR(At(tfalphapti_, p, T), dvdT / v, 1e-6 * std::fabs(dvdT / v)) << at;
     }
   }
+}
+
+TEST_F(TaitModel, ThermodynamicIdentities) {
+  TaitSpec spec;
+  spec.tait[5] = 2e3;   // B2: a curved bulk parameter
+  spec.heatCap[2] = 0.01;
+  ASSERT_EQ(RegisterTait(spec), 0);
+  ExpectThermodynamicIdentities();
+}
+
+// A bulk parameter with a cubic term, B = 2e9 - 4e6 T_K + 2e3 T_K^2 - 5 T_K^3
+// (7.04e8 Pa at 60 degC): the density is the Tait equation
+// rho = rho0 (1 - a T_K) / (1 - Ct ln(1 + (p - p0) / B)) with that B, the bulk
+// modulus (B + p - p0) L / Ct, and the cubic term's first and second
+// derivatives enter the expansion, enthalpy and cp through the identities.
+TEST_F(TaitModel, CubicTermOfTheBulkParameter) {
+  TaitSpec spec;
+  spec.tait[5] = 2e3;
+  spec.tait[6] = -5.0;
+  spec.heatCap[2] = 0.01;
+  ASSERT_EQ(RegisterTait(spec), 0);
+  const struct {
+    double p, T, rho, bm;
+  } rows[] = {
+      // The Tait equation evaluated by hand (double precision).
+      {5e7, 60.0, 867.1027293694352, 8386829989.408223},
+      {2e7, 100.0, 835.9725570962707, 6087033589.280725},
+  };
+  for (const auto &r : rows) {
+    EXPECT_NEAR(At(tfrhopti_, r.p, r.T), r.rho, 1e-12 * r.rho) << r.p;
+    EXPECT_NEAR(At(tfbmpti_, r.p, r.T), r.bm, 1e-10 * r.bm) << r.p;
+  }
+  ExpectThermodynamicIdentities();
 }
 
 TEST_F(TaitModel, SpeedOfSoundLawGivesItsSpeedAtTheReferencePressure) {

@@ -35,6 +35,25 @@ TEST(TpfFrictionFactor, MatchesLaminarLawAndPublishedTurbulentValues) {
   }
 }
 
+// Between Re 2000 and 10000 the transition term B = (37530/Re)^16 of
+// Churchill's equation (Chem. Eng. 84(24), 1977: f = 8 [(8/Re)^12 +
+// (A + B)^-1.5]^(1/12), A = [-2.457 ln((7/Re)^0.9 + 0.27 eps/D)]^16) weighs
+// in: at Re 2500 it is ten times A, at 5000 still a part in 4e4. The values
+// are that formula evaluated by hand in 40-digit decimal arithmetic.
+TEST(TpfFrictionFactor, TransitionRangeMatchesChurchillsEquation) {
+  const FactorRow rows[] = {
+      {2500.0, 0.0, 0.03514509162912667, 1e-11, "Churchill 1977, B ten times A"},
+      {3000.0, 0.0, 0.04297465631774578, 1e-11, "Churchill 1977, B a third of A"},
+      {5000.0, 0.0, 0.03788724208501019, 1e-11, "Churchill 1977, B a part in 4e4 of A"},
+      {3000.0, 1e-2, 0.04794933126185705, 1e-11, "Churchill 1977, eps/D 1e-2"},
+      {8000.0, 1e-3, 0.0345285090017771, 1e-11, "Churchill 1977, eps/D 1e-3"},
+  };
+  for (const FactorRow &row : rows) {
+    EXPECT_NEAR(Churchill(row.Re, row.eps_rel), row.expected, row.rel_tol * row.expected)
+        << "Re " << row.Re << ", eps/D " << row.eps_rel << ": " << row.source;
+  }
+}
+
 TEST(TpfFrictionFactor, FullEquationMeetsTheFullyTurbulentLimitWithoutAStep) {
   for (double eps_rel : {0.0, 1e-4, 1e-2}) {
     const double limit = Churchill(130000.0, eps_rel);

@@ -1,0 +1,242 @@
+// Step and order control of the BDF integrator pinned on small problems: the
+// initial step of the entry's rule, the start-up phase, the order and step
+// sequence with the step, residual and matrix counts of a reference problem,
+// and the global error against the closed form within a small multiple of the
+// tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../support/bdf_run.h"
+#include "../support/problems/dae_problems.h"
+#include "solvers/ddassl.h"
+
+namespace {
+
+using qortest::BdfRun;
+namespace problems = qortest::problems;
+
+constexpr int kDense = 0;
+
+// One accepted step: where it ended, its size and its order.
+struct StepRecord {
+  double t;
+  double h;
+  int order;
+};
+
+// Integrates to tout one step per call (intermediate output) and records
+// every step; the order is the BDF count the step raised, the size the
+// integrator's last step.
+std::vector<StepRecord> StepByStep(BdfRun &run, double tout) {
+  run.info[2] = 1;
+  std::vector<StepRecord> steps;
+  for (;;) {
+    int64_t before[5];
+    for (int i = 0; i < 5; ++i) before[i] = run.bdf[i];
+    const int idid = run.Next(tout);
+    if (idid != 1 && idid != 3) {
+      ADD_FAILURE() << "result " << idid << " after " << steps.size() << " steps";
+      return steps;
+    }
+    int order = 0;
+    for (int i = 0; i < 5; ++i) {
+      if (run.bdf[i] == before[i] + 1) order = i + 1;
+    }
+    steps.push_back({run.rwork[3], run.rwork[6], order});
+    if (idid == 3 || steps.size() > 100000) return steps;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The initial step: h0 = 0.001 |tout - t|, cut to 0.5 / ||y'|| (the weighted
+// root-mean-square norm of the initial derivative) when that norm exceeds
+// 0.5 / h0, then cut to the maximum step and to the stop time. Each case's
+// first step is accepted at its first try, so its size is h0.
+
+struct FirstStepCase {
+  const char *name;
+  problems::Problem (*make)();
+  double tol;      // rtol = atol
+  double tout;
+  double hmax;     // 0: none
+  double tstop;    // 0: none
+  double expected;
+};
+
+problems::Problem Constant() { return problems::Decay::Make(0.0); }
+problems::Problem UnitDecay() { return problems::Decay::Make(1.0); }
+problems::Problem Oscillator() { return problems::Oscillator::Make(); }
+
+const FirstStepCase kFirstSteps[] = {
+    // y' = 0: the norm is zero, h0 = 0.001 tout.
+    {"still_unit_interval", &Constant, 1e-6, 1.0, 0.0, 0.0, 1e-3},
+    {"still_long_interval", &Constant, 1e-6, 20.0, 0.0, 0.0, 0.02},
+    // y' = -y at y = 1: wt = 1e-6 + 1e-6, ||y'|| = 5e5 > 0.5 / 1e-3 = 500:
+    // h0 = 0.5 / 5e5.
+    {"decay_tight", &UnitDecay, 1e-6, 1.0, 0.0, 0.0, 1e-6},
+    // The same at 1e-2: wt = 0.02, ||y'|| = 50 < 500: h0 stays 1e-3.
+    {"decay_loose", &UnitDecay, 1e-2, 1.0, 0.0, 0.0, 1e-3},
+    // Oscillator at (1, 0) with y' = (0, -1): wt = (2e-6, 1e-6),
+    // ||y'|| = sqrt((0 + 1e12) / 2), h0 = 0.5 sqrt(2) 1e-6.
+    {"oscillator_two_unknowns", &Oscillator, 1e-6, 1.0, 0.0, 0.0, 0.5 * std::sqrt(2.0) * 1e-6},
+    {"cut_to_maximum_step", &Constant, 1e-6, 1.0, 1e-4, 0.0, 1e-4},
+    {"cut_to_stop_time", &Constant, 1e-6, 1.0, 0.0, 5e-4, 5e-4},
+};
+
+void PrintTo(const FirstStepCase &c, std::ostream *os) { *os << c.name; }
+
+class FirstStepTest : public ::testing::TestWithParam<FirstStepCase> {};
+
+TEST_P(FirstStepTest, SizeFollowsTheInitialStepRule) {
+  const FirstStepCase c = GetParam();
+  BdfRun run(c.make(), kDense);
+  run.SetTolerances(c.tol, c.tol);
+  if (c.hmax > 0.0) run.SetMaxStep(c.hmax);
+  if (c.tstop > 0.0) run.SetStopTime(c.tstop);
+  run.info[2] = 1;
+  const int idid = run.Next(c.tout);
+  ASSERT_TRUE(idid == 1 || idid == 2) << idid;
+  EXPECT_EQ(run.iwork[10], 1);
+  EXPECT_EQ(run.iwork[13] + run.iwork[14], 0) << "accepted at the first try";
+  EXPECT_NEAR(run.rwork[6], c.expected, 1e-14 * c.expected);
+  EXPECT_NEAR(run.t, c.expected, 1e-14 * c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstStepTest, ::testing::ValuesIn(kFirstSteps),
+    [](const ::testing::TestParamInfo<FirstStepCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// y' = 0 from y = 1 to t = 1, worked through the step rules by hand. Every
+// prediction is exact, so every correction and error estimate is exactly 0.
+// Step 1: order 1, h0 = 1e-3; the start-up phase raises the order and doubles
+// h. Step 2: order 2, h = 2e-3; the lowering test terkm1 <= 0.5 terk holds
+// with both 0, so the start-up phase ends and the order drops to 1; the step
+// ratio r = (2 * 0 + 1e-4)^(-1/2) = 100 >= 2 doubles h. Steps 3 ..: order 1,
+// h doubling (the raise test terkp1 < 0.5 terk fails with both 0), so step n
+// ends at (2^n - 1) 1e-3 and step 10 passes t = 1.
+// One residual per step (the first correction is exactly zero). Matrices:
+// step 1 builds one with cj = 1 / h0 = 1000; step 2 has cj = 1.5 / 2e-3 = 750,
+// a ratio 0.75 inside [0.6, 1 / 0.6], so the matrix is kept; from step 3 on
+// cj = 1 / h falls to 0.25 and then 0.5 of the matrix's cj, outside that
+// band: a new matrix every step. 9 matrices in 10 steps.
+TEST(BdfReferenceRun, ConstantSolutionWorkedByHand) {
+  BdfRun run(problems::Decay::Make(0.0), kDense);
+  run.SetTolerances(1e-6, 1e-6);
+  const std::vector<StepRecord> steps = StepByStep(run, 1.0);
+  ASSERT_EQ(steps.size(), 10u);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const double h = 1e-3 * std::ldexp(1.0, static_cast<int>(i));
+    EXPECT_DOUBLE_EQ(steps[i].h, h) << "step " << i + 1;
+    EXPECT_NEAR(steps[i].t, 1e-3 * (std::ldexp(1.0, static_cast<int>(i) + 1) - 1.0), 1e-15)
+        << "step " << i + 1;
+    EXPECT_EQ(steps[i].order, i == 1 ? 2 : 1) << "step " << i + 1;
+  }
+  EXPECT_EQ(run.t, 1.0);
+  EXPECT_EQ(run.y[0], 1.0);
+  EXPECT_EQ(run.iwork[10], 10) << "steps";
+  EXPECT_EQ(run.iwork[11], 10) << "residual evaluations";
+  EXPECT_EQ(run.iwork[12], 9) << "matrices";
+  EXPECT_EQ(run.iwork[13], 0) << "error-test failures";
+  EXPECT_EQ(run.iwork[14], 0) << "corrector failures";
+}
+
+// y' = -y from y = 1 to t = 1 at rtol = atol = 1e-6, the reference run whose
+// figures were worked out once and are explained here. The first step is
+// h0 = 0.5 / ||y'|| = 1e-6 (||y'|| = 1 / 2e-6). The start-up phase doubles h
+// and raises the order: orders 1, 2, 3 at h0, 2 h0, 4 h0. At order 3 the
+// third difference of e^-t over steps of a few 1e-6 is below the rounding of
+// y, so the lowering test picks order 2 and the phase ends. At order 2 the
+// error estimate stays so far below the tolerance that r >= 2 doubles h up
+// to step 14 (h = 2^13 h0); from there r mostly lies between 1 and 2 and h
+// is held, doubling four more times, while the order rises to 3, 4 and 5
+// as the estimate at the higher order comes out smaller. No step fails, and
+// every step size is h0 times a power of two. 36 steps; 55 residual
+// evaluations (36 first corrections and 19 further Newton iterations); 16
+// matrices (a new one whenever cj leaves [0.6, 1 / 0.6] times the cj of the
+// last matrix).
+TEST(BdfReferenceRun, DecayOrderAndStepSequence) {
+  BdfRun run(problems::Decay::Make(1.0), kDense);
+  run.SetTolerances(1e-6, 1e-6);
+  const std::vector<StepRecord> steps = StepByStep(run, 1.0);
+  // Order and the power of two of h / h0, step by step.
+  const int orders[] = {1, 2, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3,
+                        3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5};
+  const int powers[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 13, 13, 13, 14,
+                        14, 14, 15, 15, 15, 15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 17};
+  ASSERT_EQ(steps.size(), std::size(orders));
+  double t = 0.0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].order, orders[i]) << "step " << i + 1;
+    EXPECT_NEAR(steps[i].h, std::ldexp(1e-6, powers[i]), 1e-12 * steps[i].h) << "step " << i + 1;
+    t += std::ldexp(1e-6, powers[i]);
+    EXPECT_NEAR(steps[i].t, t, 1e-12) << "step " << i + 1;
+  }
+  EXPECT_EQ(run.iwork[10], 36) << "steps";
+  EXPECT_EQ(run.iwork[11], 55) << "residual evaluations";
+  EXPECT_EQ(run.iwork[12], 16) << "matrices";
+  EXPECT_EQ(run.iwork[13], 0) << "error-test failures";
+  EXPECT_EQ(run.iwork[14], 0) << "corrector failures";
+  EXPECT_EQ(run.bdf[0], 1);
+  EXPECT_EQ(run.bdf[1], 15);
+  EXPECT_EQ(run.bdf[2], 9);
+  EXPECT_EQ(run.bdf[3], 6);
+  EXPECT_EQ(run.bdf[4], 5);
+  EXPECT_NEAR(run.y[0], std::exp(-1.0), 1e-7);
+}
+
+// ---------------------------------------------------------------------------
+// The global error against the closed form stays within a small multiple of
+// the tolerance (rtol = atol) on problems without accumulating phase error,
+// the largest error over ten output times. The bounds are about twice the
+// worst ratio these runs reach (0.9 for the decay, 1.6 for the quick check).
+
+struct ErrorCase {
+  const char *name;
+  problems::Problem (*make)();
+  std::vector<double> (*exact)(double);
+  double tend;
+  double bound;  // allowed error in tolerances
+};
+
+problems::Problem FastDecay() { return problems::Decay::Make(3.0); }
+std::vector<double> ExactDecay(double t) { return {problems::Decay::Exact(t)}; }
+problems::Problem QuickCheck() { return problems::QuickCheck1::Make(false); }
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
+
+class GlobalErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(GlobalErrorTest, WithinASmallMultipleOfTheTolerance) {
+  const ErrorCase c = GetParam();
+  for (double tol : {1e-4, 1e-5, 1e-6, 1e-7}) {
+    BdfRun run(c.make(), kDense);
+    run.SetTolerances(tol, tol);
+    double error = 0.0;
+    for (int k = 1; k <= 10; ++k) {
+      const double tout = c.tend * k / 10.0;
+      ASSERT_EQ(run.Next(tout), 3) << c.name << " tol " << tol;
+      const std::vector<double> exact = c.exact(tout);
+      for (int i = 0; i < run.n; ++i) {
+        error = std::fmax(error, std::fabs(run.y[static_cast<size_t>(i)] -
+                                           exact[static_cast<size_t>(i)]));
+      }
+    }
+    EXPECT_LT(error, c.bound * tol) << c.name << " tol " << tol;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, GlobalErrorTest,
+    ::testing::Values(ErrorCase{"decay", &FastDecay, &ExactDecay, 5.0, 2.0},
+                      ErrorCase{"quick_check", &QuickCheck, &problems::QuickCheck1::Exact, 1.0,
+                                3.0}),
+    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
