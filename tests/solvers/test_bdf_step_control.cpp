@@ -87,6 +87,8 @@ const FirstStepCase kFirstSteps[] = {
     {"oscillator_two_unknowns", &Oscillator, 1e-6, 1.0, 0.0, 0.0, 0.5 * std::sqrt(2.0) * 1e-6},
     {"cut_to_maximum_step", &Constant, 1e-6, 1.0, 1e-4, 0.0, 1e-4},
     {"cut_to_stop_time", &Constant, 1e-6, 1.0, 0.0, 5e-4, 5e-4},
+    // The maximum step is a bound, also a few per cent below h0.
+    {"cut_just_below_h0", &Constant, 1e-6, 1.0, 9.5e-4, 0.0, 9.5e-4},
 };
 
 void PrintTo(const FirstStepCase &c, std::ostream *os) { *os << c.name; }
@@ -238,5 +240,52 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"quick_check", &QuickCheck, &problems::QuickCheck1::Exact, 1.0,
                                 3.0}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// The full step and error control on two reference runs, its figures worked
+// out once: every count and the step size proposed for the next step, which
+// carries every earlier decision (a different factor in any step, order or
+// failure rule moves it). The published quick check 1 (rtol 0, atol 1e-6 to
+// t = 1) passes through five error-test failures while its transient
+// decays; Robertson's kinetics (rtol 1e-6, atol 1e-10 to t = 1e4) goes up
+// and down the orders, back to order 1, with three error-test failures and a
+// Newton iteration that does not always converge at once.
+struct ReferenceCase {
+  const char *name;
+  problems::Problem (*make)();
+  double rtol, atol, tout;
+  int steps, residuals, matrices, errorTestFailures, correctorFailures;
+  int64_t orders[5];
+  double nextStep;
+};
+
+void PrintTo(const ReferenceCase &c, std::ostream *os) { *os << c.name; }
+
+class ReferenceCounts : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceCounts, StepsOrdersFailuresAndTheNextStep) {
+  const ReferenceCase c = GetParam();
+  BdfRun run(c.make(), kDense);
+  run.rtol.assign(static_cast<size_t>(run.n), c.rtol);
+  run.atol.assign(static_cast<size_t>(run.n), c.atol);
+  ASSERT_EQ(run.Next(c.tout), 3);
+  EXPECT_EQ(run.iwork[10], c.steps);
+  EXPECT_EQ(run.iwork[11], c.residuals);
+  EXPECT_EQ(run.iwork[12], c.matrices);
+  EXPECT_EQ(run.iwork[13], c.errorTestFailures);
+  EXPECT_EQ(run.iwork[14], c.correctorFailures);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(run.bdf[k], c.orders[k]) << "order " << k + 1;
+  EXPECT_NEAR(run.rwork[2], c.nextStep, 1e-10 * c.nextStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReferenceCounts,
+    ::testing::Values(ReferenceCase{"quick_check", &QuickCheck, 0.0, 1e-6, 1.0, 106, 144, 18, 5, 0,
+                                    {1, 16, 15, 52, 22}, 0.039315193348234086},
+                      ReferenceCase{"robertson", &problems::Robertson::Make, 1e-6, 1e-10, 1e4,
+                                    392, 583, 35, 3, 0, {6, 23, 116, 133, 114},
+                                    235.90199797259734}),
+    [](const ::testing::TestParamInfo<ReferenceCase> &info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
