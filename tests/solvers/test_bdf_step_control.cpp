@@ -241,14 +241,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 3.0}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
-// The full step and error control on two reference runs, its figures worked
-// out once: every count and the step size proposed for the next step, which
-// carries every earlier decision (a different factor in any step, order or
-// failure rule moves it). The published quick check 1 (rtol 0, atol 1e-6 to
-// t = 1) passes through five error-test failures while its transient
-// decays; Robertson's kinetics (rtol 1e-6, atol 1e-10 to t = 1e4) goes up
-// and down the orders, back to order 1, with three error-test failures and a
-// Newton iteration that does not always converge at once.
+// y' = -y + 10 for t >= 0.5, y' = -y before, from y = 1, with the jump of the
+// forcing not reported: y(1) = 10 - 10 e^-0.5 + e^-1.
+void UnreportedJumpResidual(GlobalSystem *, double t, double *y, double *yp, double *delta,
+                            int *) {
+  delta[0] = yp[0] + y[0] - (t >= 0.5 ? 10.0 : 0.0);
+}
+problems::Problem UnreportedJump() { return {1, &UnreportedJumpResidual, {1.0}, {-1.0}, {0}}; }
+
+// The full step and error control on three reference runs, their figures
+// worked out once: every count and the step size proposed for the next step,
+// which carries every earlier decision (a different factor in any step,
+// order or failure rule moves it). The published quick check 1 (rtol 0,
+// atol 1e-6 to t = 1) passes through five error-test failures while its
+// transient decays; Robertson's kinetics (rtol 1e-6, atol 1e-10 to t = 1e4)
+// goes up and down the orders, back to order 1, with three error-test
+// failures and a Newton iteration that does not always converge at once.
+// The unreported jump (rtol = atol = 1e-6 to t = 1) meets the jump at order
+// 3 with steps of 0.03: ten error-test failures, where the third in a row
+// drops to order 1; then the steps grow again at order 1 and the order
+// rises from 1 to 2.
 struct ReferenceCase {
   const char *name;
   problems::Problem (*make)();
@@ -275,6 +287,9 @@ TEST_P(ReferenceCounts, StepsOrdersFailuresAndTheNextStep) {
   EXPECT_EQ(run.iwork[14], c.correctorFailures);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(run.bdf[k], c.orders[k]) << "order " << k + 1;
   EXPECT_NEAR(run.rwork[2], c.nextStep, 1e-10 * c.nextStep);
+  if (c.make == &UnreportedJump) {
+    EXPECT_NEAR(run.y[0], 10.0 - 10.0 * std::exp(-0.5) + std::exp(-1.0), 1e-5);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     {1, 16, 15, 52, 22}, 0.039315193348234086},
                       ReferenceCase{"robertson", &problems::Robertson::Make, 1e-6, 1e-10, 1e4,
                                     392, 583, 35, 3, 0, {6, 23, 116, 133, 114},
-                                    235.90199797259734}),
+                                    235.90199797259734},
+                      ReferenceCase{"unreported_jump", &UnreportedJump, 1e-6, 1e-6, 1.0, 72, 139,
+                                    43, 10, 0, {16, 25, 19, 9, 3}, 0.065535999999999997}),
     [](const ::testing::TestParamInfo<ReferenceCase> &info) {
       return std::string(info.param.name);
     });
