@@ -77,6 +77,7 @@ const ValueCase kValues[] = {
     {"acosh(x)", 0.5, 0, 0, "substitute"},
     {"atanh(x)", 1, 0, 1e30, "substitute"},
     {"atanh(x)", -2, 0, -1e30, "substitute"},
+    {"atanh(x)", -1, 0, -1e30, "u = -1 is on the clamped edge"},
     {"x==y", std::nan(""), 0, 0, "NaN compares unequal"},
     {"x!=y", std::nan(""), 0, 1, "NaN compares unequal"},
 };
@@ -143,6 +144,36 @@ TEST_F(Evaluate, FreeChoosesLockedHoldsSilentlyCheckingHoldsAndFlags) {
     EXPECT_EQ(getnfg_(), 0) << c.text << " free";
     EXPECT_DOUBLE_EQ(At(id, 2, c.second), c.fresh) << c.text << " checking on the new branch";
     EXPECT_EQ(getnfg_(), 2) << c.text << " checking on the new branch";
+  }
+}
+
+// Operands on the tie between two branches: a free evaluation takes the
+// branch of the non-strict side (u >= 0, l >= r, r >= 0), and a held branch
+// is crossed exactly where its own test fails, so a tie crosses from one side
+// and not from the other.
+TEST_F(Evaluate, TiesChooseAndCrossByTheirOwnBranchRule) {
+  struct Case {
+    const char *text;
+    double first;   // free evaluation
+    double second;  // checking evaluation
+    double held;
+    int flag;  // new flag after the checking evaluation
+    const char *why;
+  } const cases[] = {
+      {"abs(x)", 2, 0, 0, 2, "branch u (u >= 0) holds at 0"},
+      {"abs(x)", -2, 0, 0, 3, "branch -u (u < 0) is crossed at 0"},
+      {"max(x,1)", 1, 0, 0, 3, "a tie chooses the first argument, left when x < 1"},
+      {"min(x,1)", 1, 0, 1, 3, "a tie chooses the second argument, left when x < 1"},
+      {"sign(2,x)", -1, 0, -2, 3, "the negative branch is crossed at r = 0"},
+      {"sign(2,x)", 1, 0, 2, 2, "the positive branch holds at r = 0"},
+  };
+  for (const auto &c : cases) {
+    const int id = Create(c.text);
+    ASSERT_GE(id, 0);
+    At(id, 0, c.first);
+    EXPECT_DOUBLE_EQ(At(id, 2, c.second), c.held) << c.text << ": " << c.why;
+    EXPECT_EQ(getnfg_(), c.flag) << c.text << ": " << c.why;
+    expfree_(const_cast<int *>(&id));
   }
 }
 

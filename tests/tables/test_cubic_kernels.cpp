@@ -85,6 +85,20 @@ TEST(CubicKernels, TricubicPatchOfProduct) {
   EXPECT_NEAR(TricubicOverDzFromBicubic(at, h, corner, patch, EvalBicubic), 6.0, 1e-13);
 }
 
+// A patch that is a cubic in w alone, 1 + 2 w + 3 w^2 + 4 w^3 (each layer a
+// constant): at w = 0.5 the layers give the value 3.25 and the derivative
+// 2 + 6 w + 12 w^2 = 8 in the unit coordinate.
+TEST(CubicKernels, TricubicLayersOfACubicInW) {
+  const double h[3] = {2, 3, 4};
+  double patch[64] = {};
+  for (int r = 0; r < 4; ++r) patch[16 * r] = r + 1.0;
+  const double corner[3] = {0, 0, 0};
+  const double at[3] = {1, 1.5, 2};
+  EXPECT_NEAR(TricubicFromBicubic(at, h, corner, patch, EvalBicubic), 3.25, 1e-14);
+  EXPECT_NEAR(TricubicOverDzFromBicubic(at, h, corner, patch, EvalBicubic), 8.0, 1e-14);
+  EXPECT_NEAR(EvalTricubicOverDz(at, h, corner, patch), 8.0 / 4.0, 1e-14);
+}
+
 TEST(CubicKernels, BicubicCoefficientsOfProduct) {
   const double x[2] = {0.5, 2.0}, y[2] = {-1.0, 3.0};
   double u[4], ux[4], uy[4], uxy[4];
