@@ -77,9 +77,15 @@ Run::Run() {
   });
 }
 
+// The run ends, then the model is unloaded as a host does before the record
+// goes: libraries release what they keep from run to run (the solid registry).
 Run::~Run() {
   (void)qor::GuardStatus("fuzz", [] {
     QorCallAtEnd(0);
+    return 0;
+  });
+  (void)qor::GuardStatus("fuzz", [] {
+    QorSignalModelUnload();
     return 0;
   });
   DeleteGlobalSystem(system_);
