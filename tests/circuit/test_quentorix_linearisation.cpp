@@ -21,6 +21,7 @@
 
 #include "runtime/run_flags.h"
 #include "solvers/linearize.h"
+#include "qortpf_circuit.h"
 #include "support/steam_base_states.h"
 #include "support/steam_network.h"
 
@@ -72,10 +73,11 @@ Linearised Linearise(double t, double *y, double *yp) {
 
 // The network's column entry, counted.
 int columnCalls = 0;
+const QorCircuitDescriptor *counted = quentorix_circuit();
 void CountedColumn(GlobalSystem *system, double t, double *y, double *yp, double *delta,
                    int column) {
   ++columnCalls;
-  quentorix_circuit()->Jres(system, t, y, yp, delta, column);
+  counted->Jres(system, t, y, yp, delta, column);
 }
 
 // At one state: by columns twice, then by full residuals twice.
@@ -165,6 +167,30 @@ TEST_F(SteamLinearisation, ByColumnsEqualsFullResidualsAtTheSetpointStepsRestart
   Step(0.2);
   ASSERT_TRUE(spotter.done) << "no restart inside the host step";
   EXPECT_NEAR(spotter.t, 0.1285, 5e-4);
+}
+
+// A fixture network whose implicit unknown's row no equation closes: the
+// residual there is y' itself, which the unknown's column does not reach, so
+// that E column goes by full residuals; the matrices are the same.
+class ChargedVolumesLinearisation : public qortest::FixtureNetwork {
+ protected:
+  std::string Name() const override { return "qortpf_"; }
+  const QorCircuitDescriptor *Circuit() const override {
+    static const QorCircuitDescriptor withCount = [] {
+      QorCircuitDescriptor c = *qortpf_circuit();
+      c.Jres = &CountedColumn;
+      return c;
+    }();
+    counted = qortpf_circuit();
+    return &withCount;
+  }
+};
+
+TEST_F(ChargedVolumesLinearisation, ByColumnsEqualsFullResiduals) {
+  ASSERT_EQ(_constructFileNames(circuit.c_str(), nullptr), 0);
+  ASSERT_EQ(Init(), 0) << err();
+  std::vector<double> y = Unknowns(), yp = Derivatives();
+  CompareAt(GetGlobalSystem()->time, y.data(), yp.data());
 }
 
 }  // namespace
