@@ -144,6 +144,7 @@ void Evaluator::BindArguments(GlobalSystem *system, double *y) {
             system, y);
   BindMacros(system, y);
   CheckEquations(system);
+  ListColumnWrites();
   for (int c = 0; c < tables_.numRunCalls; ++c)
     if (thunks_[tables_.instances[tables_.runCalls[c].instance].type].run == nullptr)
       BadTable(tables_.name, "run call", tables_.runCalls[c].instance);
@@ -154,6 +155,60 @@ void Evaluator::BindArguments(GlobalSystem *system, double *y) {
       BadTable(tables_.name, "macro piece", macro.instance);
   }
   boundSystem_ = system;
+}
+
+// What a column's steps write: a run call or a macro piece may write through
+// any variable it is handed (inputs and outputs are not told apart, and an
+// input put back unchanged costs nothing); the other steps write one slot.
+// The rows go to the column's own delta. Slots were checked when bound.
+void Evaluator::ListColumnWrites() {
+  const QorNetworkTables &net = tables_;
+  columnWriteStart_.assign(1, 0);
+  columnWrites_.clear();
+  if (net.columnStart == nullptr || net.columnSteps == nullptr) {
+    columnWriteStart_.assign(static_cast<size_t>(net.numUnknowns) + 1, 0);
+    return;
+  }
+  std::vector<int> slots;
+  size_t longest = 0;
+  const auto addArgs = [&slots](const QorNetArg *args, int first, int count) {
+    for (int a = first; a < first + count; ++a)
+      if (args[a].kind == QOR_NET_ARG_VARIABLE) slots.push_back(args[a].value);
+  };
+  for (int c = 0; c < net.numUnknowns; ++c) {
+    slots.clear();
+    for (int s = net.columnStart[c]; s < net.columnStart[c + 1]; ++s) {
+      const QorNetStep &step = net.columnSteps[s];
+      switch (step.kind) {
+        case QOR_NET_STEP_RUN: {
+          const QorNetCall &call = net.runCalls[step.index];
+          addArgs(net.runArgs, call.firstArg, call.numArgs);
+          break;
+        }
+        case QOR_NET_STEP_MACRO: {
+          const QorNetMacro &macro = net.macros[step.index];
+          addArgs(net.macroArgs, macro.firstArg, macro.numArgs);
+          slots.push_back(macro.result);
+          break;
+        }
+        case QOR_NET_STEP_EQUATION:
+          slots.push_back(net.equations[step.index].target);
+          break;
+        case QOR_NET_STEP_STATE_STORE:
+        case QOR_NET_STEP_IMPLICIT_RESET:
+          slots.push_back(net.StateMap[step.index]);
+          break;
+        default:  // rows: the column's delta
+          break;
+      }
+    }
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    columnWrites_.insert(columnWrites_.end(), slots.begin(), slots.end());
+    columnWriteStart_.push_back(static_cast<int>(columnWrites_.size()));
+    longest = std::max(longest, slots.size());
+  }
+  savedWrites_.assign(longest > 0 ? longest : 1, 0.0);
 }
 
 // Every operand of an inline equation inside its array, and as many

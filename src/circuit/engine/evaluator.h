@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/engine/network_tables.h"
@@ -70,7 +71,8 @@ class Evaluator {
 
   // One Jacobian column by partial re-evaluation: the rows of delta that
   // depend on unknown `column`, from the column's list of residual steps run
-  // with the flag locked at 1; every variable is restored afterwards.
+  // with the flag locked at 1; every variable is as before afterwards (the
+  // ones the list can write are saved and put back).
   void Column(GlobalSystem *system, double t, double *y, double *yp, double *delta, int column);
 
   // Per-instance parameter slices and stores, null where the type has none.
@@ -99,6 +101,12 @@ class Evaluator {
   void *Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
                 size_t position, std::vector<int> &flagPositions);
   void CheckEquations(GlobalSystem *system) const;
+  // The variable slots each column's list can write, from the tables.
+  void ListColumnWrites();
+  // Saves what column `column` can write: its slots and the outputs the
+  // libraries write behind the arguments; RestoreColumnWrites puts them back.
+  void SaveColumnWrites(const double *vars, int column);
+  void RestoreColumnWrites(double *vars, int column);
   // Runs the submodel of a run or macro step with the bound arguments (a
   // macro piece's result into its slot), number being the instance word;
   // returns the instance.
@@ -129,6 +137,16 @@ class Evaluator {
   // Pairs nobody reads, for outputs a function writes that the network lacks.
   std::vector<double> scratch_;
   size_t scratchUsed_ = 0;
+
+  // Column c can write the slots columnWrites_[columnWriteStart_[c] ..
+  // columnWriteStart_[c + 1]): the variable arguments of its run calls and
+  // macro pieces, its macro results, equation targets and state stores.
+  // savedWrites_ holds their values during the column, savedOutputs_ those
+  // of the library outputs.
+  std::vector<int> columnWriteStart_;
+  std::vector<int> columnWrites_;
+  std::vector<double> savedWrites_;
+  std::vector<std::pair<double *, double>> savedOutputs_;
 
   // The system the arguments were resolved for.
   GlobalSystem *boundSystem_ = nullptr;

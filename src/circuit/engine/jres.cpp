@@ -1,8 +1,11 @@
 // One Jacobian column of a generated network by partial re-evaluation.
 //
 // The frame: the integrator's derivatives into the evaluator's derivative
-// entries, the time of the evaluation recorded, the variables saved, the
-// column's list walked, the variables restored, the evaluation counted. The
+// entries, the time of the evaluation recorded, the variables the list can
+// write saved, the column's list walked, those variables restored, the
+// evaluation counted. A column re-runs a few dozen of the network's thousands
+// of assignments: saving and restoring only what it can write keeps its cost
+// with what it re-runs. The
 // list runs with the residual's own bound arguments and the shared inline
 // forms, so every assignment is computed bit for bit as the residual computes
 // it at the same point.
@@ -16,14 +19,50 @@
 // keep what the re-run steps leave in them. A fatal condition inside a step
 // leaves through the exit path without restoring the variables: the run is
 // over then.
-#include <cstring>
+#include <algorithm>
 
 #include "circuit/engine/evaluator.h"
 #include "circuit/engine/inline_forms.h"
 #include "circuit/engine/jres.h"
 #include "runtime/qorutils.h"
+#include "tpf/registry.h"
 
 namespace qorcircuit {
+namespace {
+
+// The two-phase bookkeeping adds every volume's mass and volume into its
+// fluid's outputs through pointers it keeps (set by the fluid-properties
+// submodel at each evaluation), not through the volume's arguments: a column
+// that re-runs a volume writes them too. Calls fn on each such output inside
+// the variables.
+template <typename Fn>
+void ForEachLibraryOutput(const GlobalSystem *system, Fn fn) {
+  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  if (r == nullptr) return;
+  const double *begin = system->variables;
+  const double *end = begin + system->numVariables;
+  const int fluids = std::min(r->fluid_count, TPF_MAX_FLUID_OUTPUTS);
+  for (int f = 1; f < fluids; ++f)
+    for (double *out : {r->mass_out[f], r->volume_out[f]})
+      if (out != nullptr && out >= begin && out < end) fn(out);
+}
+
+}  // namespace
+
+void Evaluator::SaveColumnWrites(const double *vars, int column) {
+  const int *slot = columnWrites_.data() + columnWriteStart_[column];
+  const int count = columnWriteStart_[column + 1] - columnWriteStart_[column];
+  for (int i = 0; i < count; ++i) savedWrites_[i] = vars[slot[i]];
+  savedOutputs_.clear();
+  ForEachLibraryOutput(boundSystem_, [this](double *out) { savedOutputs_.emplace_back(out, *out); });
+}
+
+void Evaluator::RestoreColumnWrites(double *vars, int column) {
+  const int *slot = columnWrites_.data() + columnWriteStart_[column];
+  const int count = columnWriteStart_[column + 1] - columnWriteStart_[column];
+  for (int i = 0; i < count; ++i) vars[slot[i]] = savedWrites_[i];
+  for (const auto &[out, value] : savedOutputs_) *out = value;
+}
 
 void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, double *delta,
                        int column) {
@@ -39,11 +78,11 @@ void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, do
   // 3. The time the submodels see; holding the inputs does not alter it.
   SetTimeAtThisStep(isstabrun_() != 0 ? system->options->stabilizingStartTime : t);
 
-  // 4.
-  CopyVars(system);
-
-  // 5, 6. An index outside the unknowns, negative ones included, has no list.
+  // 5, 6. An index outside the unknowns, negative ones included, has no list
+  // and writes nothing.
   if (static_cast<unsigned>(column) < static_cast<unsigned>(net.numUnknowns)) {
+    // 4. What the list can write.
+    SaveColumnWrites(vars, column);
     // The locked flag is this call's own word, put back to 1 before every
     // call: a submodel may write its flag, and such a write must neither
     // reach a later call nor outlive the column.
@@ -74,10 +113,11 @@ void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, do
       }
       NotifyStep(step.kind, step.index);
     }
+    // 7.
+    RestoreColumnWrites(vars, column);
   }
 
-  // 7, 8.
-  std::memcpy(vars, system->variableCopy, static_cast<size_t>(system->numVariables) * sizeof(double));
+  // 8.
   UpFECount(system);
 }
 
