@@ -3,7 +3,9 @@
 // with the constants derived from them, the saturation-pressure curve in
 // closed form, its inverse by spline start and Newton passes, and the
 // saturation humidity with its derivatives.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "runtime/qorutils.h"
@@ -131,9 +133,35 @@ const Derived &Guarded() {
   return derived;
 }
 
-double Psat(double T) {
+namespace {
+
+double PsatOf(double T) {
   return 133.32 * std::pow(10.0, 29.8605 - 3152.2 / T - 7.3037 * std::log10(T) + 2.4247e-9 * T +
                                      1.809e-6 * T * T);
+}
+
+// One evaluation of a moist-air exchanger asks for psat at one temperature
+// several times (humidity to absolute humidity, density, transport, their
+// derivatives): the last value is kept, keyed by the temperature's bits, so a
+// repeated request returns what the formula gives bit for bit.
+struct PsatMemo {
+  uint64_t key = 0;
+  double value = 0.0;
+  bool valid = false;
+};
+PsatMemo psatMemo;
+
+}  // namespace
+
+double Psat(double T) {
+  const uint64_t key = std::bit_cast<uint64_t>(T);
+  PsatMemo &m = psatMemo;
+  if (!m.valid || m.key != key) {
+    m.value = PsatOf(T);
+    m.key = key;
+    m.valid = true;
+  }
+  return m.value;
 }
 
 double DPsat(double T) {
