@@ -21,6 +21,9 @@ struct CubicSplineSpace {
   int rightRangeMode = 0;
   int cyclic = 0;
   int freed = 0;
+  // The interval of the last look-up: successive look-ups mostly fall in
+  // the same one, tested first before a bisection (-2: none yet).
+  mutable int lastInterval = -2;
 };
 
 // The store of every 1-D cubic spline of the run; a spline's id is its index.
@@ -72,7 +75,10 @@ double CellSecond(const CubicSplineSpace &s, int i, double v) {
 // Locates v (wrapped first on a cyclic spline); -1 and n-1 outside the data.
 int LocateFreely(const CubicSplineSpace &s, double &v) {
   if (s.cyclic) v = cyclicx_(&v, s.x.data(), &s.n);
-  return getint_(&v, s.x.data(), &s.n);
+  // The interval is unique under the shared convention, so starting from the
+  // last one finds the one bisection would.
+  checkint2_(&v, s.x.data(), &s.n, &s.lastInterval);
+  return s.lastInterval;
 }
 
 }  // namespace
