@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -116,6 +117,31 @@ TEST_F(CubicSplines, RangeModesContinueOutsideTheData) {
   }
   EXPECT_EQ(Value(straight, 2.0), y.back());
   EXPECT_EQ(Value(cubic, 2.0), y.back());
+}
+
+// A spline remembers where its last look-up fell; what a look-up returns must
+// not depend on that. One spline is asked in a jumping order (neighbouring
+// intervals, far jumps, knots exactly, both ends of the range, beyond them,
+// a NaN between) and each answer is compared bit for bit with that of a
+// fresh twin asked only that point.
+TEST_F(CubicSplines, ALookUpDependsOnlyOnItsPoint) {
+  const std::vector<double> x = {-1.0, 0.0, 0.5, 2.0, 2.25, 4.0};
+  std::vector<double> y;
+  for (double v : x) y.push_back(P(v));
+  const double points[] = {0.25, 0.3,  0.0,  -0.0, 0.5,  3.0,  -1.0, -1.5, 4.0, 5.0,
+                           2.2,  NAN,  2.25, 0.49, -0.5, 1.99, 4.0,  -7.0, 3.9, 0.25};
+  for (int rangeMode : {1, 2}) {
+    const int asked = Create(x, y, 2, DP(-1.0), 2, DP(4.0), rangeMode, rangeMode);
+    for (double v : points) {
+      const double value = Value(asked, v), slope = Slope(asked, v);
+      const int fresh = Create(x, y, 2, DP(-1.0), 2, DP(4.0), rangeMode, rangeMode);
+      const double freshValue = Value(fresh, v);
+      const int twin = Create(x, y, 2, DP(-1.0), 2, DP(4.0), rangeMode, rangeMode);
+      const double freshSlope = Slope(twin, v);
+      EXPECT_EQ(std::memcmp(&value, &freshValue, sizeof value), 0) << "value at " << v;
+      EXPECT_EQ(std::memcmp(&slope, &freshSlope, sizeof slope), 0) << "slope at " << v;
+    }
+  }
 }
 
 // Moments of the periodic spline by a dense solve: interior rows as for every
