@@ -1,18 +1,22 @@
 // One Jacobian of the steam network at a state of a run on its example
 // inputs: the 169 columns by partial re-evaluation (the model's default)
 // against 169 full residuals, each column on a copy of the same base
-// residual as the integrator forms it. After both have run, the ratio of
-// their mean times is printed. Run by hand:
+// residual and after the warm-start memories are put back, as the integrator
+// forms it. Times are CPU time of the process (the machine may be shared).
+// After both have run, the ratio of their mean times is printed: the goal is
+// a Jacobian by columns at most 0.04 of 169 full residuals. Run by hand:
 //   build/bench/bench_jacobian
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "network_run.h"
 #include "quentorix_circuit.h"
+#include "runtime/evaluation_memory.h"
 
 namespace {
 
@@ -44,8 +48,15 @@ SteamState &State() {
   return state;
 }
 
-// Mean seconds of one Jacobian by each path, for the closing ratio.
+// Mean CPU seconds of one Jacobian by each path, for the closing ratio.
 double columnsSeconds = 0.0, residualsSeconds = 0.0;
+constexpr double kGoalRatio = 0.04;
+
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // The 169 columns as ddajac perturbs them, by the column entry or by full
 // residuals; returns the mean time of one Jacobian.
@@ -61,12 +72,14 @@ void Jacobian(benchmark::State &bench) {
   double seconds = 0.0;
   long jacobians = 0;
   for (auto _ : bench) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessSeconds();
+    qor::JacobianMemoryScope memories;
     for (int c = 0; c < int(y.size()); ++c) {
       const double del = (y[c] + 1.4901161193847656e-08 * std::fmax(std::fabs(y[c]), 1.0)) - y[c];
       y[c] += del;
       yp[c] += cj * del;
       rows = s.base;
+      memories.BeforePerturbation();
       if (kByColumns)
         s.circuit->Jres(GetGlobalSystem(), s.t, y.data(), yp.data(), rows.data(), c);
       else
@@ -75,15 +88,23 @@ void Jacobian(benchmark::State &bench) {
       y[c] = s.y[c];
       yp[c] = s.yp[c];
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    memories.Finish();
+    seconds += ProcessSeconds() - start;
     ++jacobians;
   }
   (kByColumns ? columnsSeconds : residualsSeconds) = seconds / double(jacobians);
   bench.counters["columns"] = double(y.size());
+  bench.counters["us_per_column"] = 1e6 * seconds / double(jacobians) / double(y.size());
 }
 
-BENCHMARK(Jacobian<true>)->Name("JacobianByColumns")->Unit(benchmark::kMillisecond);
-BENCHMARK(Jacobian<false>)->Name("JacobianByFullResiduals")->Unit(benchmark::kMillisecond);
+BENCHMARK(Jacobian<true>)
+    ->Name("JacobianByColumns")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(Jacobian<false>)
+    ->Name("JacobianByFullResiduals")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -92,8 +113,10 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   if (columnsSeconds > 0.0 && residualsSeconds > 0.0)
-    std::printf("one Jacobian: %.3f ms by columns, %.3f ms by full residuals, ratio %.4f\n",
-                1e3 * columnsSeconds, 1e3 * residualsSeconds, columnsSeconds / residualsSeconds);
+    std::printf("one Jacobian (CPU): %.3f ms by columns, %.3f ms by full residuals, ratio %.4f"
+                " (goal: at most %.2f)\n",
+                1e3 * columnsSeconds, 1e3 * residualsSeconds, columnsSeconds / residualsSeconds,
+                kGoalRatio);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,11 +5,15 @@
 // - HostStep/0.1s and HostStep/1s: one host step from t = 1 s on, with the
 //   run's work per step as counters (search_residuals: the residuals made
 //   by the consistent-start searches, included in residuals);
+// - Run20s: ./run.sh's run, from 0 to 20 s in host steps of 0.1 s with a
+//   final time of 20 s, start-up included, once;
 // - Run100s: a run from 0 to 100 s in host steps of 1 s, once.
-// Every run's final time is 100 s, as a host sets it for that span. The
+// The other runs' final time is 100 s, as a host sets it for that span. The
 // rate counter sim_s_per_cpu_s is simulated seconds per CPU second of the
-// process. The long run can be left out:
-//   build/bench/bench_network --benchmark_filter=-Run100s
+// process; the goals are at least 20 for HostStep/0.1s, at least 100 for
+// HostStep/1s, and Run20s within one CPU second. The long runs can be left
+// out:
+//   build/bench/bench_network --benchmark_filter=-Run
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -155,25 +159,31 @@ void HostStep(benchmark::State &bench, double step) {
   ReportWork(bench, from, step);
 }
 
-// The whole span in host steps of 1 s, start-up included, as a host runs it.
-void Run100s(benchmark::State &bench) {
+// A whole run from 0 to `span` in host steps of `step`, start-up included,
+// as a host runs it.
+void WholeRun(benchmark::State &bench, double span, double step) {
+  const int steps = int(span / step + 0.5);
   for (auto _ : bench) {
     held.reset();
     // The start-up clears the run statistics: they count from zero.
     const Work from{0, 0, tally.residuals, tally.columns, tally.searches, tally.searchResiduals};
-    qorbench::NetworkRun run(CountedNetwork(), 1.0, kSpan);
-    for (int k = 1; run.ok() && k <= int(kSpan); ++k) run.StepTo(k);
+    qorbench::NetworkRun run(CountedNetwork(), step, span);
+    for (int k = 1; run.ok() && k <= steps; ++k) run.StepTo(k * step);
     if (!run.ok()) {
-      bench.SkipWithError("the 100 s run failed");
+      bench.SkipWithError("the run failed");
       return;
     }
-    ReportWork(bench, from, kSpan);
+    ReportWork(bench, from, span);
   }
 }
+
+void Run20s(benchmark::State &bench) { WholeRun(bench, 20.0, 0.1); }
+void Run100s(benchmark::State &bench) { WholeRun(bench, kSpan, 1.0); }
 
 BENCHMARK(Residual)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HostStep, 0.1s, 0.1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HostStep, 1s, 1.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Run20s)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(Run100s)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace
