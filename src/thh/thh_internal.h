@@ -32,6 +32,9 @@ ThFluidProp *FindFluid(int n);
 void SetReferenceDensity(THH_Fluid &registry, int n);
 // The isentropic builders' target node and entropy back to their start.
 void ResetIsentropicTarget();
+// The transfer file counts as not yet written: for a process that starts its
+// co-simulation afresh (the file is otherwise written once per process).
+void ForgetTransferFileWritten();
 // Record n; an undefined number ends the run with the messages of
 // thcheckfluid_ (n = -1 names the first active fluid).
 ThFluidProp &FluidOrExit(int n);

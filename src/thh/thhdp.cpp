@@ -154,6 +154,8 @@ void ReadLaw(FILE *in, int n, char **field, int *id, const char *const *units,
 
 }  // namespace
 
+void qor::thh::ForgetTransferFileWritten() { writeDone = false; }
+
 extern "C" {
 
 void masterwritethhdp(void) {

@@ -90,7 +90,7 @@ TEST(TransferFile, RecordsCrossToTheSlave) {
     masters = {ThhRun::Fluid(1), ThhRun::Fluid(3)};
   });
   const auto lines = Lines(text);
-  ASSERT_GE(lines.size(), 2u);
+  ASSERT_GT(lines.size(), 2u + 116u);
   EXPECT_EQ(lines[0], "# Number of THH general properties.");
   EXPECT_EQ(lines[1], "2");
   EXPECT_EQ(lines[2], "# THH fluid index 1.");
@@ -147,7 +147,9 @@ TEST(TransferFile, CallbackFluidsAreLeftOutAndTheFileIsWrittenOnce) {
             "If you want to use these fluid properties, copy/paste it from\n"
             "the master to the slave.\n");
   const std::string path = std::string(GetCircuitName()) + ".thhdp";
-  EXPECT_EQ(Lines(ReadAll(path))[1], "1");
+  const auto lines = Lines(ReadAll(path));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "1");
   std::remove(path.c_str());
   EXPECT_EQ(ThhRun::Status([] { masterwritethhdp(); }), 0);
   EXPECT_FALSE(std::ifstream(path).good());
@@ -160,8 +162,8 @@ TEST(TransferFile, VapourPressureLawsCrossAfterTheBlock) {
     ASSERT_EQ(thh_set_pvap_laws_("0.05+0.001*T", "0.04+0.001*T", &n), 0);
   });
   const auto lines = Lines(text);
-  EXPECT_EQ(lines[1], "1");
   ASSERT_EQ(lines.size(), 2u + 116u + 2u);
+  EXPECT_EQ(lines[1], "1");
   EXPECT_EQ(lines[2 + 116], "0.05+0.001*T");
   EXPECT_EQ(lines[2 + 117], "0.04+0.001*T");
 
@@ -229,6 +231,8 @@ struct MalformedTransferFile : ::testing::Test {
         Lines(MasterFile([] { ASSERT_EQ(ThhRun::Register(NarrowWater(), 1, "water"), 0); }));
     return lines;
   }
+  // The cases write into its block's lines: the block must be there.
+  void SetUp() override { ASSERT_EQ(ValidLines().size(), 2u + 116u); }
 };
 
 TEST_F(MalformedTransferFile, OutOfRangeNumbersAndOverlongTextsAreRefused) {

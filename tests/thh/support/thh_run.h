@@ -12,6 +12,7 @@
 #include "../../support/capture.h"
 #include "../../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
+#include "thh/thh_internal.h"
 #include "thh/thhprops.h"
 #include "water203.h"
 
@@ -21,7 +22,15 @@ struct ThhRun {
   CaptureMessages capture;
   DiscontinuityHarness run;
 
-  ThhRun() { run.free(); }
+  // The transfer file is written once per process: each run of a test may
+  // write its own, and leaves the next test free to write.
+  ThhRun() {
+    run.free();
+    qor::thh::ForgetTransferFileWritten();
+  }
+  ~ThhRun() { qor::thh::ForgetTransferFileWritten(); }
+  ThhRun(const ThhRun &) = delete;
+  ThhRun &operator=(const ThhRun &) = delete;
 
   // Status of a call that may end the run: 0 when it returned.
   template <class Body>
