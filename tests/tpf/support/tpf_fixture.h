@@ -13,7 +13,10 @@
 //   tpf.run.locked();                     // flag state of the next evaluation
 //   tpf.EndRun();                         // the end-of-run registry runs
 //
-// On destruction the run ends and the model unloads, which frees the records.
+// On destruction the run ends and the model unloads, which frees the records,
+// and the MBWR engine's process-wide rank tables are put back as they were at
+// construction (they outlive runs by design, so a test must not leave a rank
+// initialised or a user row loaded for the next).
 //
 // Header-only, like the shared harness.
 #ifndef QOR_TEST_TPF_FIXTURE_H
@@ -21,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 
 #include "../../support/capture.h"
 #include "../../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
+#include "tpf/eos/mbwr_module.h"
 #include "tpf/property_table.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
@@ -34,7 +39,45 @@ namespace qortest {
 
 inline constexpr int kWaterSlot = 9;
 
+// The MBWR engine's process-wide rank tables (coefficient rows, eps2, the
+// exponential constants and the validity flags), put back as they were when
+// it goes out of scope.
+class MbwrTablesRestored {
+ public:
+  MbwrTablesRestored()
+      : g2_(tpf::mbwr::G2),
+        eps2_(Copy(tpf::mbwr::eps2)),
+        gamma2_(Copy(tpf::mbwr::gamma2)),
+        valError_(Copy(tpf::mbwr::val_error)) {}
+  ~MbwrTablesRestored() {
+    tpf::mbwr::G2 = g2_;
+    Restore(eps2_, tpf::mbwr::eps2);
+    Restore(gamma2_, tpf::mbwr::gamma2);
+    Restore(valError_, tpf::mbwr::val_error);
+  }
+  MbwrTablesRestored(const MbwrTablesRestored &) = delete;
+  MbwrTablesRestored &operator=(const MbwrTablesRestored &) = delete;
+
+ private:
+  template <class T>
+  static std::array<T, tpf::mbwr::kRanks> Copy(const T (&from)[tpf::mbwr::kRanks]) {
+    std::array<T, tpf::mbwr::kRanks> to{};
+    for (int r = 0; r < tpf::mbwr::kRanks; ++r) to[r] = from[r];
+    return to;
+  }
+  template <class T>
+  static void Restore(const std::array<T, tpf::mbwr::kRanks> &from, T (&to)[tpf::mbwr::kRanks]) {
+    for (int r = 0; r < tpf::mbwr::kRanks; ++r) to[r] = from[r];
+  }
+  std::array<tpf::mbwr::CoefficientRow, tpf::mbwr::kRanks> g2_;
+  std::array<double, tpf::mbwr::kRanks> eps2_, gamma2_;
+  std::array<int, tpf::mbwr::kRanks> valError_;
+};
+
 class TpfRun {
+  // First member: restored last, after the run has ended.
+  MbwrTablesRestored mbwrTables_;
+
  public:
   CaptureMessages messages;
   DiscontinuityHarness run;
