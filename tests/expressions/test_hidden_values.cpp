@@ -37,6 +37,18 @@ bool Decipher(int envelope, const std::string &text, std::string *out) {
   return true;
 }
 
+// The envelopes' keys and the longest envelope checked so far are the
+// process's own: each test starts from none and leaves none, with the keys
+// from their built-in source.
+struct HiddenEnvelopes : ::testing::Test {
+  void SetUp() override { Forget(); }
+  void TearDown() override { Forget(); }
+  static void Forget() {
+    unsetenv("QOR_HIDDEN_KEYS");
+    QorHiddenForgetKeys();
+  }
+};
+
 // Published SAFER SK-128 vectors (10 rounds, plain text 01..08), also checked
 // against an independent implementation.
 TEST(SaferSk128, MatchesPublishedVectorsAndDecryptionInverts) {
@@ -62,7 +74,7 @@ TEST(SaferSk128, MatchesPublishedVectorsAndDecryptionInverts) {
   }
 }
 
-TEST(HiddenEnvelopes, RoundTripWithThePieceLengths) {
+TEST_F(HiddenEnvelopes, RoundTripWithThePieceLengths) {
   // "$0": 80 characters per piece (176 hex digits), "$1": 24 per piece (64).
   const struct {
     size_t n;
@@ -87,7 +99,7 @@ TEST(HiddenEnvelopes, RoundTripWithThePieceLengths) {
   }
 }
 
-TEST(HiddenEnvelopes, EncipheringTwiceGivesDifferentEnvelopes) {
+TEST_F(HiddenEnvelopes, EncipheringTwiceGivesDifferentEnvelopes) {
   const std::string a = Encipher(0, "h1 4.25"), b = Encipher(0, "h1 4.25");
   EXPECT_NE(a, b);
   std::string x, y;
@@ -97,7 +109,7 @@ TEST(HiddenEnvelopes, EncipheringTwiceGivesDifferentEnvelopes) {
   EXPECT_EQ(y, "h1 4.25");
 }
 
-TEST(HiddenEnvelopes, RefusesWhatIsNoEnvelope) {
+TEST_F(HiddenEnvelopes, RefusesWhatIsNoEnvelope) {
   std::string out;
   EXPECT_FALSE(Decipher(0, "plain", &out));
   EXPECT_FALSE(Decipher(1, "$2abcd", &out));
@@ -108,7 +120,7 @@ TEST(HiddenEnvelopes, RefusesWhatIsNoEnvelope) {
   EXPECT_EQ(out, "");
 }
 
-TEST(HiddenEnvelopes, LeaveTheProcessRandomSequenceAlone) {
+TEST_F(HiddenEnvelopes, LeaveTheProcessRandomSequenceAlone) {
   std::srand(7);
   const int expected = std::rand();
   std::srand(7);
@@ -120,7 +132,7 @@ TEST(HiddenEnvelopes, LeaveTheProcessRandomSequenceAlone) {
   EXPECT_EQ(std::rand(), expected);
 }
 
-TEST(HiddenEnvelopes, KeysComeFromTheSettingWhenGiven) {
+TEST_F(HiddenEnvelopes, KeysComeFromTheSettingWhenGiven) {
   const std::string sealed = Encipher(0, "secret 1");
   setenv("QOR_HIDDEN_KEYS",
          "00112233445566778899aabbccddeeff 0011223344556677 "

@@ -45,6 +45,18 @@ inline std::string AcceptanceUnits() {
 struct UnitsFixture : ScratchDirectoryTest {
   UnitsFixture() : ScratchDirectoryTest("qorunits_") {}
 
+  // The units database is the process's: a database read without a model
+  // system outlives its test (no end of run frees it), so each test starts
+  // and ends without one.
+  void SetUp() override {
+    FreeAllUnitStuff();
+    ScratchDirectoryTest::SetUp();
+  }
+  void TearDown() override {
+    ScratchDirectoryTest::TearDown();
+    FreeAllUnitStuff();
+  }
+
   // Writes QOR.units into the current directory.
   static void WriteUnits(const std::string &text) { WriteText("QOR.units", text); }
 };
