@@ -1,5 +1,7 @@
 // A current global system with a fresh discontinuity record, and shortcuts to
-// put the record into an evaluation state.
+// put the record into an evaluation state. The registered run parameters
+// (the final time bounds the future events) start as a freshly loaded
+// library has them and are put back so.
 #ifndef QOR_TEST_DISCONTINUITY_FIXTURE_H
 #define QOR_TEST_DISCONTINUITY_FIXTURE_H
 
@@ -7,6 +9,7 @@
 
 #include "../support/capture.h"
 #include "runtime/qorutils.h"
+#include "runtime/run_params.h"
 
 namespace qortest {
 
@@ -17,6 +20,7 @@ struct DiscontinuityFixture : ::testing::Test {
   int *newFlag = nullptr;
 
   void SetUp() override {
+    qor::ResetRunParams();
     system = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
     ValidateRuntype(QOR_RUN_DYNAMIC);  // a dynamic run, as the start-up validates it
     capture.clear();
@@ -27,6 +31,7 @@ struct DiscontinuityFixture : ::testing::Test {
   void TearDown() override {
     DeleteGlobalSystem(system);
     SetGlobalSystem(nullptr);
+    qor::ResetRunParams();
   }
   DiscontinuityHandling &Record() { return *system->discontinuities; }
   // What the circuit's residual does before each submodel call.

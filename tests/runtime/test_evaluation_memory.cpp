@@ -17,8 +17,19 @@ void RestoreA() { Log() += "rA "; }
 void SaveB() { Log() += "sB "; }
 void RestoreB() { Log() += "rB "; }
 
+// The keepers are the process's: each test starts and ends with none, and an
+// empty log.
+struct EvaluationMemory : ::testing::Test {
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    qor::ResetEvaluationMemories();
+    Log().clear();
+  }
+};
+
 // Keepers run in registration order; a pair registered twice runs once.
-TEST(EvaluationMemory, KeepersRunOnceEachInRegistrationOrder) {
+TEST_F(EvaluationMemory, KeepersRunOnceEachInRegistrationOrder) {
   qor::AddEvaluationMemory(&SaveA, &RestoreA);
   qor::AddEvaluationMemory(&SaveB, &RestoreB);
   qor::AddEvaluationMemory(&SaveA, &RestoreA);
@@ -33,7 +44,7 @@ TEST(EvaluationMemory, KeepersRunOnceEachInRegistrationOrder) {
 
 // Three perturbed evaluations: saved once, put back before the second and
 // the third and once after the last; nothing more on destruction.
-TEST(EvaluationMemory, JacobianScopeRestoresBeforeEveryLaterEvaluationAndAfter) {
+TEST_F(EvaluationMemory, JacobianScopeRestoresBeforeEveryLaterEvaluationAndAfter) {
   qor::AddEvaluationMemory(&SaveA, &RestoreA);
   {
     qor::JacobianMemoryScope scope;
@@ -49,7 +60,7 @@ TEST(EvaluationMemory, JacobianScopeRestoresBeforeEveryLaterEvaluationAndAfter) 
 
 // A Jacobian left early (no Finish) still puts the memories back; one with
 // no perturbed evaluation has nothing to put back.
-TEST(EvaluationMemory, JacobianScopeRestoresOnDestruction) {
+TEST_F(EvaluationMemory, JacobianScopeRestoresOnDestruction) {
   qor::AddEvaluationMemory(&SaveA, &RestoreA);
   {
     qor::JacobianMemoryScope scope;

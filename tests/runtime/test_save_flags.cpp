@@ -10,10 +10,14 @@ struct SaveFlagsTest : ::testing::Test {
   static constexpr int V = 6;
   qortest::CaptureMessages capture;
   qortest::OutputsModel model{V};
+  // The titles the search keeps are the process's until the end of the run
+  // releases them: each test starts without them and ends its run.
   void SetUp() override {
+    FreeSSFList();
     model.system->resultsOutput = InitQORResOutput(V);
     capture.clear();
   }
+  void TearDown() override { QorCallAtEnd(0); }
   std::vector<int> Flags() {
     const int *f = model.system->resultsOutput->saveFlags;
     return std::vector<int>(f, f + V);

@@ -140,6 +140,14 @@ std::string Printed(double x) {
   return text;
 }
 
+// The registered run parameters are the process's: these tests start from a
+// freshly loaded library's and leave them so.
+struct RunParams : ::testing::Test {
+  void SetUp() override { qor::ResetRunParams(); }
+  void TearDown() override { qor::ResetRunParams(); }
+};
+using CosimRunParams = RunParams;
+
 TEST(UpgradeTout, PullsTheOutputTimeBackByWholeIntervals) {
   recordtinc_(1.0);
   const struct {
@@ -198,7 +206,7 @@ TEST(UpgradeTout, NonPositiveIntervalEndsTheRun) {
   }
 }
 
-TEST(RunParams, MaximumStepOnlyDecreases) {
+TEST_F(RunParams, MaximumStepOnlyDecreases) {
   qortest::CaptureMessages capture;
   const double big = 5.0, small = 0.5, zero = 0.0;
   RegisterRunParams(0, 1e-5, 0, 0, 0, 0, 8, 2, 1.0, 0, 0, 1.0);
@@ -214,7 +222,7 @@ TEST(RunParams, MaximumStepOnlyDecreases) {
   EXPECT_EQ(h, 0.5);
 }
 
-TEST(RunParams, SetIntolChecksItsValues) {
+TEST_F(RunParams, SetIntolChecksItsValues) {
   qortest::CaptureMessages capture;
   RegisterRunParams(0, 1e-5, 0, 0, 0, 0, 8, 2, 1.0, 0, 0, 1.0);
   const double bad = 0.0, good = 1e-3;
@@ -293,7 +301,7 @@ TEST(ErrorMode, NeedsAModelInstance) {
   EXPECT_EQ(capture.err(), "no structure to record error tst. Exiting ! \n");
 }
 
-TEST(RunParams, InitialStepAndIntervalModifier) {
+TEST_F(RunParams, InitialStepAndIntervalModifier) {
   qortest::CaptureMessages capture;
   EnforceQORInitStep(0.001);
   EXPECT_EQ(capture.out(), "Setting time stepping initial value to 0.001...\n");
@@ -377,7 +385,7 @@ TEST(SimFile, LongPathIsCutToTheMessageBuffer) {
   EXPECT_EQ(message[QOR_SIM_MESSAGE_SIZE], '#');
 }
 
-TEST(CosimRunParams, SlaveTakesTheMasterRegisteredParameters) {
+TEST_F(CosimRunParams, SlaveTakesTheMasterRegisteredParameters) {
   RegisterRunParams(2, 1e-4, 1, 1, 0, 1, 8 | 4 | 16, 2, 0.5, 0, 0, 0.25);
   const int master[11] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42};
   int slave[8] = {};
@@ -390,7 +398,7 @@ TEST(CosimRunParams, SlaveTakesTheMasterRegisteredParameters) {
   EXPECT_EQ(out[2], 1e-4);
 }
 
-TEST(CosimRunParams, SlaveSettingsFromTheMasterRecord) {
+TEST_F(CosimRunParams, SlaveSettingsFromTheMasterRecord) {
   const int master[11] = {0, 3, 1, 0, 1, 1, 1, 0, 1, 1, 9};
   const double local[3] = {0.1, 1e-6, 0.02};
   int slave[8] = {};
@@ -403,7 +411,7 @@ TEST(CosimRunParams, SlaveSettingsFromTheMasterRecord) {
   EXPECT_EQ(out[2], 1e-6);
 }
 
-TEST(CosimRunParams, MasterParametersNeedARegisteredTolerance) {
+TEST_F(CosimRunParams, MasterParametersNeedARegisteredTolerance) {
   qortest::CaptureMessages capture;
   const int master[11] = {1};
   int slave[8] = {};
