@@ -377,5 +377,13 @@ void ddaskr_(GlobalSystem *sys, void *res, int *neq, double *t, double *y, doubl
 
 #ifdef __cplusplus
 }
+
+namespace qor::daskr {
+/* The step's restart history (accepted steps since the last restart found by
+ * the end-of-step check, and the consecutive restarts) back to its state at
+ * load: it carries over from one start of the integrator to the next, but a
+ * run starts it afresh. */
+void ResetStepRestartHistory();
+}  // namespace qor::daskr
 #endif
 #endif

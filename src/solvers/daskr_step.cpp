@@ -415,3 +415,5 @@ extern "C" int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime
     }
   }
 }
+
+void qor::daskr::ResetStepRestartHistory() { History() = RestartHistory{}; }

@@ -17,7 +17,7 @@ namespace {
 constexpr char kCreate[] = "GetSparseMatrixPtr";
 constexpr int kMaxDenseUnknowns = 50;
 
-// -1 until the first getusesparse_ decides; never reset.
+// -1 until the first getusesparse_ decides; a run never resets it.
 int use_sparse = -1;
 
 template <class T>
@@ -245,6 +245,8 @@ extern "C" int setusesparse_(int *v) {
   if (*v == 0 || *v == 1) use_sparse = *v;
   return *v;
 }
+
+void qor::ResetSparseStorageChoice() { use_sparse = -1; }
 
 extern "C" int getusesparse_(void) {
   if (use_sparse == -1) {

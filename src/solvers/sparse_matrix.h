@@ -82,6 +82,10 @@ namespace qor {
 /* Releases the process-wide merge and norm scratch lists (they grow again on
  * demand). */
 void ResetSparseScratch();
+/* The iteration matrices' storage back to not chosen: the choice is made once
+ * per process by the first model's size, so only a process that goes on with
+ * another model (a test program) asks for it again. */
+void ResetSparseStorageChoice();
 }  // namespace qor
 #endif
 #endif

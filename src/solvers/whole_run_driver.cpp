@@ -247,6 +247,10 @@ extern "C" int DIntegrate(GlobalSystem *sys, int nstates, double t, double tfina
                           int liw, int lrw, int /*statistics*/, int stabopts, int outputmode,
                           int mindishan, const int *isconstraint) {
   if (!ValidArguments(sys, y, yprime, neq, rtol, atol)) return 0;
+  // The step's restart count carries over between starts of the integrator
+  // within a run; an earlier run's count (20 when it ended on the limit)
+  // would otherwise shape this run's first restarts or let it pass the limit.
+  qor::daskr::ResetStepRestartHistory();
   DaskrWorkingArrays &a = Arrays();
   a.SizeFor(neq);
 

@@ -23,6 +23,12 @@ class WarmStartMemory {
     return seen;
   }
   static void Register() { qor::AddEvaluationMemory(&Save, &Restore); }
+  // Back to the state at load: value 0, nothing seen, nothing saved.
+  static void Reset() {
+    Value() = 0.0;
+    Seen().clear();
+    Saved() = 0.0;
+  }
   static void Use() {
     Seen().push_back(Value());
     Value() += 1.0;
