@@ -156,6 +156,7 @@ TEST_F(SteamLinearisation, ByColumnsEqualsFullResidualsAtTheSteadyStart) {
   std::vector<double> y = Unknowns(), yp = Derivatives();
   CompareAt(s->time, y.data(), yp.data());
   EXPECT_EQ(y, Unknowns());
+  EXPECT_EQ(STDSIMTerminate(), 0);  // the end of the run frees what its start made
 }
 
 TEST_F(SteamLinearisation, ByColumnsEqualsFullResidualsAtTheSetpointStepsRestart) {
@@ -167,6 +168,7 @@ TEST_F(SteamLinearisation, ByColumnsEqualsFullResidualsAtTheSetpointStepsRestart
   Step(0.2);
   ASSERT_TRUE(spotter.done) << "no restart inside the host step";
   EXPECT_NEAR(spotter.t, 0.1285, 5e-4);
+  EXPECT_EQ(STDSIMTerminate(), 0);
 }
 
 // A fixture network whose implicit unknown's row no equation closes: the

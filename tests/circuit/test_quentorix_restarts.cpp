@@ -157,6 +157,7 @@ TEST_P(FreeEvaluationBracket, LockedEvaluationsAroundItAgreeBitForBit) {
                     << after.variables[i];
   EXPECT_EQ(differ, 0) << "variables that differ";
   EXPECT_EQ(before.rows, after.rows);
+  EXPECT_EQ(STDSIMTerminate(), 0);  // the end of the run frees what its start made
 }
 
 INSTANTIATE_TEST_SUITE_P(SetpointStep, FreeEvaluationBracket,

@@ -84,7 +84,7 @@ TEST_F(EcsViscosityRange, NoticeBelowThePolesEdgeOnly) {
 }
 
 // Values computed before the edge existed (same machine, same build), at
-// states where the model held:
+// states where the model held (R134a's vapour, each slot in a run of its own):
 // R134a's own composite viscosity (slot 10), whose correlation carries the
 // pole; R245fa's saturated liquid at 200 K; R236fa (slot 14), R1234yf (11),
 // R32 (21), Halon 1301 (32) and R404A (29, a mixture) at liquid densities.
@@ -94,7 +94,7 @@ TEST(EcsViscosityValues, StatesWhereTheModelHoldsKeepTheirValues) {
     double T, rho, mu;
   } cases[] = {
       {10, 250.0, 1371.0, 0x1.81d8e97bb320ep-12},
-      {10, 300.0, 20.0, 0x1.4756c05d97909p-17},
+      {10, 300.0, 20.0, 0x1.8c32244a980a2p-17},  // 11.8 uPa s, as published for the vapour
       {16, 200.0, 1579.5, 0x1.d241d11514df1p-9},
       {14, 250.0, 1500.0, 0x1.15e7b1cfecc1bp-11},
       {11, 250.0, 1250.0, 0x1.0521007841ddbp-12},
@@ -102,14 +102,15 @@ TEST(EcsViscosityValues, StatesWhereTheModelHoldsKeepTheirValues) {
       {32, 200.0, 1900.0, 0x1.64094bab9ccabp-12},
       {29, 250.0, 1200.0, 0x1.c72c216f6b064p-13},
   };
-  TpfRun tpf;
-  ASSERT_EQ(tpf.Start(), 0);
   for (const auto &c : cases) {
+    // Each slot in a run of its own, as the run's first (and only) fluid.
+    TpfRun tpf;
+    ASSERT_EQ(tpf.Start(), 0);
     int status = 0;
-    const int fluid = TpfRun::Register(c.slot + 1, c.slot + 1, 0, &status);
+    const int fluid = TpfRun::Register(c.slot + 1, 1, 0, &status);
     ASSERT_EQ(status, 0) << tpf.messages.err();
     const double mu = tpfmu1p_(&c.rho, &c.T, &fluid);
-    EXPECT_EQ(mu, c.mu) << "slot " << c.slot;
+    EXPECT_EQ(mu, c.mu) << "slot " << c.slot << " got " << std::hexfloat << mu;
   }
 }
 
