@@ -26,12 +26,18 @@ function(qor_add_model_library name)
   qor_apply_warnings(${name})
 endfunction()
 
-# qor_add_test_program(<name> <sources...>): a GoogleTest program on the core,
-# with the test data folder beside its sources passed as QOR_TEST_DATA_DIR.
+# qor_add_test_program(<name> [FOLDER <dir>] <sources...>): a GoogleTest
+# program on the core, with the data folder of <dir> (by default the folder
+# of the first source) passed as QOR_TEST_DATA_DIR.
 function(qor_add_test_program name)
-  add_executable(${name} ${ARGN})
-  list(GET ARGN 0 first_source)
-  get_filename_component(source_dir ${first_source} DIRECTORY)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  if(arg_FOLDER)
+    set(source_dir ${arg_FOLDER})
+  else()
+    list(GET arg_UNPARSED_ARGUMENTS 0 first_source)
+    get_filename_component(source_dir ${first_source} DIRECTORY)
+  endif()
   target_compile_definitions(${name} PRIVATE
     QOR_TEST_DATA_DIR="${source_dir}/data" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE qorcore GTest::gtest GTest::gtest_main)

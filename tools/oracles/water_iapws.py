@@ -63,7 +63,7 @@ def gas_states():
     J/kg and 9060.47089882 J/(kg K) at 1000 Pa and 293.15 K: p (Pa), T (K),
     rho (kg/m3), h (J/kg), s, cp, cv (J/(kg K)), w (m/s), (dp/dT)_v (Pa/K),
     (dp/drho)_T (Pa m3/kg), (drho/dT)_p (kg/(m3 K)), (dh/dp)_T (m3/kg):
-    tests/th/test_gas_two_phase.cpp."""
+    tests/th/gases/test_gas_two_phase.cpp."""
     ref = IAPWS95(P=1000.0 / 1e6, T=293.15)
     dh = 2538199.57583 - ref.h * 1e3
     ds = 9060.47089882 - ref.s * 1e3
