@@ -13,11 +13,8 @@
 using namespace qor::gas;
 
 extern "C" double ures_(const double *vp, const double * /*p*/, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return -c.a / v;
     case GAS_EOS_REDLICH_KWONG:
@@ -37,12 +34,8 @@ extern "C" double ures_(const double *vp, const double * /*p*/, const double *Tp
 }
 
 extern "C" double hres_(const double *vp, const double *p, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  const double r = rg.r;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return c.b * r * T / (v - c.b) - 2.0 * c.a / v;
     case GAS_EOS_REDLICH_KWONG:
@@ -61,12 +54,8 @@ extern "C" double hres_(const double *vp, const double *p, const double *Tp, int
 // cp_res = cv_res - r - T (dp/dT)_v^2 (dv/dp)_T, cv_res the temperature
 // derivative of u_res at constant v.
 extern "C" double Cpres_(const double *vp, const double *p, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  const double r = rg.r;
-  const int eos = rg.gas->eos;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  const int eos = g->eos;
   if (eos == GAS_EOS_VAN_DER_WAALS)
     return -r / (1.0 - v * r * T * std::pow(1.0 - c.b / v, -2.0) / (2.0 * c.a));
   double cvres;
@@ -137,13 +126,9 @@ extern "C" double asound_(const double *v, const double *p, const double *T, int
 
 // The inverse of (dp/dv)_T of the law.
 extern "C" double dvdp_t_(const double *vp, const double *p, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  const double r = rg.r;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
   const double repulsion = -r * T / ((v - c.b) * (v - c.b));
-  switch (rg.gas->eos) {
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return 1.0 / (2.0 * c.a / (v * v * v) - r * T / ((v - c.b) * (v - c.b)));
     case GAS_EOS_REDLICH_KWONG:
@@ -157,19 +142,15 @@ extern "C" double dvdp_t_(const double *vp, const double *p, const double *Tp, i
       return 1.0 / (repulsion + 2.0 * (v + c.b) * c.a * SoaveAlpha(c, T).alpha / (D * D));
     }
     case GAS_EOS_TWO_PHASE_FLUID:
-      return 1.0 / TwoPhaseGasAtVolume(TwoPhaseAtVolume::DpDv, v, T, *rg.gas);
+      return 1.0 / TwoPhaseGasAtVolume(TwoPhaseAtVolume::DpDv, v, T, *g);
     default:
       return -v / *p;
   }
 }
 
 extern "C" double dpdt_v_(const double *vp, const double *p, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  const double r = rg.r;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_PERFECT:
       return *p / T;
     case GAS_EOS_VAN_DER_WAALS:
@@ -181,26 +162,24 @@ extern "C" double dpdt_v_(const double *vp, const double *p, const double *Tp, i
     case GAS_EOS_PENG_ROBINSON:
       return r / (v - c.b) - c.a * SoaveAlpha(c, T).dalpha / PengRobinsonDenominator(c, v);
     case GAS_EOS_TWO_PHASE_FLUID:
-      return TwoPhaseGasAtVolume(TwoPhaseAtVolume::DpDt, v, T, *rg.gas);
+      return TwoPhaseGasAtVolume(TwoPhaseAtVolume::DpDt, v, T, *g);
     default:
       // Only the hooks of a user-defined gas answer the other codes; without
       // them this derivative and the volume derivatives would call each other
       // without end.
-      if (rg.gas->userdef != 1) NoEquationOfState(*gas, rg.gas->eos);
+      if (g->userdef != 1) NoEquationOfState(*gas, g->eos);
       return -sagdvdt_p_(p, Tp, gas) / sagdvdp_t_(p, Tp, gas);
   }
 }
 
 extern "C" double dvdt_p_(const double *vp, const double *p, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_PERFECT:
       return v / *Tp;
     case GAS_EOS_VAN_DER_WAALS:
       // The inverse of dT/dv of T = (p + a/v^2)(v - b)/r at the given p.
-      return 1.0 / ((1.0 / rg.r) * ((-2.0 * c.a / (v * v * v)) * (v - c.b) + *p + c.a / (v * v)));
+      return 1.0 / ((1.0 / r) * ((-2.0 * c.a / (v * v * v)) * (v - c.b) + *p + c.a / (v * v)));
     default:
       return -dvdp_t_(vp, p, Tp, gas) * dpdt_v_(vp, p, Tp, gas);
   }

@@ -11,16 +11,12 @@
 using namespace qor::gas;
 
 extern "C" double dvda_(const double *vp, const double *pp, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
   const double p = *pp;
-  const double T = *Tp;
-  const double r = rg.r;
   const double vb = v - c.b;
   // r T (v - b) - p (v - b)^2: the repulsion less the pressure, times (v - b)^2.
   const double e = r * T * vb - p * vb * vb;
-  switch (rg.gas->eos) {
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return vb * vb / (2.0 * v * e - r * T * v * v);
     case GAS_EOS_REDLICH_KWONG:
@@ -38,15 +34,11 @@ extern "C" double dvda_(const double *vp, const double *pp, const double *Tp, in
 }
 
 extern "C" double dvdb_(const double *vp, const double *pp, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
   const double p = *pp;
-  const double T = *Tp;
-  const double r = rg.r;
   const double vb = v - c.b;
   const double G = 2.0 * r * T * v / (vb * vb) - p;
-  switch (rg.gas->eos) {
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS: {
       const double w = v * v * v * (p + c.a / (v * v)) * (p + c.a / (v * v));
       return w / (w - 2.0 * c.a * r * T);
@@ -65,14 +57,11 @@ extern "C" double dvdb_(const double *vp, const double *pp, const double *Tp, in
 }
 
 extern "C" double dvdr_(const double *vp, const double *pp, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
   const double p = *pp;
-  const double T = *Tp;
   const double W = v * v - 2.0 * v * c.b - c.b * c.b;
   const double vv = (v * (v + c.b)) * (v * (v + c.b));
-  switch (rg.gas->eos) {
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return T * v * v * v / (p * v * v * v - c.a * (v - 2.0 * c.b));
     case GAS_EOS_REDLICH_KWONG:
@@ -92,11 +81,8 @@ extern "C" double dvdr_(const double *vp, const double *pp, const double *Tp, in
 }
 
 extern "C" double dhresdr_(const double *vp, const double *pp, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
     case GAS_EOS_REDLICH_KWONG:
     case GAS_EOS_PENG_ROBINSON:
@@ -104,7 +90,7 @@ extern "C" double dhresdr_(const double *vp, const double *pp, const double *Tp,
     case GAS_EOS_SOAVE_REDLICH_KWONG: {
       // Written with the given pressure: b T/(v - b) on the law.
       const double Z = rgZfactor_(vp, pp, Tp, gas);
-      return T * (Z - 1.0) + c.a * SoaveAlpha(c, T).alpha / (rg.r * (v + c.b));
+      return T * (Z - 1.0) + c.a * SoaveAlpha(c, T).alpha / (r * (v + c.b));
     }
     default:
       return 0.0;
@@ -112,11 +98,8 @@ extern "C" double dhresdr_(const double *vp, const double *pp, const double *Tp,
 }
 
 extern "C" double dhresda_(const double *vp, const double * /*p*/, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  switch (rg.gas->eos) {
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return -2.0 / v;
     case GAS_EOS_REDLICH_KWONG:
@@ -138,16 +121,12 @@ extern "C" double dhresda_(const double *vp, const double * /*p*/, const double 
 // The partial derivative of the residual enthalpy in b at constant v and T,
 // alpha (which does not depend on b) held.
 extern "C" double dhresdb_(const double *vp, const double * /*p*/, const double *Tp, int *gas) {
-  const RealGasContext rg = StartRealGas(gas);
-  const CubicCoefficients &c = rg.c;
-  const double v = *vp;
-  const double T = *Tp;
-  const double r = rg.r;
+  const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);
   const double vb = v - c.b;
   const double repulsion = r * T * v / (vb * vb);
   // d(Lrk/b)/db with Lrk = ln(b/v + 1).
   const double dLrkOverB = 1.0 / (c.b * (v + c.b)) - RedlichKwongLog(c, v) / (c.b * c.b);
-  switch (rg.gas->eos) {
+  switch (g->eos) {
     case GAS_EOS_VAN_DER_WAALS:
       return repulsion;
     case GAS_EOS_REDLICH_KWONG:

@@ -32,6 +32,22 @@ struct RealGasContext {
 
 RealGasContext StartRealGas(int *gas);
 
+// The start of a function of the state (v, T) on the law: the context, with
+// the volume and temperature read, for one structured binding
+// `const auto [g, r, c, v, T] = StartRealGasAt(vp, Tp, gas);`.
+struct RealGasPoint {
+  GasStruct *gas;
+  double r;
+  CubicCoefficients c;
+  double v;
+  double T;
+};
+
+inline RealGasPoint StartRealGasAt(const double *vp, const double *Tp, int *gas) {
+  const RealGasContext rg = StartRealGas(gas);
+  return {rg.gas, rg.r, rg.c, *vp, *Tp};
+}
+
 // The record of a valid gas index (the index is checked only when it does
 // not name a created gas), from the real-gas record's copy of the array.
 GasStruct &RealGasEntry(int *gas);
