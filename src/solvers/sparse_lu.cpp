@@ -1,7 +1,7 @@
-// LU factorisation, solve and condition estimate of a square column-compressed
-// matrix, step for step in the order of LINPACK DGEFA, DGESL and DGECO, so
-// that both storages give the same pivots, solutions and estimates. Fill-in
-// is created by the column merges; no reordering limits it.
+// Solve and condition estimate with the factors of a square column-compressed
+// matrix, step for step in the order of LINPACK DGESL and DGECO, so that both
+// storages give the same solutions and estimates (the factorisation itself is
+// in sparse_lu_factor.cpp).
 #include "solvers/sparse_lu.h"
 
 #include <cmath>
@@ -19,70 +19,6 @@ using qor::linpack::ScaleToUnitNorm;
 double Diagonal(const SparseMatrix *m, int k) { return m->colValues[k][m->diagPos[k]]; }
 
 }  // namespace
-
-extern "C" void SparseLU(SparseMatrix *m, int *info) {
-  const int n = m->columns;
-  *info = 0;
-  for (int k = 0; k < n - 1; ++k) {
-    const int count = m->colCount[k];
-    if (count == 0) {
-      *info = k + 1;
-      return;
-    }
-    // The diagonal position: row k, or the first row below it.
-    const int p = qor::sparse::LowerBound(m, k, k);
-    if (p == count) {
-      *info = k + 1;
-      return;
-    }
-    m->diagPos[k] = p;
-
-    double *values = m->colValues[k];
-    int best = p;
-    double largest = std::fabs(values[p]);
-    for (int q = p + 1; q < count; ++q) {
-      if (std::fabs(values[q]) > largest) {
-        best = q;
-        largest = std::fabs(values[q]);
-      }
-    }
-    if (largest == 0.0) {
-      *info = k + 1;
-      return;
-    }
-    const int l = m->colRows[k][best];
-    m->pivots[k] = l;
-    if (l != k) {
-      if (m->colRows[k][p] == k) {
-        const double t = values[p];
-        values[p] = values[best];
-        values[best] = t;
-      } else {
-        // No entry in row k: the pivot entry moves to row k, which leaves it
-        // at the diagonal position.
-        SparseSwapRowsInColumn(m, k, k, l);
-      }
-    }
-
-    const double t = -1.0 / values[p];
-    const int below = count - p - 1;
-    dscal(&below, &t, values + p + 1, &kOne);
-
-    for (int j = k + 1; j < n; ++j) {
-      const double multiplier = l != k ? SparseSwapRowsInColumn(m, j, k, l) : GetMatValue(m, k, j);
-      if (multiplier != 0.0) {
-        AddSparseColumns(m->colValues[k], m->colRows[k], m->colCount[k], m, j, multiplier, k + 1);
-      }
-    }
-  }
-  if (n < 1) return;
-  if (GetMatValue(m, n - 1, n - 1) == 0.0) {
-    *info = n;
-    return;
-  }
-  m->pivots[n - 1] = n - 1;
-  m->diagPos[n - 1] = m->colCount[n - 1] - 1;
-}
 
 extern "C" void SparseSolve(SparseMatrix *m, double *b) {
   const int n = m->columns;

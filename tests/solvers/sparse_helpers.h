@@ -51,7 +51,7 @@ inline void SetColumn(SparseMatrix *m, int c, const Column &entries) {
     SetMatValue(m, e.row, c, e.value == 0.0 ? 1.0 : e.value);
     if (e.value == 0.0) {
       for (int p = 0; p < m->colCount[c]; ++p) {
-        if (m->colRows[c][p] == e.row) m->colValues[c][p] = 0.0;
+        if (m->colRows[c][p] == e.row) m->colValues[c][p] = e.value;  // keeps a -0
       }
     }
   }
