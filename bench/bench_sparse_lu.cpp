@@ -64,10 +64,62 @@ void BM_DenseLUAndSolve(benchmark::State &state) {
   }
 }
 
+// The factorisation alone, as the integrator repeats it within a run: the
+// matrix keeps its columns from the earlier Jacobians (the pattern rarely
+// changes), its values are put back and it is factorised again; against the
+// dense copy and dgefa of the same matrix.
+void BM_SparseRefactoriseKeptColumns(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> a = IterationLikeMatrix(n, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  SparseMatrix *m = GetSparseMatrixPtr(n, n, 1);
+  for (int c = 0; c < n; ++c) IncludeExpandedColumnToSparseMatrix(m, &a[c * n], c);
+  // The input columns, put back before every factorisation.
+  std::vector<std::vector<double>> values(n);
+  std::vector<std::vector<int>> rows(n);
+  for (int c = 0; c < n; ++c) {
+    values[c].assign(m->colValues[c], m->colValues[c] + m->colCount[c]);
+    rows[c].assign(m->colRows[c], m->colRows[c] + m->colCount[c]);
+  }
+  int info = 0;
+  SparseLU(m, &info);
+  long entries = 0, factorEntries = 0;
+  for (int c = 0; c < n; ++c) entries += static_cast<long>(values[c].size());
+  for (int c = 0; c < n; ++c) factorEntries += m->colCount[c];
+  for (auto _ : state) {
+    for (int c = 0; c < n; ++c) {
+      std::copy(values[c].begin(), values[c].end(), m->colValues[c]);
+      std::copy(rows[c].begin(), rows[c].end(), m->colRows[c]);
+      m->colCount[c] = static_cast<int>(values[c].size());
+    }
+    SparseLU(m, &info);
+    benchmark::DoNotOptimize(m->colValues);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["factor_entries"] = static_cast<double>(factorEntries);
+  FreeSparseMatrix(m);
+}
+
+void BM_DenseFactorise(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> a = IterationLikeMatrix(n, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  std::vector<double> work(a.size());
+  std::vector<int> ipvt(n);
+  for (auto _ : state) {
+    std::copy(a.begin(), a.end(), work.begin());
+    int info = 0;
+    dgefa(work.data(), &n, ipvt.data(), &info);
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+
 // Arguments: order, off-diagonal entries per column, bandwidth (0: scattered).
 #define QOR_LU_SHAPES \
   ->Args({50, 3, 0})->Args({169, 4, 0})->Args({169, 4, 8})->Args({400, 4, 0})->Args({400, 4, 8})
 BENCHMARK(BM_SparseLUAndSolve) QOR_LU_SHAPES;
 BENCHMARK(BM_DenseLUAndSolve) QOR_LU_SHAPES;
+// The steam network's order: 169 unknowns.
+#define QOR_NETWORK_SHAPES ->Args({169, 4, 0})->Args({169, 4, 8})->Args({169, 8, 20})
+BENCHMARK(BM_SparseRefactoriseKeptColumns) QOR_NETWORK_SHAPES;
+BENCHMARK(BM_DenseFactorise) QOR_NETWORK_SHAPES;
 
 }  // namespace
