@@ -1,8 +1,8 @@
 // Step and order control of the BDF integrator pinned on small problems: the
 // initial step of the entry's rule, the start-up phase, the order and step
 // sequence with the step, residual and matrix counts of a reference problem,
-// and the global error against the closed form within a small multiple of the
-// tolerance.
+// the global error against the closed form within a small multiple of the
+// tolerance, the corrector's rate bound and the order raise at order 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -304,5 +304,118 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReferenceCase> &info) {
       return std::string(info.param.name);
     });
+
+// ---------------------------------------------------------------------------
+// The corrector's rate bound: a modified Newton iteration whose corrections
+// shrink by more than 0.9 per iteration is abandoned at once, as a corrector
+// failure that retries the step at a tenth of its size.
+//
+// 0 = g(y) + S t with g(y) = y for y >= 0 and g(y) = b y below, S = 1e-5, from
+// y = 0 (y' = 0 given, so h0 = 0.001 tout = 1e-3; the unknown is algebraic, so
+// only the corrector decides). The matrix is formed at the prediction y = 0
+// with an increment above it: slope 1. The root -S t / b lies below, where
+// the slope is b, so after the first correction -S h every correction is
+// (1 - b) times the one before, exactly: the rate is 1 - b. At h0 the first
+// correction is S h0 = 1e-8 = 0.01 of the weight 1e-6: too large for the first
+// test (100 x 0.01 > 0.33), so a second one follows.
+// - b = 0.15, rate 0.85: kept; s = 0.85 / 0.15, and s x 0.0085 <= 0.33 accepts
+//   the step at h0 with y = -(1 + 0.85) S h0. Two residuals, one matrix.
+// - b = 0.05, rate 0.95: abandoned after the second correction. The retry at
+//   h0 / 10 forms a new matrix (cj ten times larger); its first correction
+//   S h0 / 10 = 0.001 of the weight passes the first test, y = -S h0 / 10.
+//   Three residuals, two matrices, one corrector failure.
+struct RateCase {
+  const char *name;
+  QorResidualFn residual;
+  double h;      // the first accepted step
+  double y;      // its value
+  int residuals, matrices, correctorFailures;
+};
+
+template <int kSlopePerMille>
+void KinkResidual(GlobalSystem *, double t, double *y, double *, double *delta, int *) {
+  const double b = kSlopePerMille / 1000.0;
+  delta[0] = (y[0] >= 0.0 ? y[0] : b * y[0]) + 1e-5 * t;
+}
+
+void PrintTo(const RateCase &c, std::ostream *os) { *os << c.name; }
+
+class CorrectorRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(CorrectorRateTest, AbandonedAboveNineTenths) {
+  const RateCase c = GetParam();
+  BdfRun run({1, c.residual, {0.0}, {0.0}, {1}}, kDense);
+  run.SetTolerances(1e-6, 1e-6);
+  run.info[2] = 1;
+  // A failed attempt returns at the old time; the next call retries.
+  for (int call = 0; call < 5 && run.iwork[10] == 0; ++call) {
+    ASSERT_EQ(run.Next(1.0), 1);
+  }
+  ASSERT_EQ(run.iwork[10], 1);
+  EXPECT_NEAR(run.rwork[6], c.h, 1e-15 * c.h);
+  EXPECT_NEAR(run.t, c.h, 1e-15 * c.h);
+  EXPECT_NEAR(run.y[0], c.y, 1e-9 * std::fabs(c.y));
+  EXPECT_EQ(run.iwork[11], c.residuals) << "residual evaluations";
+  EXPECT_EQ(run.iwork[12], c.matrices) << "matrices";
+  EXPECT_EQ(run.iwork[14], c.correctorFailures) << "corrector failures";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrectorRateTest,
+    ::testing::Values(RateCase{"rate_0_85_kept", &KinkResidual<150>, 1e-3, -1.85e-8, 2, 1, 0},
+                      RateCase{"rate_0_95_abandoned", &KinkResidual<50>, 1e-4, -1e-9, 3, 2, 1}),
+    [](const ::testing::TestParamInfo<RateCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The order raise at order 1. On y' = -y at order 1 with a constant step h the
+// corrector is backward Euler, y_(n+1) = r y_n with r = 1 / (1 + h), and the
+// prediction extrapolates the last difference, so the correction is
+// e_(n+1) = (r - 1)^2 y_(n-1). The order-1 estimate is 2 sigma_2 |e_(n+1)| with
+// sigma_2 = 1/2, the order-2 one |e_(n+1) - e_n| = |r - 1|^3 |y_(n-2)|: their
+// ratio is |1 - 1/r| = h. Once three steps at the same size and order have
+// filled the history, the order rises when that ratio is below 1/2.
+//
+// rtol = 0 and atol = 1 pass every step by far, so each asks to double and
+// the maximum step sets the size; the maximum order is 2. From h0 = 0.001 x
+// 100 = 0.1 the start-up doubles h and raises the order; h is held at 0.8 from
+// the fourth step. There BDF2's roots are complex (|r| = 0.47), its error
+// estimates oscillate, and at step 10 the order-1 estimate falls below half
+// the order-2 one: order 1 from there (the run's figures, worked out once).
+// At h = 0.8 the ratio is 0.8 (0.78 to 0.80: the kept order-2 matrix leaves
+// the corrections a little short of backward Euler): order 1 stays. With the
+// maximum step cut to 0.25 (cj = 4 against the kept matrix's 1.875: a fresh
+// matrix, exact backward Euler) the ratio is 0.25: after the three steps that
+// fill the history the order rises to 2.
+TEST(BdfOrderRaise, FromOrderOneWhenTheStepTimesTheRateIsBelowOneHalf) {
+  BdfRun run(problems::Decay::Make(1.0), kDense);
+  run.rtol.assign(1, 0.0);
+  run.atol.assign(1, 1.0);
+  run.info[8] = 1;
+  run.iwork[2] = 2;
+  run.SetMaxStep(0.8);
+  run.info[2] = 1;
+  auto step = [&run]() {
+    int64_t before[2] = {run.bdf[0], run.bdf[1]};
+    EXPECT_EQ(run.Next(100.0), 1);
+    return run.bdf[0] == before[0] + 1 ? 1 : (run.bdf[1] == before[1] + 1 ? 2 : 0);
+  };
+  const int startOrders[] = {1, 2, 2, 2, 2, 2, 2, 2, 2};
+  const double startSteps[] = {0.1, 0.2, 0.4, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8};
+  for (size_t i = 0; i < std::size(startOrders); ++i) {
+    EXPECT_EQ(step(), startOrders[i]) << "step " << i + 1;
+    EXPECT_NEAR(run.rwork[6], startSteps[i], 1e-15) << "step " << i + 1;
+  }
+  for (int i = 10; i <= 30; ++i) {
+    EXPECT_EQ(step(), 1) << "h = 0.8, step " << i;
+    EXPECT_EQ(run.rwork[6], 0.8) << "step " << i;
+  }
+  run.SetMaxStep(0.25);
+  for (int i = 31; i <= 33; ++i) {
+    EXPECT_EQ(step(), 1) << "h = 0.25, step " << i;
+    EXPECT_EQ(run.rwork[6], 0.25) << "step " << i;
+  }
+  EXPECT_EQ(step(), 2) << "h = 0.25, step 34";
+  EXPECT_EQ(run.iwork[13] + run.iwork[14], 0) << "no step fails";
+}
 
 }  // namespace
