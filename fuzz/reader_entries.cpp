@@ -27,6 +27,13 @@ constexpr std::array kReaders = {
     Reader{"global_parameters", &FeedGlobalParameters},
     Reader{"units_file", &FeedUnitsFile},
     Reader{"cosim_messages", &FeedCosimMessages},
+    Reader{"network_facts", &FeedNetworkFacts},
+    Reader{"steady_results", &FeedSteadyResults},
+    Reader{"state_titles", &FeedStateTitles},
+    Reader{"save_flags", &FeedSaveFlags},
+    Reader{"old_results", &FeedOldResults},
+    Reader{"la_request", &FeedLaRequest},
+    Reader{"hidden_envelopes", &FeedHiddenEnvelopes},
 };
 
 }  // namespace

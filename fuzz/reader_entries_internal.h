@@ -25,6 +25,13 @@ void FeedParamSource(const std::uint8_t *data, std::size_t size);
 void FeedGlobalParameters(const std::uint8_t *data, std::size_t size);
 void FeedUnitsFile(const std::uint8_t *data, std::size_t size);
 void FeedCosimMessages(const std::uint8_t *data, std::size_t size);
+void FeedNetworkFacts(const std::uint8_t *data, std::size_t size);
+void FeedSteadyResults(const std::uint8_t *data, std::size_t size);
+void FeedStateTitles(const std::uint8_t *data, std::size_t size);
+void FeedSaveFlags(const std::uint8_t *data, std::size_t size);
+void FeedOldResults(const std::uint8_t *data, std::size_t size);
+void FeedLaRequest(const std::uint8_t *data, std::size_t size);
+void FeedHiddenEnvelopes(const std::uint8_t *data, std::size_t size);
 
 }  // namespace qorfuzz
 
