@@ -164,22 +164,26 @@ extern "C" void IncludeExpandedColumnToSparseMatrix(SparseMatrix *m, const doubl
     std::memcpy(&DenseAt(m, 0, column), dense, sizeof(double) * rows);
     return;
   }
-  // Count first, so the column can take the values directly: a NaN counts
-  // as non-zero.
+  // One pass without branches gathers every row into the scratch lists and
+  // advances only past the non-zeros (a NaN counts as non-zero); the column
+  // then takes the gathered entries.
+  SparseScratch &scratch = Scratch();
+  scratch.ReserveMerge(static_cast<size_t>(rows), "IncludeExpandedColumnToSparseMatrix");
+  double *gatheredValues = scratch.values();
+  int *gatheredRows = scratch.rows();
   int count = 0;
-  for (int r = 0; r < rows; ++r) count += dense[r] != 0.0;
+  for (int r = 0; r < rows; ++r) {
+    const double v = dense[r];
+    gatheredValues[count] = v;
+    gatheredRows[count] = r;
+    count += v != 0.0 ? 1 : 0;
+  }
   if (count > m->colCapacity[column]) {
     GrowColumn(m, column, 2 * count, "IncludeExpandedColumnToSparseMatrix");
   }
-  double *values = m->colValues[column];
-  int *rowIndices = m->colRows[column];
-  int p = 0;
-  for (int r = 0; r < rows; ++r) {
-    if (dense[r] != 0.0) {
-      values[p] = dense[r];
-      rowIndices[p] = r;
-      ++p;
-    }
+  if (count > 0) {  // a column never used has no arrays yet
+    std::memcpy(m->colValues[column], gatheredValues, sizeof(double) * count);
+    std::memcpy(m->colRows[column], gatheredRows, sizeof(int) * count);
   }
   m->colCount[column] = count;
 }

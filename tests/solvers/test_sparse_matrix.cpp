@@ -274,11 +274,17 @@ TEST(ColumnMerges, IncludeExpandedColumnStoresTheNonZerosAndDoublesTheRoom) {
   EXPECT_TRUE(std::isnan(m->colValues[0][0]));
   EXPECT_EQ(m->colCapacity[0], 4);  // fits: no growth
 
-  const std::vector<double> zeros = {0, 0, 0, 0};
+  const std::vector<double> zeros = {0, -0.0, 0, 0};  // a negative zero is a zero
   IncludeExpandedColumnToSparseMatrix(m.get(), zeros.data(), 0);
   EXPECT_EQ(m->colCount[0], 0);
   EXPECT_EQ(m->colCapacity[0], 4);
   EXPECT_NE(m->colValues[0], nullptr);  // arrays retained
+
+  // A column that never held an entry takes zeros without getting arrays.
+  MatrixPtr fresh(GetSparseMatrixPtr(1, 4, 1));
+  IncludeExpandedColumnToSparseMatrix(fresh.get(), zeros.data(), 0);
+  EXPECT_EQ(fresh->colCount[0], 0);
+  EXPECT_EQ(fresh->colValues[0], nullptr);
 }
 
 // ------------------------------------------------- product, norm and aids
