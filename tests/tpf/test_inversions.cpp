@@ -93,6 +93,34 @@ TEST_F(WaterInversions, PressureEnthalpyAndPressureEntropyTables) {
   }
 }
 
+// A later free evaluation starts from the memory, however far the state
+// asked for has moved. Cold compressed water at 25 MPa and 275 K heated in one
+// jump to 1000 K at the same pressure: v grows 17-fold, so the enthalpy
+// iteration, whose steps at most double v, needs more than four passes to get
+// there and the Newton passes after them; both iterations come back to the
+// state asked for, whose p and v the equation itself gives.
+TEST_F(WaterInversions, FromTheLiquidsMemoryToSupercriticalSteam) {
+  const double p = 2.5e7, Tcold = 275.0, Thot = 1000.0;
+  int phase = 0, warning = 0;
+  const double vcold = tpf_pt_to_v_(&p, &Tcold, &phase, &warning, &fluid);
+  const double vhot = tpf_pt_to_v_(&p, &Thot, &phase, &warning, &fluid);
+  ASSERT_NEAR(tpf_p_(&vhot, &Thot, &fluid), p, 1e-12 * p);
+  ASSERT_GT(vhot, 16.0 * vcold);
+  const double h[2] = {tpf_h_(&vcold, &Tcold, &fluid), tpf_h_(&vhot, &Thot, &fluid)};
+  const double s[2] = {tpf_s_(&vcold, &Tcold, &fluid), tpf_s_(&vhot, &Thot, &fluid)};
+  double byH[4] = {0, 0, 0, 0}, byS[4] = {0, 0, 0, 0};
+  tpf.run.firstCall();
+  Solve(tpf_ph_to_tv_, p, h[0], byH);
+  Solve(tpf_ps_to_tv_, p, s[0], byS);
+  ASSERT_NEAR(byH[1], Tcold, 1e-12 * Tcold);
+  ASSERT_NEAR(byS[1], Tcold, 1e-12 * Tcold);
+  tpf.run.free();
+  for (const Answer &a : {Solve(tpf_ph_to_tv_, p, h[1], byH), Solve(tpf_ps_to_tv_, p, s[1], byS)}) {
+    EXPECT_NEAR(a.T, Thot, 1e-12 * Thot);
+    EXPECT_NEAR(a.v, vhot, 1e-12 * vhot);
+  }
+}
+
 // Inside the dome: the saturation temperature and the volume linear in h
 // between the saturated phases, in the first evaluation and later ones.
 TEST_F(WaterInversions, TwoPhaseStatesAreAnsweredWithoutIteration) {
