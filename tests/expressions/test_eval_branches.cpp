@@ -69,6 +69,7 @@ const ValueCase kValues[] = {
     {"x^y", 2, 0.5, std::sqrt(2.0), "pow"},
     {"1/x", 0, 0, 1e30, "positive over zero"},
     {"-1/x", 0, 0, -1e30, "negative over zero"},
+    {"x/y", 0, 0, -1e30, "zero over zero is not positive"},
     {"0*x/x", 0, 0, 0, "0*x folds to 0 first"},
     {"asin(x)", 2, 0, kPi / 2, "clamped to asin(1)"},
     {"acos(x)", -2, 0, kPi, "clamped to acos(-1)"},
@@ -200,6 +201,7 @@ TEST_F(Evaluate, FirstEvaluationInsideAHeldEvaluationChoosesWithoutCrossing) {
       {"x>1", 2, 1},          {"max(x,1)", 0, 1},  {"floor(x)", 3.7, 3},
       {"mod(x,3)", -1, 2},    {"mod(x,3)", 7, 1},  {"lsqrta(x,1)", -4, -2},
       {"x==1", 1, 1},         {"abs(x)", -2, 2},   {"sign(1,x)", -1, -1},
+      {"lsqrta(x,1)", 1, 1},  // at the scale itself: the root's side
   };
   for (const Case &c : cases) {
     const int id = Create(c.text);
@@ -238,6 +240,21 @@ TEST_F(Evaluate, DomainMessagesInAFreeEvaluation) {
     EXPECT_EQ(capture.err(), std::string(c.message) + "Expression variables values :\nx = " +
                                  std::to_string(c.x) + "\ny = 0.000000\n")
         << c.text;
+  }
+}
+
+// The ends of the domains belong to them: sqrt(0) and acosh(1) are values,
+// not substitutes, and a free evaluation there reports nothing.
+TEST_F(Evaluate, DomainEdgesAreValues) {
+  for (const char *text : {"sqrt(x)", "acosh(x+1)"}) {
+    const int id = Create(text);
+    capture.clear();
+    int n = id;
+    double vars[] = {0.0, 0.0};
+    double value = -1.0;
+    EXPECT_EQ(expeval_(&n, vars, &value), 1) << text;
+    EXPECT_EQ(value, 0.0) << text;
+    EXPECT_EQ(capture.err(), "") << text;
   }
 }
 
