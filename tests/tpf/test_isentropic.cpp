@@ -112,6 +112,26 @@ TEST_F(Isentropic, SupercriticalOutletsLieOnTheIsentrope) {
   }
 }
 
+// A later free evaluation starts from the outlet state remembered, however
+// far the new outlet lies: after liquid pumped to 250 bar (an outlet near
+// 300 K and 1000 kg/m3), vapour at 10 bar and 500 K compressed to 300 bar.
+// The outlet lies on the isentrope at 300 bar (p and s of the equation).
+TEST_F(Isentropic, AFarOutletFromTheMemory) {
+  int phase = -1, warning = 0;
+  const double pl = 1e5, Tl = 300.0, pv = 1e6, Tv = 500.0, p2 = 3e7;
+  const double rhoLiquid = 1.0 / tpf_pt_to_v_(&pl, &Tl, &phase, &warning, &fluid);
+  const double rhoVapour = 1.0 / tpf_pt_to_v_(&pv, &Tv, &phase, &warning, &fluid);
+  tpf.run.firstCall();
+  Rise(pl, rhoLiquid, 2.5e7, 1000.0);
+  ASSERT_GT(Memory()[1], 900.0);
+  tpf.run.free();
+  const double rise = Rise(pv, rhoVapour, p2, 300.0);
+  const double T2 = Memory()[0], rho2 = Memory()[1];
+  EXPECT_NEAR(P(rho2, T2), p2, 1e-8 * p2);
+  EXPECT_NEAR(S(rho2, T2), S(rhoVapour, Tv), 1e-6);
+  EXPECT_NEAR(rise, H(rho2, T2) - H(rhoVapour, Tv), 1e-6 * std::fabs(rise));
+}
+
 // Liquid water: dh = v dp along the isentrope, so the pump's rise is close
 // to v (p2 - p1) = 1.0035e-3 m3/kg x 249 bar (IAPWS-95 v at 300 K).
 TEST_F(Isentropic, PumpWorkIsAboutVdp) {
