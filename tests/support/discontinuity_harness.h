@@ -49,6 +49,9 @@ class DiscontinuityHarness {
   }
   ~DiscontinuityHarness() {
     endRun();
+    // A test that went on after ending the run made objects for the next run:
+    // that run's end releases them, so the next test starts from empty stores.
+    (void)qor::GuardStatus("QorCallAtEnd", [] { return QorCallAtEnd(0); });
     unloadModel();
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
