@@ -235,19 +235,26 @@ TEST_F(HelmholtzSatInitTest, EachFailedCurveIsReportedInOrder) {
 
 // A rank whose table this build does not hold cannot get its splines: the
 // curves are reported, then the fatal lines, and the run ends with status 1.
+// Every built-in rank has its table, so rank 1's is hidden for the test.
 TEST_F(HelmholtzSatInitTest, RankWithoutSplinesEndsTheRun) {
   int r134a = -1;
   for (int s = 0; s < TPF_FIRST_USER_SLOT; ++s)
     if (tpf.Pair(0, s).code == tpf::code::kEosHelmholtz && tpf.Pair(0, s).rank == 1) r134a = s;
   ASSERT_GE(r134a, 0);
+  struct Hidden {
+    Hidden() { tpf::sat::HideHelmholtzTableForTesting(1, true); }
+    ~Hidden() { tpf::sat::HideHelmholtzTableForTesting(1, false); }
+  } hidden;
   int rows = -1;
   const HelmholtzSatData *table = nullptr;
   const int one = 1;
   helmholtz_sat_data_(&one, &rows, &table);
-  if (rows > 0 && table != nullptr) GTEST_SKIP() << "this build holds rank 1's table";
+  EXPECT_EQ(rows, 0);
   tpf.messages.clear();
   EXPECT_EQ(InitStatus(1, r134a), 1);
   const std::string &err = tpf.messages.err();
+  EXPECT_EQ(err.find("\nNo compiled saturation table for Helmholtz rank 1 in this library build.\n"),
+            0u);
   EXPECT_NE(err.find("\nUnable to create P(T) liquid saturation curve."), std::string::npos);
   EXPECT_NE(err.find("\nUnable to create rho(P) vapor saturation curve."), std::string::npos);
   const std::string tail = "\nFatal error in helmholtz_init\nTerminating program.\n";

@@ -26,9 +26,6 @@ tpf::ModuleSlot TPFPRIdx{"TPF_pr"};
 // the record so that the record keeps its published layout.
 bool splinesBuilt[TPF_PR_RANKS] = {};
 
-// Flags by rank, 0 at load; a rank's initialisation sets its flag.
-int val_error[TPF_PR_RANKS] = {};
-
 void ClearHandles(TPF_pr &record) {
   for (auto &kind : record.spline)
     for (int &handle : kind) handle = 0;
@@ -68,6 +65,8 @@ struct State {
 };
 
 }  // namespace
+
+int val_error[TPF_PR_RANKS] = {};
 
 const TpfPropertyTable &TableFor(int slot) {
   const TpfPropertyTable *table = tpf_get_first_props_();

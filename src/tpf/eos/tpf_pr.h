@@ -72,6 +72,10 @@ TPF_pr &Record();
 bool SplinesBuilt(int rank);
 void MarkSplinesBuilt(int rank);
 
+/* The validity flags by rank, 0 at load and 1 once the rank is initialised;
+ * process-wide, they keep their values from one run to the next. */
+extern int val_error[TPF_PR_RANKS];
+
 /* The validity flag of a rank (0 to 11), set when the rank is initialised. */
 void SetValidityFlag(int rank);
 

@@ -12,13 +12,18 @@ namespace {
 
 using namespace tpf::sat;
 
+// Helmholtz ranks whose table a test has hidden.
+bool hiddenHelmholtz[kHelmholtzTableRanks] = {};
+
 // The home of rank, or nullptr (with a line on the error stream) when the rank
-// is in range but its rows are missing; nullptr silently when out of range.
+// is in range but its rows are missing (or hidden); nullptr silently when out
+// of range.
 template <class Home, int N>
-const Home *HomeWithRows(const Home (&homes)[N], int rank, const char *engine) {
+const Home *HomeWithRows(const Home (&homes)[N], int rank, const char *engine,
+                         const bool *hidden = nullptr) {
   if (rank < 0 || rank >= N) return nullptr;
   const Home &home = homes[rank];
-  if (home.rows == nullptr) {
+  if (home.rows == nullptr || (hidden != nullptr && hidden[rank])) {
     qorfprintf(stderr, "\nNo compiled saturation table for %s rank %d in this library build.\n",
                engine, rank);
     return nullptr;
@@ -28,8 +33,16 @@ const Home *HomeWithRows(const Home (&homes)[N], int rank, const char *engine) {
 
 }  // namespace
 
+namespace tpf::sat {
+
+void HideHelmholtzTableForTesting(int rank, bool hidden) {
+  if (rank >= 0 && rank < kHelmholtzTableRanks) hiddenHelmholtz[rank] = hidden;
+}
+
+}  // namespace tpf::sat
+
 extern "C" void helmholtz_sat_data_(const int *rank, int *rows, const HelmholtzSatData **table) {
-  const HelmholtzHome *home = HomeWithRows(kHelmholtzHomes, *rank, "Helmholtz");
+  const HelmholtzHome *home = HomeWithRows(kHelmholtzHomes, *rank, "Helmholtz", hiddenHelmholtz);
   *rows = home != nullptr ? home->grid.rows : 0;
   if (home != nullptr) *table = home->rows;
 }

@@ -98,6 +98,10 @@ extern const HelmholtzHome kHelmholtzHomes[kHelmholtzTableRanks];
 extern const MbwrHome kMbwrHomes[kMbwrTableRanks];
 extern const PengRobinsonHome kPengRobinsonHomes[kPengRobinsonTableRanks];
 
+/* Test hook: the hand-out of Helmholtz rank `rank` gives no rows while
+ * hidden, as for a rank whose table has not been generated. */
+void HideHelmholtzTableForTesting(int rank, bool hidden);
+
 /* Generated tables; the MBWR temperature arrays are made from their homes'
  * grids (tpf_mbwr_data.cpp). */
 inline constexpr int kWaterRows = 748;

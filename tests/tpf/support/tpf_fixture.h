@@ -14,9 +14,10 @@
 //   tpf.EndRun();                         // the end-of-run registry runs
 //
 // On destruction the run ends and the model unloads, which frees the records,
-// and the MBWR engine's process-wide rank tables are put back as they were at
-// construction (they outlive runs by design, so a test must not leave a rank
-// initialised or a user row loaded for the next).
+// and the MBWR engine's process-wide rank tables and the Helmholtz and
+// Peng-Robinson validity flags are put back as they were at construction (they
+// outlive runs by design, so a test must not leave a rank initialised or a
+// user row loaded for the next).
 //
 // Header-only, like the shared harness.
 #ifndef QOR_TEST_TPF_FIXTURE_H
@@ -24,13 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "../../support/capture.h"
 #include "../../support/discontinuity_harness.h"
 #include "runtime/qorutils.h"
+#include "tpf/eos/helmholtz_engine.h"
 #include "tpf/eos/mbwr_module.h"
+#include "tpf/eos/tpf_pr.h"
 #include "tpf/property_table.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
@@ -74,9 +79,31 @@ class MbwrTablesRestored {
   std::array<int, tpf::mbwr::kRanks> valError_;
 };
 
+// The Helmholtz and Peng-Robinson engines' validity flags by rank (set once a
+// rank is initialised and kept for the process), put back as they were when
+// it goes out of scope.
+class ValidityFlagsRestored {
+ public:
+  ValidityFlagsRestored() {
+    std::ranges::copy(tpf::gHelmholtzValError, helmholtz_.begin());
+    std::ranges::copy(tpf::pr::val_error, pengRobinson_.begin());
+  }
+  ~ValidityFlagsRestored() {
+    std::ranges::copy(helmholtz_, std::begin(tpf::gHelmholtzValError));
+    std::ranges::copy(pengRobinson_, std::begin(tpf::pr::val_error));
+  }
+  ValidityFlagsRestored(const ValidityFlagsRestored &) = delete;
+  ValidityFlagsRestored &operator=(const ValidityFlagsRestored &) = delete;
+
+ private:
+  std::array<int, TPF_HELMZ_RANKS> helmholtz_{};
+  std::array<int, TPF_PR_RANKS> pengRobinson_{};
+};
+
 class TpfRun {
-  // First member: restored last, after the run has ended.
+  // First members: restored last, after the run has ended.
   MbwrTablesRestored mbwrTables_;
+  ValidityFlagsRestored validityFlags_;
 
  public:
   CaptureMessages messages;
