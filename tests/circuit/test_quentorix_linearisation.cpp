@@ -146,7 +146,10 @@ const QorCircuitDescriptor *SpottingNetwork() {
 
 class SteamLinearisation : public qortest::SteamNetwork {
  protected:
-  const QorCircuitDescriptor *Circuit() const override { return SpottingNetwork(); }
+  const QorCircuitDescriptor *Circuit() const override {
+    counted = quentorix_circuit();  // another fixture may have counted its own network
+    return SpottingNetwork();
+  }
 };
 
 TEST_F(SteamLinearisation, ByColumnsEqualsFullResidualsAtTheSteadyStart) {

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,7 +25,11 @@
 #include "qornetfix_circuit.h"
 #include "qornetfix_tables.h"
 #include "quentorix_.h"
+#include "runtime/parameters.h"
 #include "runtime/qorutils.h"
+#include "runtime/run_flags.h"
+#include "solvers/dassl_support.h"
+#include "solvers/lsoda_state.h"
 
 namespace qortest {
 
@@ -53,6 +59,36 @@ inline std::filesystem::path CopyInputsToScratch(const std::filesystem::path &in
   return dir;
 }
 
+// The parameter table of a generated network as a test found it: each
+// entry's source and the integer and real values. A value the host sets keeps
+// its value for the rest of the process by design (the loading of the
+// parameter file skips it), so a test that sets one puts the table back for
+// the next test; marked entries read the file again at the next start.
+class ParameterTableRestored {
+ public:
+  explicit ParameterTableRestored(ModelData *data) : data_(data) {
+    if (data_ == nullptr) return;
+    for (int i = 0; i < data_->numEntries; ++i) sources_.push_back(data_->entries[i].source);
+    integers_.assign(data_->integers, data_->integers + data_->numIntegers);
+    reals_.assign(data_->reals, data_->reals + data_->numReals);
+    extraReals_.assign(data_->extraReals, data_->extraReals + data_->numExtraReals);
+  }
+  ~ParameterTableRestored() {
+    if (data_ == nullptr) return;
+    for (int i = 0; i < data_->numEntries; ++i) data_->entries[i].source = sources_[i];
+    std::copy(integers_.begin(), integers_.end(), data_->integers);
+    std::copy(reals_.begin(), reals_.end(), data_->reals);
+    std::copy(extraReals_.begin(), extraReals_.end(), data_->extraReals);
+  }
+  ParameterTableRestored(const ParameterTableRestored &) = delete;
+  ParameterTableRestored &operator=(const ParameterTableRestored &) = delete;
+
+ private:
+  ModelData *data_;
+  std::vector<int> sources_, integers_;
+  std::vector<double> reals_, extraReals_;
+};
+
 class FixtureNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,8 +97,19 @@ class FixtureNetwork : public ::testing::Test {
     ASSERT_FALSE(dir.empty());
     circuit = (dir / name).string();
     descriptor = Circuit();
+    savedTable.emplace(descriptor->modelData);
+    ResetProcessChoices();
     QorRegisterCircuit(descriptor);
     setfinaltime_(1.0);
+  }
+  // Choices the library makes once per process by design, for the one model
+  // a host loads: the optimised Jacobian switched off stays off, and the
+  // integrators choose full or per-column evaluations from the first model's
+  // size. Each test (and each network) starts as in a process of its own.
+  static void ResetProcessChoices() {
+    qor::ResetProcessRunFlags();
+    qor::ResetDasslSupport();
+    qor::lsoda::ResetLsoda();
   }
   // The network under test and the folder of its input files; a fixture of
   // another network overrides them.
@@ -73,6 +120,8 @@ class FixtureNetwork : public ::testing::Test {
   void TearDown() override {
     if (GetGlobalSystem() != nullptr) QORSignalModelUnload();
     QorRegisterCircuit(nullptr);
+    savedTable.reset();
+    ResetProcessChoices();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -145,6 +194,7 @@ class FixtureNetwork : public ::testing::Test {
   double *Reals() const { return descriptor->modelData->reals; }
 
   CaptureMessages capture;
+  std::optional<ParameterTableRestored> savedTable;
   std::filesystem::path dir;
   std::string circuit;
   const QorCircuitDescriptor *descriptor = nullptr;
