@@ -10,14 +10,10 @@ cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 # Every test program once more as one process, from the folder ctest runs it
 # in: a test must also pass after the others, as a host's runs follow one
-# another in one process. Left out until their tests put back what they change:
-# test_circuit (host-set parameter values in the generated models), test_tables
-# (response-surface and string-object stores) and test_tpf (the Peng-Robinson
-# ranks' initialised flags).
+# another in one process.
 log=$(mktemp)
 for program in build/tests/test_* build/tests/*/test_*; do
   [[ -f $program && -x $program ]] || continue
-  case $program in */test_circuit | */test_tables | */test_tpf) continue ;; esac
   if ! (cd "$(dirname "$program")" && "./$(basename "$program")" --gtest_brief=1) >"$log" 2>&1; then
     grep -E '^\[  FAILED  \]|Failure|Segmentation' "$log" | head -40 >&2 || true
     echo "$program fails when run as one process" >&2
