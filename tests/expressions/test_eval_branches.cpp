@@ -59,6 +59,7 @@ const ValueCase kValues[] = {
     {"lsqrta(x,y)", 9, 1, 3, "sqrt(9) above xcrit"},
     {"lsqrta(x,y)", -0.5, 1, -0.5, "x/sqrt(xcrit) inside"},
     {"mod(x,y)", 7, 3, 1, "7 - 2*3"},
+    {"mod(x,y)", 0.0025634765625, 0.00048828125, 0.0001220703125, "(5 + 1/4) 2^-11 - 5 * 2^-11"},
     {"smin(x,y)", 5, 1, 1, "far above the limit"},
     {"smax(x,y)", 5, 1, 5, "far above the limit"},
     {"sabs(x,y)", 0, 2, 1, "x^2/(2w)+w/2 at 0"},
