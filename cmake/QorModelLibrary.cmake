@@ -1,9 +1,16 @@
-# qor_add_model_library(<name> <circuit sources...>)
+# qor_add_model_library(<name> [LTO] <circuit sources...>)
 # Links the whole core with one circuit into a shared library that exports
-# exactly the host API listed in the version script.
+# exactly the host API listed in the version script. LTO: the core's twin,
+# linked with the optimiser, when the build has it (QorLinkTimeOptimization).
 set(QOR_EXPORTS_MAP ${CMAKE_SOURCE_DIR}/src/interfaces/standalonesimulator/exports.map)
 function(qor_add_model_library name)
-  add_library(${name} SHARED ${ARGN})
+  cmake_parse_arguments(LIB "LTO" "" "" ${ARGN})
+  add_library(${name} SHARED ${LIB_UNPARSED_ARGUMENTS})
+  set(core qorcore)
+  if(LIB_LTO)
+    qor_lto_choice(core qorcore)
+    qor_lto_link(${name})
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
     LINK_DEPENDS ${QOR_EXPORTS_MAP})
@@ -20,7 +27,7 @@ function(qor_add_model_library name)
   list(APPEND hidden_archives libgfortran.a libstdc++.a libgcc.a)
   list(JOIN hidden_archives ":" hidden_list)
   target_link_libraries(${name} PRIVATE
-    -Wl,--whole-archive qorcore -Wl,--no-whole-archive
+    -Wl,--whole-archive ${core} -Wl,--no-whole-archive
     -Wl,--version-script=${QOR_EXPORTS_MAP} -Wl,--exclude-libs,${hidden_list}
     -Wl,--no-undefined)
   qor_apply_warnings(${name})
