@@ -70,6 +70,23 @@ Taken Damp(const State &x, const State &d, double rv, double rT) {
   return {{-0.5 * x.v, -0.5 * d.T * rv}, true};
 }
 
+// An answer the iteration may keep: finite, mechanically stable (p falls
+// as v grows), and meeting p and y far inside the rounding any later use
+// could see. Above the critical pressure a fluid colder than the critical
+// temperature is a compressed liquid, denser than its saturated liquid: a
+// larger volume there is a state inside the equation's loops. Only answers
+// that fail this are solved again.
+bool SoundAnswer(double p, double y, const State &x, double P, double Y, double dpdv,
+                 double yScale, const TpfFluid &f, const int *fluid) {
+  if (!(std::isfinite(P) && std::isfinite(Y) && dpdv < 0.0)) return false;
+  if (p > f.pc && x.T < f.Tc) {
+    double v_v = 0.0, v_l = 0.0, psat = 0.0;
+    tpf_sat3_(&x.T, &v_v, &v_l, &psat, fluid);
+    if (x.v > v_l) return false;
+  }
+  return std::fabs(P - p) <= 1e-6 * std::fabs(p) && std::fabs(Y - y) <= 1e-6 * yScale;
+}
+
 // Pressure and enthalpy: steps limited to doubling or halving, at most 50
 // passes.
 struct ByEnthalpy {
@@ -84,6 +101,12 @@ struct ByEnthalpy {
     s.y_v = u_v + *p * s.v_v;
     s.y_l = u_l + *p * s.v_l;
     return s;
+  }
+
+  static bool Sound(double p, double h, const State &x, const TpfFluid &f, const int *fluid) {
+    const double H = tpf_h_(&x.v, &x.T, fluid), P = tpf_p_(&x.v, &x.T, fluid);
+    return SoundAnswer(p, h, x, P, H, tpf_dpdv_(&x.v, &x.T, fluid), std::fabs(h) + p * x.v, f,
+                       fluid);
   }
 
   static void Iterate(double p, double h, State &x, const TpfFluid &f, const int *fluid) {
@@ -116,6 +139,12 @@ struct ByEntropy {
     s.y_v = tpf_s_(&s.v_v, &s.T, fluid);
     s.y_l = tpf_s_(&s.v_l, &s.T, fluid);
     return s;
+  }
+
+  static bool Sound(double p, double s, const State &x, const TpfFluid &f, const int *fluid) {
+    const double S = tpf_s_(&x.v, &x.T, fluid), P = tpf_p_(&x.v, &x.T, fluid);
+    return SoundAnswer(p, s, x, P, S, tpf_dpdv_(&x.v, &x.T, fluid), std::fabs(s) + p * x.v / x.T,
+                       f, fluid);
   }
 
   static void Iterate(double p, double s, State &x, const TpfFluid &f, const int *fluid) {
@@ -169,22 +198,29 @@ void Invert(const double *p, const double *y, double *v, double *T, double *M, c
     return;
   }
 
+  // The run's own start: the saturated phase on the answer's side, or a
+  // state near the critical point.
+  State coldStart{0.5 * f.vc, std::fmin(f.Tc + 10.0, f.Tmax)};
+  if (subcritical) coldStart = {*y < sat.y_l ? sat.v_l : sat.v_v, sat.T};
   if (first) {
-    if (subcritical) {
-      const bool liquid = *y < sat.y_l;
-      M[kV] = liquid ? sat.v_l : sat.v_v;
-      M[kT] = sat.T;
-    } else {
-      M[kV] = 0.5 * f.vc;
-      M[kT] = std::fmin(f.Tc + 10.0, f.Tmax);
-    }
+    M[kV] = coldStart.v;
+    M[kT] = coldStart.T;
   }
   State x{M[kV], M[kT]};
   if (subcritical) {
     if (*y < sat.y_l && x.v > sat.v_l) x = {sat.v_l, sat.T};
     if (*y > sat.y_v && x.v < sat.v_v) x = {sat.v_v, sat.T};
   }
+  const State warm = x;
   Inversion::Iterate(*p, *y, x, f, fluid);
+  // A remembered start far from the answer can lead the iteration through
+  // the equation's unstable loops, onto a state of the right p and y that no
+  // stable fluid has, or out of the equation's range. Such an answer is
+  // solved again from the run's own start.
+  if (!Inversion::Sound(*p, *y, x, f, fluid) && (warm.v != coldStart.v || warm.T != coldStart.T)) {
+    x = coldStart;
+    Inversion::Iterate(*p, *y, x, f, fluid);
+  }
   *v = x.v;
   *T = x.T;
   if (!locked && !std::isnan(x.v)) {

@@ -121,6 +121,39 @@ TEST_F(WaterInversions, FromTheLiquidsMemoryToSupercriticalSteam) {
   }
 }
 
+// And back: from the memory of a hot supercritical state to cold compressed
+// water at the same pressure. On the way down the iterates cross the region
+// where the equation's isotherms loop (p rising with v), where the Newton
+// iteration can settle on a state of the right p and h or s that no stable
+// fluid has, or leave the range of the equation; the answer must be the
+// stable state asked for, whose p and v the equation itself gives.
+TEST_F(WaterInversions, FromHotSteamsMemoryToColdCompressedWater) {
+  const double p = 2.5e7;
+  const struct {
+    double Thot, Tcold;
+  } cases[] = {{700.0, 275.0}, {1000.0, 300.0}, {1300.0, 600.0}, {1300.0, 275.0}, {900.0, 450.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Thot << " K -> " << c.Tcold << " K");
+    int phase = 0, warning = 0;
+    const double vhot = tpf_pt_to_v_(&p, &c.Thot, &phase, &warning, &fluid);
+    const double vcold = tpf_pt_to_v_(&p, &c.Tcold, &phase, &warning, &fluid);
+    ASSERT_NEAR(tpf_p_(&vcold, &c.Tcold, &fluid), p, 1e-9 * p);
+    const double h[2] = {tpf_h_(&vhot, &c.Thot, &fluid), tpf_h_(&vcold, &c.Tcold, &fluid)};
+    const double s[2] = {tpf_s_(&vhot, &c.Thot, &fluid), tpf_s_(&vcold, &c.Tcold, &fluid)};
+    double byH[4] = {0, 0, 0, 0}, byS[4] = {0, 0, 0, 0};
+    tpf.run.firstCall();
+    Solve(tpf_ph_to_tv_, p, h[0], byH);
+    Solve(tpf_ps_to_tv_, p, s[0], byS);
+    ASSERT_NEAR(byH[1], c.Thot, 1e-9 * c.Thot);
+    ASSERT_NEAR(byS[1], c.Thot, 1e-9 * c.Thot);
+    tpf.run.free();
+    for (const Answer &a : {Solve(tpf_ph_to_tv_, p, h[1], byH), Solve(tpf_ps_to_tv_, p, s[1], byS)}) {
+      EXPECT_NEAR(a.T, c.Tcold, 1e-9 * c.Tcold);
+      EXPECT_NEAR(a.v, vcold, 1e-9 * vcold);
+    }
+  }
+}
+
 // Inside the dome: the saturation temperature and the volume linear in h
 // between the saturated phases, in the first evaluation and later ones.
 TEST_F(WaterInversions, TwoPhaseStatesAreAnsweredWithoutIteration) {
