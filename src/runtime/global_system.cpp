@@ -191,7 +191,6 @@ extern "C" GlobalSystem *SetGlobalSystem(GlobalSystem *system) {
   return system;
 }
 
-extern "C" GlobalSystem *GetGlobalSystem(void) { return Dulwix_GlobalSystem; }
 
 extern "C" void SetGlobalSystemFixed(GlobalSystem *system, int count, const int *indices) {
   if (system == nullptr) return;

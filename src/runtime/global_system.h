@@ -121,7 +121,17 @@ GlobalSystem *InitGlobalSystem(int explicitStates, int variables, int unknowns, 
 void DeleteGlobalSystem(GlobalSystem *system);
 void ClearGlobalSystem(GlobalSystem *system);
 GlobalSystem *SetGlobalSystem(GlobalSystem *system);
+
+/* The one record of the process (NULL before the first creation and after
+ * unloading); set only through SetGlobalSystem. */
+extern GlobalSystem *Dulwix_GlobalSystem;
+#ifdef __cplusplus
+/* Inline: every property evaluation reaches the record through it, thousands
+ * of times per residual. */
+inline GlobalSystem *GetGlobalSystem(void) { return Dulwix_GlobalSystem; }
+#else
 GlobalSystem *GetGlobalSystem(void);
+#endif
 void SetGlobalSystemFixed(GlobalSystem *system, int count, const int *indices);
 
 /* Lookups. */
