@@ -51,7 +51,7 @@ Chamber AccumulatorChamber(const int *c, double *p, double *rho, const double *V
   Chamber ch{};
   ch.V = *V;
   ch.M = AddToTotalsAndRequest(c, rho, p, V);
-  const TpfComponent &cache = tpf::ComponentOrExit(*c, "tpf_accu_");
+  const TpfComponent &cache = tpf::ComponentViewOrExit(*c, "tpf_accu_");
   ch.rho = *rho;
   ch.T = cache.T;
   ch.h = cache.h;
@@ -65,7 +65,7 @@ extern "C" {
 
 void tpf_calc_(int component, double /*V*/, double dm, double dH, double dV, double *drho,
                double *dp, int mode, double M) {
-  const TpfComponent &c = tpf::ComponentOrExit(component, "tpf_calc_");
+  const TpfComponent &c = tpf::ComponentViewOrExit(component, "tpf_calc_");
   double dvdt = 0.0;
   if (mode == 0) {
     dvdt = (dV - dm / c.rho) / M;
@@ -145,7 +145,7 @@ void tpf_accu_(const int *mode, double *p, const int *c1, double *rho1, const do
 void tpf_calc_centrif_(int component, double V, double m_in, double h_out, double H_in,
                        double p_set, double tau, double Q, double *drho, double *dp,
                        double *m_out, double M) {
-  const TpfComponent &c = tpf::ComponentOrExit(component, "tpf_calc_centrif_");
+  const TpfComponent &c = tpf::ComponentViewOrExit(component, "tpf_calc_centrif_");
   *dp = (p_set - c.p) / tau;
   // The density change that, with the outflow m_out = m_in - V drho leaving
   // at h_out, makes the energy balance produce the prescribed dp.

@@ -36,8 +36,12 @@ TpfFluid &BookkeptFluid(int fluid) {
 // After the first evaluation a warning lasts one evaluation; a fatal flag
 // stays, so the component's next non-free solve ends the run.
 void ClearWarnings(TPF_iconesp &r) {
-  for (int k = 0; k < r.component_count; ++k)
-    if (r.components[k].state != TPF_STATE_FATAL) r.components[k].state = TPF_STATE_NORMAL;
+  for (int k = 0; k < r.component_count; ++k) {
+    int &state = r.components[k].state;
+    if (state == TPF_STATE_FATAL || state == TPF_STATE_NORMAL) continue;
+    tpf::NoteComponentWritten(k);
+    state = TPF_STATE_NORMAL;
+  }
 }
 
 // Fluid 1 keeps the run's counters and times.
@@ -60,7 +64,7 @@ void CountEvaluation(TPF_iconesp &r) {
 // An output of the component's fluid, or nullptr while no bookkeeping of this
 // run has registered one (nothing to add into).
 double *FluidOutput(double *const *outputs, int component, const char *routine) {
-  const TpfComponent &c = tpf::ComponentOrExit(component, routine);
+  const TpfComponent &c = tpf::ComponentViewOrExit(component, routine);
   if (c.fluid < 1 || c.fluid >= TPF_MAX_FLUID_OUTPUTS) return nullptr;
   return outputs[c.fluid];
 }
@@ -129,7 +133,7 @@ void tpf_vol_sum_var_(const int *component, const double *V) {
 }
 
 int tpf_continuity_(const int *component, const int *fluid) {
-  const TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_continuity_");
+  const TpfComponent &c = tpf::ComponentViewOrExit(*component, "tpf_continuity_");
   if (c.fluid == *fluid) return 0;
   qorfprintf(stderr, "\nThere are at least two components connected together");
   qorfprintf(stderr, "\nwich have two different index of fluid ");

@@ -2,8 +2,10 @@
 // with the memories: a perturbed evaluation that asks for an unperturbed
 // volume at the base state then meets the base evaluation's cache and gets
 // the base outputs exactly, as a Jacobian column that does not re-run the
-// volume keeps them. A restore puts back only a snapshot taken of the same
-// component list; any other list (a new run, no registry) is left alone.
+// volume keeps them. A restore puts back the records written since the save
+// or the last restore (the others still equal their snapshot), and only
+// into a snapshot of the same component list; any other list (a new run, no
+// registry) is left alone.
 #include "component_memory.h"
 
 #include <algorithm>
@@ -33,6 +35,7 @@ void SaveComponents() {
   if (r == nullptr || r->components == nullptr) return;
   try {
     s.records.assign(r->components, r->components + r->component_count);
+    tpf::detail::writtenComponents.Clear(s.records.size());
   } catch (const std::bad_alloc &) {
     MemoryError("SaveComponents");
   }
@@ -45,12 +48,22 @@ void RestoreComponents() {
   if (r == nullptr || s.list == nullptr || r->components != s.list ||
       static_cast<size_t>(r->component_count) != s.records.size())
     return;
-  std::copy(s.records.begin(), s.records.end(), r->components);
+  tpf::WrittenRecords &written = tpf::detail::writtenComponents;
+  if (written.All()) {
+    std::copy(s.records.begin(), s.records.end(), r->components);
+  } else {
+    for (int k : written.Written()) r->components[k] = s.records[static_cast<size_t>(k)];
+  }
+  written.Clear(s.records.size());  // the same size: nothing allocated
 }
 
 }  // namespace
 
 namespace tpf {
+
+namespace detail {
+WrittenRecords writtenComponents;
+}
 
 void KeepComponentMemories() { qor::AddEvaluationMemory(&SaveComponents, &RestoreComponents); }
 

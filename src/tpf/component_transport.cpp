@@ -82,7 +82,7 @@ void tpf_lam_2p_(const double *rho_v, const double *rho_l, const double *T, doub
 // request for the same state in the same evaluation.
 double tpf_cp_1p_(const double * /*rho*/, const double * /*T*/, double *dpdT, double *dpdv,
                   double *dudT, const int *component) {
-  const TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_cp_1p_");
+  const TpfComponent &c = tpf::ComponentViewOrExit(*component, "tpf_cp_1p_");
   *dpdT = c.dpdT;
   *dpdv = c.dpdv;
   *dudT = c.dudT;
@@ -93,7 +93,7 @@ void tpf_cp_2p_(const double * /*unused1*/, const double * /*unused2*/,
                 const double * /*unused3*/, double *dpdT_v, double *dpdT_l, double *dpdv_v,
                 double *dpdv_l, double *cv_v, double *cv_l, double *cp_v, double *cp_l,
                 const int *component) {
-  const TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_cp_2p_");
+  const TpfComponent &c = tpf::ComponentViewOrExit(*component, "tpf_cp_2p_");
   *dpdT_v = c.dpdT_v;
   *dpdT_l = c.dpdT_l;
   *dpdv_v = c.dpdv_v;

@@ -26,7 +26,8 @@ TPF_iconesp &RegistryOrExit(const char *routine) {
   return *r;
 }
 
-TpfComponent &ComponentOrExit(int component, const char *routine) {
+namespace {
+TpfComponent &CheckedComponent(int component, const char *routine) {
   TPF_iconesp &r = RegistryOrExit(routine);
   if (component < 0 || component >= r.component_count || r.components == nullptr) {
     qorfprintf(stderr, "\n%s: component index %d is not declared (%d components).\n", routine,
@@ -34,6 +35,17 @@ TpfComponent &ComponentOrExit(int component, const char *routine) {
     QorExit(1);
   }
   return r.components[component];
+}
+}  // namespace
+
+const TpfComponent &ComponentViewOrExit(int component, const char *routine) {
+  return CheckedComponent(component, routine);
+}
+
+TpfComponent &ComponentOrExit(int component, const char *routine) {
+  TpfComponent &c = CheckedComponent(component, routine);
+  NoteComponentWritten(component);
+  return c;
 }
 
 TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine) {
@@ -77,7 +89,7 @@ void ApplyCharge(const TPF_iconesp &r, const TpfComponent &c, const TpfFluid &f,
 // against a non-positive state, the re-solve on a changed key.
 void Resolve(int index, double *p, double *rho, const char *routine) {
   TPF_iconesp &r = tpf::RegistryOrExit(routine);
-  TpfComponent &c = tpf::ComponentOrExit(index, routine);
+  const TpfComponent &c = tpf::ComponentViewOrExit(index, routine);
   const TpfFluid &f = tpf::FluidOfComponent(c, routine);
   ApplyCharge(r, c, f, p, rho);
   if (*rho <= 0.0 || *p <= 0.0) {
@@ -86,9 +98,10 @@ void Resolve(int index, double *p, double *rho, const char *routine) {
   }
   // != is true for a not-a-number, so one always re-solves.
   if (*p != c.p || *rho != c.rho) {
-    c.p = *p;
-    c.rho = *rho;
-    c.v = 1.0 / *rho;
+    TpfComponent &w = tpf::Component(index);
+    w.p = *p;
+    w.rho = *rho;
+    w.v = 1.0 / *rho;
     tpf_pseudo_2_(index);
   }
 }
@@ -104,10 +117,10 @@ void CopyOutputs(const TpfComponent &c, const RequestOutputs &out) {
 }
 
 void Request(int index, double *p, double *rho, const RequestOutputs &out, const char *routine) {
-  (void)tpf::ComponentOrExit(index, routine);
+  (void)tpf::ComponentViewOrExit(index, routine);
   tpf::RegistryOrExit(routine).current_component = index;
   Resolve(index, p, rho, routine);
-  CopyOutputs(tpf::Component(index), out);
+  CopyOutputs(tpf::ComponentView(index), out);
 }
 
 }  // namespace
@@ -153,7 +166,7 @@ void tpf_thermo_2_(const int *component, double *p, double *rho, double *T, doub
 void tpf_thermo2_(const int *component, double *p, double *rho, double *T, double *h, double *x,
                   double *v_v, double *v_l, double *dpsatdT, int *fluid, int *state) {
   Request(*component, p, rho, {T, h, x, v_v, v_l, false, nullptr, state}, "tpf_thermo2_");
-  const TpfComponent &c = tpf::Component(*component);
+  const TpfComponent &c = tpf::ComponentView(*component);
   *dpsatdT = c.dpsatdT;
   *fluid = c.fluid;
 }
@@ -163,13 +176,14 @@ void tpf_psource_(const int *component, double *p, double *rho, const double *T,
   c.is_psource = 1;
   c.T_last = *T;
   Resolve(*component, p, rho, "tpf_psource_");
-  *state = tpf::Component(*component).state;
+  *state = tpf::ComponentView(*component).state;
 }
 
 TpfComponent *tpf_get_current_cnum_(void) {
   TPF_iconesp *r = tpf_get_iconesp_struct_();
   if (r == nullptr || r->components == nullptr) return nullptr;
   if (r->current_component < 0 || r->current_component >= r->component_count) return nullptr;
+  tpf::NoteComponentWritten(r->current_component);
   return &r->components[r->current_component];
 }
 

@@ -1,8 +1,10 @@
 // The keeper of the flow paths. A path is saved whole: its start flux G_start
 // makes a pipe's next solve depend on the evaluations before it, and its
 // other members (G, the friction factors, the direction) are what that
-// evaluation left. A restore puts back only a snapshot taken of the same path
-// list; any other list (a new run, paths added since) is left alone.
+// evaluation left. A restore puts back the paths written since the save or
+// the last restore (the others still equal their snapshot), and only into a
+// snapshot of the same path list; any other list (a new run, paths added
+// since) is left alone.
 #include "flow_memory.h"
 
 #include <algorithm>
@@ -32,6 +34,7 @@ void SavePaths() {
   if (flow == nullptr || flow->paths == nullptr) return;
   try {
     s.paths.assign(flow->paths, flow->paths + flow->path_count);
+    tpf::detail::writtenPaths.Clear(s.paths.size());
   } catch (const std::bad_alloc &) {
     MemoryError("SavePaths");
   }
@@ -44,12 +47,22 @@ void RestorePaths() {
   if (flow == nullptr || s.list == nullptr || flow->paths != s.list ||
       static_cast<size_t>(flow->path_count) != s.paths.size())
     return;
-  std::copy(s.paths.begin(), s.paths.end(), flow->paths);
+  tpf::WrittenRecords &written = tpf::detail::writtenPaths;
+  if (written.All()) {
+    std::copy(s.paths.begin(), s.paths.end(), flow->paths);
+  } else {
+    for (int k : written.Written()) flow->paths[k] = s.paths[static_cast<size_t>(k)];
+  }
+  written.Clear(s.paths.size());  // the same size: nothing allocated
 }
 
 }  // namespace
 
 namespace tpf {
+
+namespace detail {
+WrittenRecords writtenPaths;
+}
 
 void KeepFlowPathMemories() { qor::AddEvaluationMemory(&SavePaths, &RestorePaths); }
 

@@ -4,11 +4,21 @@
 #ifndef QOR_TPF_FLOW_MEMORY_H
 #define QOR_TPF_FLOW_MEMORY_H
 
+#include "written_records.h"
+
 namespace tpf {
 
 // Registers the flow paths' keeper (once per process; later calls do
 // nothing).
 void KeepFlowPathMemories();
+
+namespace detail {
+extern WrittenRecords writtenPaths;
+}
+// Every hand-out of a path record for writing notes it here; the keeper puts
+// back only the noted records.
+inline void NotePathWritten(int index) { detail::writtenPaths.Note(index); }
+inline void NoteAllPathsWritten() { detail::writtenPaths.NoteAll(); }
 
 }  // namespace tpf
 

@@ -47,6 +47,7 @@ int tpf_init_adiab_(const int *c1, const int *c2) {
   tpf::KeepFlowPathMemories();
 
   // Every field defined; the registering flow function then sets those it uses.
+  tpf::NotePathWritten(index);
   TpfFlowPath &path = flow.paths[index];
   std::memset(&path, 0, sizeof path);
   path.cnum_1 = *c1;
@@ -76,7 +77,12 @@ double tpf_smooth_(const double *a, const double *b, const double *w) {
   return *a * (1.0 + *w * std::log(1.0 + std::exp(z)) / kLn2);
 }
 
-TpfFlowPath *tpf_flow_getdebit_(void) { return tpf::FlowOrExit("tpf_flow_getdebit_").paths; }
+// The whole list, writable: every path counts as written.
+TpfFlowPath *tpf_flow_getdebit_(void) {
+  TpfFlowPath *paths = tpf::FlowOrExit("tpf_flow_getdebit_").paths;
+  tpf::NoteAllPathsWritten();
+  return paths;
+}
 TpfComponent *tpf_flow_getcnum_(void) { return tpf_get_first_cnum_(); }
 double tpf_flow_getmu_(void) { return tpf::FlowOrExit("tpf_flow_getmu_").mu; }
 double tpf_flow_getmu_dukler_(void) { return tpf::FlowOrExit("tpf_flow_getmu_dukler_").mu_dukler; }

@@ -2,6 +2,7 @@
 // direction decided, and the upstream component's state and viscosities
 // copied into the flow record's scratch fields that the loss correlations and
 // the flow functions read until they return.
+#include "component_access.h"
 #include "tpf_core.h"
 
 namespace {
@@ -27,7 +28,7 @@ int TakeUpstream(TPF_flow &flow, TpfFlowPath &path, const Ends &e, bool forward)
   path.reversed = forward ? 0 : 1;
   path.zeta = forward ? path.zeta_12 : path.zeta_21;
   const int u = forward ? *e.c1 : *e.c2;
-  const TpfComponent &c = tpf_get_first_cnum_()[u];
+  const TpfComponent &c = tpf::ComponentView(u);
   flow.rho = forward ? *e.rho1 : *e.rho2;
   flow.sv = c.v;
   flow.enth = c.h;
@@ -42,7 +43,7 @@ int TakeUpstream(TPF_flow &flow, TpfFlowPath &path, const Ends &e, bool forward)
 // Viscosities of the upstream state. In two-phase flow `mu` keeps its value:
 // the mixture viscosity is the friction correlation's to choose.
 void TakeViscosities(TPF_flow &flow, int u) {
-  const TpfComponent &c = tpf_get_first_cnum_()[u];
+  const TpfComponent &c = tpf::ComponentView(u);
   if (c.phase == TPF_PHASE_TWO_PHASE) {
     tpf_mu_2p_(&c.rho_v, &c.rho_l, &flow.T, &flow.mu_v, &flow.mu_l, &u);
     flow.is_tpf = 1;
@@ -62,7 +63,7 @@ void TakeViscosities(TPF_flow &flow, int u) {
 
 // Conductivities, heat capacities and Prandtl numbers of the upstream state.
 void TakeHeatTransport(TPF_flow &flow, int u) {
-  const TpfComponent &c = tpf_get_first_cnum_()[u];
+  const TpfComponent &c = tpf::ComponentView(u);
   if (flow.is_tpf != 0) {
     tpf_lam_2p_(&c.rho_v, &c.rho_l, &flow.T, &flow.lam_v, &flow.lam_l, &u);
     double dpdT_v, dpdT_l, dpdv_v, dpdv_l, cv_v, cv_l;

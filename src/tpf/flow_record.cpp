@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "flow_memory.h"
 #include "module_record.h"
 #include "runtime/discontinuity.h"
 
@@ -39,6 +40,7 @@ TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine) {
                flow.path_count);
     QorExit(1);
   }
+  NotePathWritten(path);
   return flow.paths[path];
 }
 }  // namespace tpf

@@ -346,7 +346,7 @@ Outlet SupercriticalStart(const Isentrope &is, const TpfFluid &f, double T1, dou
 extern "C" double tpf_dhis_comp_(double *p1, double *p2, double *rho1, double *rho2,
                                  const int *inlet, const int *outlet) {
   TpfComponent &in = tpf::ComponentOrExit(*inlet, "tpf_dhis_comp_");
-  (void)tpf::ComponentOrExit(*outlet, "tpf_dhis_comp_");
+  (void)tpf::ComponentViewOrExit(*outlet, "tpf_dhis_comp_");
   const TpfFluid &f = tpf::FluidOfComponent(in, "tpf_dhis_comp_");
   const int fluid = in.fluid;
   const ComponentState a1 = Request(inlet, p1, rho1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "component_access.h"
+#include "flow_memory.h"
 #include "pipe_flow.h"
 #include "runtime/discontinuity.h"
 #include "tpf_core.h"
@@ -24,7 +25,7 @@ TpfFlowPath *PathWhileRegistering(const int *c1, const int *c2, const char *rout
   return &tpf::PathOrExit(flow, index, routine);
 }
 
-double SpecificVolume(int component) { return tpf_get_first_cnum_()[component].v; }
+double SpecificVolume(int component) { return tpf::ComponentView(component).v; }
 
 }  // namespace
 
@@ -55,6 +56,7 @@ PipeFlow SolvePipeFlow(const FlowEnds &ends, const PipeSettings &s, int path, in
                        bool gravityInDrive) {
   TPF_flow &flow = *FlowRecord();
   flow_props_(ends.p1, ends.p2, ends.rho1, ends.rho2, ends.c1, ends.c2, &path);
+  NotePathWritten(path);
   TpfFlowPath &p = flow.paths[path];
   const int idx = flow.is_tpf * s.index;
   const double gravity = gravityInDrive ? (*ends.rho1 + *ends.rho2) * p.grav : 0.0;

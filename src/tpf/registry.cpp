@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "component_memory.h"
 #include "module_record.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"
@@ -75,8 +76,10 @@ extern "C" TpfFluid *tpf_get_first_fluid_(void) {
   return r != nullptr ? r->fluids : nullptr;
 }
 
+// The whole list, writable: every record counts as written.
 extern "C" TpfComponent *tpf_get_first_cnum_(void) {
   TPF_iconesp *r = tpf_get_iconesp_struct_();
+  tpf::NoteAllComponentsWritten();
   return r != nullptr ? r->components : nullptr;
 }
 

@@ -43,7 +43,7 @@ struct WallCall {
 // stores the same values.
 void SetUpPath(const int *A, const int *B, int *path, double D, double eps, int boiling,
                const char *routine) {
-  const int fluid = tpf::ComponentOrExit(*A, routine).fluid;
+  const int fluid = tpf::ComponentViewOrExit(*A, routine).fluid;
   *path = tpf_init_adiab_(A, B);
   TpfFlowPath &p = tpf::PathOrExit(tpf::FlowOrExit(routine), *path, routine);
   p.fluid = fluid;
@@ -139,7 +139,7 @@ double BlendNearSaturation(const tpf::TwoPhaseWall &w, double h_tp, double liqui
 
 double Coefficient(TPF_flow &flow, const TpfFlowPath &path, const WallCall &c,
                    const char *routine) {
-  const TpfComponent &s = tpf::ComponentOrExit(c.component, routine);
+  const TpfComponent &s = tpf::ComponentViewOrExit(c.component, routine);
   TakeState(flow, c, s);
   const int regime = (flow.is_tpf + flow.wall_hot) * flow.is_tpf;
   const double G = std::fabs(c.m) / c.A;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -171,6 +172,58 @@ TEST_F(FrictionPipe, AFreeEvaluationBetweenSaveAndRestoreLeavesNoTrace) {
   EXPECT_GT(PathAt(path).G_start, base.m / kA);
   qor::RestoreEvaluationMemories();
   EXPECT_EQ(std::memcmp(saved.data(), &PathAt(path), saved.size()), 0);
+}
+
+// Two pipes, each written between a save and a restore by a solve or
+// through the whole path list: the restore puts each back byte for byte,
+// the one written and the one only read alike.
+TEST_F(FrictionPipe, EveryWayOfWritingAPathIsPutBack) {
+  const double rho1 = LiquidDensity(2e5, 300.0), rho2 = LiquidDensity(1e5, 300.0);
+  const int c3 = NewComponent();
+  int other = -1;
+  const auto otherPipe = [&](double p1) {
+    double pa = p1, pb = 1e5, ra = rho1, rb = rho2, A = kA, L = kL, D = kD, eps = kEps, gain = 1;
+    double Re = 0, m = 0, H = 0;
+    int index = 1, accel = 1;
+    return qortest::TpfRun::Guard([&] {
+      tpf_pipe_fr2_(&pa, &pb, &ra, &rb, &c1, &c3, &index, &accel, &A, &L, &D, &eps, &gain, &Re,
+                    &m, &H, &other);
+    });
+  };
+  Evaluation(First);
+  Pipe(2e5, 1e5, rho1, rho2);
+  ASSERT_EQ(otherPipe(2e5), 0);
+  ASSERT_NE(other, path);
+  Evaluation(Free);
+  const struct {
+    const char *what;
+    std::function<void()> write;
+  } routes[] = {
+      {"a solve", [&] { Pipe(3e5, 1e5, rho1, rho2); }},
+      {"the whole list", [&] { tpf_flow_getdebit_()[path].G_start = 123.0; }},
+  };
+  using Bytes = std::vector<unsigned char>;
+  const auto bytes = [](int p) {
+    Bytes b(sizeof(TpfFlowPath));
+    std::memcpy(b.data(), &PathAt(p), b.size());
+    return b;
+  };
+  for (const auto &route : routes) {
+    SCOPED_TRACE(route.what);
+    Pipe(2e5, 1e5, rho1, rho2);
+    ASSERT_EQ(otherPipe(2e5), 0);
+    const Bytes base = bytes(path), otherBase = bytes(other);
+    qor::JacobianMemoryScope jacobian;
+    jacobian.BeforePerturbation();
+    route.write();
+    EXPECT_NE(bytes(path), base);
+    jacobian.BeforePerturbation();
+    EXPECT_EQ(bytes(path), base);
+    ASSERT_EQ(otherPipe(2.5e5), 0);
+    jacobian.Finish();
+    EXPECT_EQ(bytes(path), base);
+    EXPECT_EQ(bytes(other), otherBase);
+  }
 }
 
 TEST_F(FrictionPipe, EqualPressuresGiveNoFlowWithoutIterating) {
