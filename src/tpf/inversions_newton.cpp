@@ -109,7 +109,7 @@ struct ByEnthalpy {
                        fluid);
   }
 
-  static void Iterate(double p, double h, State &x, const TpfFluid &f, const int *fluid) {
+  static bool Iterate(double p, double h, State &x, const TpfFluid &f, const int *fluid) {
     for (int pass = 0; pass < 50; ++pass) {
       const double dpdv = tpf_dpdv_(&x.v, &x.T, fluid);
       const double dpdt = tpf_dpdt_(&x.v, &x.T, fluid);
@@ -125,8 +125,9 @@ struct ByEnthalpy {
       x.T += d.T;
       Bound(x, f);
       if (x.T < 0.0) x.T = 0.0;
-      if (Converged(d.v / x.v, d.T / x.T)) return;
+      if (Converged(d.v / x.v, d.T / x.T)) return true;
     }
+    return false;
   }
 };
 
@@ -147,7 +148,7 @@ struct ByEntropy {
                        f, fluid);
   }
 
-  static void Iterate(double p, double s, State &x, const TpfFluid &f, const int *fluid) {
+  static bool Iterate(double p, double s, State &x, const TpfFluid &f, const int *fluid) {
     for (int pass = 0; pass < 100; ++pass) {
       const double dpdv = tpf_dpdv_(&x.v, &x.T, fluid);
       const double dpdt = tpf_dpdt_(&x.v, &x.T, fluid);
@@ -160,8 +161,9 @@ struct ByEntropy {
       x.v += t.d.v;
       x.T += t.d.T;
       Bound(x, f);
-      if (!t.damped && Converged(rv, rT)) return;
+      if (!t.damped && Converged(rv, rT)) return true;
     }
+    return false;
   }
 };
 
@@ -212,12 +214,16 @@ void Invert(const double *p, const double *y, double *v, double *T, double *M, c
     if (*y > sat.y_v && x.v < sat.v_v) x = {sat.v_v, sat.T};
   }
   const State warm = x;
-  Inversion::Iterate(*p, *y, x, f, fluid);
+  const bool converged = Inversion::Iterate(*p, *y, x, f, fluid);
   // A remembered start far from the answer can lead the iteration through
   // the equation's unstable loops, onto a state of the right p and y that no
   // stable fluid has, or out of the equation's range. Such an answer is
-  // solved again from the run's own start.
-  if (!Inversion::Sound(*p, *y, x, f, fluid) && (warm.v != coldStart.v || warm.T != coldStart.T)) {
+  // solved again from the run's own start. A converged answer can only be
+  // such a state above the critical pressure below the critical
+  // temperature; elsewhere it is kept without a further evaluation.
+  const bool suspect = !converged || (*p > f.pc && x.T < f.Tc);
+  if (suspect && !Inversion::Sound(*p, *y, x, f, fluid) &&
+      (warm.v != coldStart.v || warm.T != coldStart.T)) {
     x = coldStart;
     Inversion::Iterate(*p, *y, x, f, fluid);
   }
