@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "quiet_run.h"
-#include "tpf/eos/tpf_h1_internal.h"
+#include "tpf/eos/helmholtz/helmholtz_functional_internal.h"
 #include "tpf/tpf_eos.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #ifndef QOR_TPF_EOS_H
 #define QOR_TPF_EOS_H
 
-#include "eos/tpf_cppolynom.h"
-#include "eos/tpf_janaf.h"
-#include "eos/younglove_ideal.h"
+#include "eos/ideal_gas/ideal_gas_cppolynom.h"
+#include "eos/ideal_gas/ideal_gas_janaf.h"
+#include "eos/ideal_gas/ideal_gas_younglove.h"
 #include "property_table.h"
 
 #ifdef __cplusplus

@@ -11,7 +11,7 @@ from iapws.iapws95 import IAPWS95
 
 
 def ideal_gas_cp0():
-    """cp0 (J/(kg K)) of the IAPWS-95 ideal-gas part: tests/tpf/test_ideal_gas.cpp."""
+    """cp0 (J/(kg K)) of the IAPWS-95 ideal-gas part: tests/tpf/eos/ideal_gas/test_ideal_gas.cpp."""
     print("# IAPWS-95 ideal-gas cp0, J/(kg K)")
     for T in (300.0, 500.0, 1000.0):
         # At vanishing density the ideal-gas part is what IAPWS95 reports as cp0.
@@ -20,7 +20,7 @@ def ideal_gas_cp0():
 
 
 def saturation_pressure():
-    """Saturation pressure (Pa): tests/tpf/test_sat_tables.cpp."""
+    """Saturation pressure (Pa): tests/tpf/eos/test_sat_tables.cpp."""
     print("# IAPWS-95 saturation pressure, Pa")
     for T in (300.0, 373.0, 450.0, 600.0):
         state = IAPWS95(T=T, x=0.0)
@@ -29,7 +29,7 @@ def saturation_pressure():
 
 def single_phase_states():
     """p (Pa), cv (J/(kg K)), w (m/s), s (J/(kg K)) at (T, rho):
-    tests/tpf/test_helmholtz_props.cpp."""
+    tests/tpf/eos/helmholtz/test_helmholtz_props.cpp."""
     print("# IAPWS-95 T (K), rho (kg/m3), p, cv, w, s")
     for T, rho in ((300, 996.556), (300, 1005.308), (500, 0.435), (500, 4.532),
                    (500, 838.025), (900, 0.241), (900, 52.615)):
@@ -40,7 +40,7 @@ def single_phase_states():
 def saturated_states():
     """Saturation pressure (Pa) and saturated-liquid and vapour densities
     (kg/m3) at T, and saturation temperatures at p:
-    tests/tpf/test_helmholtz_sat.cpp."""
+    tests/tpf/eos/helmholtz/test_helmholtz_sat.cpp."""
     print("# IAPWS-95 T (K), psat (Pa), rho_l, rho_v (kg/m3)")
     for T in (273.5, 300.0, 350.0, 373.15, 400.0, 450.0, 500.0, 550.0, 600.0, 640.0):
         liq = IAPWS95(T=T, x=0.0)
@@ -52,7 +52,7 @@ def saturated_states():
 
 
 def densities_at_pressure():
-    """rho (kg/m3) at (p, T): tests/tpf/test_helmholtz_inv.cpp."""
+    """rho (kg/m3) at (p, T): tests/tpf/eos/helmholtz/test_helmholtz_inv.cpp."""
     print("# IAPWS-95 p (Pa), T (K), rho (kg/m3)")
     for p, T in ((1e7, 500.0), (1e6, 500.0), (1e5, 350.0), (1e5, 400.0), (3e7, 700.0)):
         print(f"{p:g} {T} {IAPWS95(P=p / 1e6, T=T).rho:.8g}")

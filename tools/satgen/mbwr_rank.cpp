@@ -1,6 +1,6 @@
 // The MBWR adapter: the library's equation of one engine rank on its slot.
 #include "equation_of_state.h"
-#include "tpf/eos/mbwr_module.h"
+#include "tpf/eos/mbwr/mbwr_module.h"
 #include "tpf/tpf_eos.h"
 
 namespace satgen {

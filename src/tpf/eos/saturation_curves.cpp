@@ -1,4 +1,4 @@
-#include "saturation_curves.h"
+#include "tpf/eos/saturation_curves.h"
 
 #include <cstdio>
 #include <new>

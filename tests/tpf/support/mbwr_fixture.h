@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "tables/spline_services.h"
-#include "tpf/eos/mbwr_module.h"
+#include "tpf/eos/mbwr/mbwr_module.h"
 #include "tpf_fixture.h"
 
 namespace qortest {
