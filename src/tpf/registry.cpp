@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "component_memory.h"
+#include "tpf/components/component_memory.h"
 #include "module_record.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"

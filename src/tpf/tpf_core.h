@@ -4,11 +4,11 @@
 #ifndef QOR_TPF_CORE_H
 #define QOR_TPF_CORE_H
 
-#include "balances.h"
-#include "components.h"
-#include "convection_single_phase.h"
-#include "flow_record.h"
-#include "fluids.h"
+#include "tpf/components/balances.h"
+#include "tpf/components/components.h"
+#include "tpf/heat_exchange/convection_single_phase.h"
+#include "tpf/flow/flow_record.h"
+#include "tpf/frontend/fluids.h"
 #include "property_table.h"
 #include "registry.h"
 

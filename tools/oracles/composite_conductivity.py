@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reference values of the composite thermal conductivity for
-tests/tpf/test_composite_conductivity.cpp: zero-density terms at 300 K,
+tests/tpf/transport/test_composite_conductivity.cpp: zero-density terms at 300 K,
 methane's residual on both sides of its critical temperature and density,
 ethylene's conductivity at zero density, and xenon's residual with its
 critical part on the analytic van der Waals fluid of

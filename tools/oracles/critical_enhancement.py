@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reference values of the critical enhancement of thermal conductivity for
-tests/tpf/test_critical_enhancement.cpp: the closed forms of ammonia,
+tests/tpf/transport/test_critical_enhancement.cpp: the closed forms of ammonia,
 methane and helium-4 and the crossover form, evaluated independently of the
 library, on the catalogue constants and on the analytic van der Waals fluids
 of tests/tpf/support/fake_frontend.h. Run by hand; prints the values."""

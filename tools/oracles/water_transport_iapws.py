@@ -6,7 +6,7 @@ Thermal conductivity: IAPWS 2011 formulation, critical enhancement included.
 Densities: IAPWS-95 at the given pressure and temperature.
 
 Run by hand with Debian's own interpreter and package (apt-get install
-python3-iapws); the printed rows are frozen in tests/tpf/test_water_transport.cpp.
+python3-iapws); the printed rows are frozen in tests/tpf/transport/test_water_transport.cpp.
 CI never runs this script.
 
     /usr/bin/python3 tools/oracles/water_transport_iapws.py

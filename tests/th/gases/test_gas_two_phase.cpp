@@ -181,7 +181,7 @@ TEST_F(TwoPhaseGas, TheReferenceStateReadsBackItsValues) {
 
 // Viscosity and conductivity of the library's water laws, within their
 // agreement with the IAPWS 2008 and 2011 formulations (0.8 % and 1.1 %) at
-// the states of tests/tpf/test_water_transport.cpp.
+// the states of tests/tpf/transport/test_water_transport.cpp.
 TEST_F(TwoPhaseGas, TransportIsWatersAtTheStatesDensity) {
   Define(kSteam);
   const struct {

@@ -1,0 +1,38 @@
+// How the component operations reach their records. The submodels hand in
+// integer indices; an index that does not name a component (or a component
+// whose fluid was never registered) is a wiring fault of the calling submodel,
+// reported with the routine's name before the run ends rather than read out of
+// bounds.
+#ifndef QOR_TPF_COMPONENT_ACCESS_H
+#define QOR_TPF_COMPONENT_ACCESS_H
+
+#include "tpf/components/component_memory.h"
+#include "tpf/components/components.h"
+#include "tpf/frontend/fluids.h"
+
+namespace tpf {
+
+// The registry, or the run ends after a message naming the routine.
+TPF_iconesp &RegistryOrExit(const char *routine);
+
+// The component of an index, or the run ends after a message; the record
+// is noted as written (component_memory.h), the View form only reads.
+TpfComponent &ComponentOrExit(int component, const char *routine);
+const TpfComponent &ComponentViewOrExit(int component, const char *routine);
+
+// The fluid a component belongs to, or the run ends after a message.
+TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine);
+
+// The component at an index known to be valid: the state solver and the
+// derivative steps are called only by the requests that checked it.
+inline TpfComponent &Component(int component) {
+  NoteComponentWritten(component);
+  return tpf_get_iconesp_struct_()->components[component];
+}
+inline const TpfComponent &ComponentView(int component) {
+  return tpf_get_iconesp_struct_()->components[component];
+}
+
+}  // namespace tpf
+
+#endif
