@@ -6,11 +6,11 @@
 
 #include "reader_entries_internal.h"
 #include "reader_session.h"
-#include "tables/linear_model_readers.h"
-#include "tables/rsm.h"
+#include "tables/table_files/linear_model_readers.h"
+#include "tables/response_surfaces/rsm.h"
 #include "tables/string_objects.h"
 #include "tables/table_files.h"
-#include "tables/xy_multiline_readers.h"
+#include "tables/table_files/xy_multiline_readers.h"
 
 namespace qorfuzz {
 

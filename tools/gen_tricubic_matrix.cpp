@@ -1,4 +1,4 @@
-// Generates src/tables/tricubic_matrix.inc: the 64 x 64 integer matrix A
+// Generates src/tables/nd_tables/tricubic_matrix.inc: the 64 x 64 integer matrix A
 // that turns the corner data of a unit cube (value, d/dt, d/dv, d/dw,
 // d2/dtdv, d2/dtdw, d2/dvdw, d3/dtdvdw, each at corners t-bit + 2 v-bit +
 // 4 w-bit) into the coefficients a[p + 4q + 16r] of t^p v^q w^r.
@@ -8,7 +8,7 @@
 // integer; the generator checks A B = I exactly before writing anything.
 //
 // Build and run: g++ -std=c++20 -O1 tools/gen_tricubic_matrix.cpp -o gen &&
-//                ./gen > src/tables/tricubic_matrix.inc
+//                ./gen > src/tables/nd_tables/tricubic_matrix.inc
 #include <cstdio>
 
 namespace {

@@ -16,7 +16,7 @@
 #ifndef QOR_TABLES_SPLINE_SERVICES_H
 #define QOR_TABLES_SPLINE_SERVICES_H
 
-#include "tables/interval_kernels.h"
+#include "tables/splines/interval_kernels.h"
 
 #ifdef __cplusplus
 extern "C" {

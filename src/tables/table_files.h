@@ -16,9 +16,9 @@
 
 #include <stdio.h>
 
-#include "tables/table_format.h"
-#include "tables/table_header.h"
-#include "tables/table_store.h"
+#include "tables/table_files/table_format.h"
+#include "tables/table_files/table_header.h"
+#include "tables/table_files/table_store.h"
 
 #ifdef __cplusplus
 extern "C" {

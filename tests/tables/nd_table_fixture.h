@@ -10,7 +10,7 @@
 
 #include "../support/capture.h"
 #include "../support/discontinuity_harness.h"
-#include "tables/nd_spline_record.h"
+#include "tables/nd_tables/nd_spline_record.h"
 #include "tables/spline_services.h"
 
 namespace qortest {

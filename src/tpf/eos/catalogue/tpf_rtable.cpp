@@ -6,7 +6,7 @@
 
 #include "runtime/file_handle.h"
 #include "runtime/messages.h"
-#include "tables/xy_multiline_readers.h"
+#include "tables/table_files/xy_multiline_readers.h"
 #include "tpf/tpf_eos.h"
 
 extern "C" int tpf_rtablexy_(const char *path, int *rows, int *columns, double **data) {
