@@ -34,6 +34,7 @@ constexpr std::array kReaders = {
     Reader{"old_results", &FeedOldResults},
     Reader{"la_request", &FeedLaRequest},
     Reader{"hidden_envelopes", &FeedHiddenEnvelopes},
+    Reader{"results_summary", &FeedResultsSummary},
 };
 
 }  // namespace

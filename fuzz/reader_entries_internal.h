@@ -32,6 +32,7 @@ void FeedSaveFlags(const std::uint8_t *data, std::size_t size);
 void FeedOldResults(const std::uint8_t *data, std::size_t size);
 void FeedLaRequest(const std::uint8_t *data, std::size_t size);
 void FeedHiddenEnvelopes(const std::uint8_t *data, std::size_t size);
+void FeedResultsSummary(const std::uint8_t *data, std::size_t size);
 
 }  // namespace qorfuzz
 

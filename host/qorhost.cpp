@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "quentorix_.h"
+#include "results_summary.h"
 
 namespace {
 
@@ -394,35 +394,6 @@ void WriteChannel(ChannelsRedirector *self, int channel, const char *text) {
   }
 }
 
-// ---------------------------------------------------------------- results summary
-
-// Reads R, N and the first and last record times straight from the file.
-void PrintSummary(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  int32_t header[2] = {0, 0};
-  if (!in.read(reinterpret_cast<char *>(header), sizeof header)) {
-    std::printf("summary: cannot read %s\n", path.c_str());
-    return;
-  }
-  const int32_t records = header[0], n = header[1];
-  const int64_t saved = n < 0 ? -static_cast<int64_t>(n) : n;
-  const int64_t headerBytes = 8 + (n < 0 ? 4 * saved : 0);
-  const int64_t recordBytes = 8 * (1 + saved);
-  std::printf("summary: R = %d, N = %d", records, n);
-  if (records > 0) {
-    double first = 0.0, last = 0.0;
-    in.seekg(headerBytes);
-    in.read(reinterpret_cast<char *>(&first), sizeof first);
-    in.seekg(headerBytes + (records - 1) * recordBytes);
-    in.read(reinterpret_cast<char *>(&last), sizeof last);
-    if (in)
-      std::printf(", first t = %.10g, last t = %.10g", first, last);
-    else
-      std::printf(", records cut short");
-  }
-  std::printf("\n");
-}
-
 // ---------------------------------------------------------------- the run
 
 class Host {
@@ -511,7 +482,7 @@ class Host {
     if (o_.summary && o_.circuit && lastStarted) {
       std::string path = *o_.circuit + ".results";
       if (o_.ext && !o_.ext->empty()) path += "." + *o_.ext;
-      PrintSummary(path);
+      std::fputs(qorhost::ResultsSummaryOfFile(path).c_str(), stdout);
     }
     std::fflush(stdout);
     return allSucceeded_ ? 0 : 1;
