@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/bdf_global_error.h"
 #include "../support/bdf_run.h"
 #include "../support/problems/dae_problems.h"
 #include "solvers/ddassl.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using qortest::BdfRun;
+using qortest::ClosedFormCase;
 namespace problems = qortest::problems;
 
 constexpr int kDense = 0;
@@ -199,47 +201,28 @@ TEST(BdfReferenceRun, DecayOrderAndStepSequence) {
 // the largest error over ten output times. The bounds are about twice the
 // worst ratio these runs reach (0.9 for the decay, 1.6 for the quick check).
 
-struct ErrorCase {
-  const char *name;
-  problems::Problem (*make)();
-  std::vector<double> (*exact)(double);
-  double tend;
-  double bound;  // allowed error in tolerances
-};
-
-problems::Problem FastDecay() { return problems::Decay::Make(3.0); }
-std::vector<double> ExactDecay(double t) { return {problems::Decay::Exact(t)}; }
 problems::Problem QuickCheck() { return problems::QuickCheck1::Make(false); }
 
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
-
-class GlobalErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+class GlobalErrorTest : public ::testing::TestWithParam<ClosedFormCase> {};
 
 TEST_P(GlobalErrorTest, WithinASmallMultipleOfTheTolerance) {
-  const ErrorCase c = GetParam();
+  const ClosedFormCase c = GetParam();
   for (double tol : {1e-4, 1e-5, 1e-6, 1e-7}) {
-    BdfRun run(c.make(), kDense);
-    run.SetTolerances(tol, tol);
     double error = 0.0;
-    for (int k = 1; k <= 10; ++k) {
-      const double tout = c.tend * k / 10.0;
-      ASSERT_EQ(run.Next(tout), 3) << c.name << " tol " << tol;
-      const std::vector<double> exact = c.exact(tout);
-      for (int i = 0; i < run.n; ++i) {
-        error = std::fmax(error, std::fabs(run.y[static_cast<size_t>(i)] -
-                                           exact[static_cast<size_t>(i)]));
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(qortest::LargestErrorOverTenOutputs(c, tol, &error));
     EXPECT_LT(error, c.bound * tol) << c.name << " tol " << tol;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, GlobalErrorTest,
-    ::testing::Values(ErrorCase{"decay", &FastDecay, &ExactDecay, 5.0, 2.0},
-                      ErrorCase{"quick_check", &QuickCheck, &problems::QuickCheck1::Exact, 1.0,
-                                3.0}),
-    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(ClosedFormCase{"decay", &qortest::FastDecay, &qortest::ExactFastDecay, 5.0,
+                                     2.0},
+                      ClosedFormCase{"quick_check", &QuickCheck, &problems::QuickCheck1::Exact,
+                                     1.0, 3.0}),
+    [](const ::testing::TestParamInfo<ClosedFormCase> &info) {
+      return std::string(info.param.name);
+    });
 
 // y' = -y + 10 for t >= 0.5, y' = -y before, from y = 1, with the jump of the
 // forcing not reported: y(1) = 10 - 10 e^-0.5 + e^-1.

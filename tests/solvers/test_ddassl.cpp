@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/bdf_global_error.h"
 #include "../support/bdf_run.h"
 #include "../support/capture.h"
 #include "../support/problems/dae_problems.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using qortest::BdfRun;
+using qortest::ClosedFormCase;
 namespace problems = qortest::problems;
 
 constexpr int kDense = 0;
@@ -106,35 +108,17 @@ INSTANTIATE_TEST_SUITE_P(Storage, RobertsonTest, ::testing::Values(kDense, kComp
 // ---------------------------------------------------------------------------
 // Problems with analytic solutions at a tight tolerance.
 
-struct AnalyticCase {
-  const char *name;
-  problems::Problem (*make)();
-  std::vector<double> (*exact)(double);
-  double tend;
-  double bound;  // allowed global error in tolerances
-};
-
-problems::Problem MakeDecay() { return problems::Decay::Make(3.0); }
-std::vector<double> ExactDecay(double t) { return {problems::Decay::Exact(t)}; }
 problems::Problem MakeOscillator() { return problems::Oscillator::Make(); }
 problems::Problem MakeIndex1() { return problems::Index1::Make(); }
 
-class AnalyticTest : public ::testing::TestWithParam<AnalyticCase> {};
+class AnalyticTest : public ::testing::TestWithParam<ClosedFormCase> {};
 
 TEST_P(AnalyticTest, ErrorFollowsTheTolerance) {
-  const AnalyticCase c = GetParam();
+  const ClosedFormCase c = GetParam();
   double previousError = 0.0;
   for (double tol : {1e-4, 1e-7, 1e-10}) {
-    BdfRun run(c.make(), kDense);
-    run.SetTolerances(tol, tol);
     double error = 0.0;
-    for (int k = 1; k <= 10; ++k) {
-      const double tout = c.tend * k / 10.0;
-      ASSERT_EQ(run.Next(tout), 3) << c.name << " tol " << tol;
-      const std::vector<double> exact = c.exact(tout);
-      for (int i = 0; i < run.n; ++i)
-        error = std::fmax(error, std::fabs(run.y[static_cast<size_t>(i)] - exact[static_cast<size_t>(i)]));
-    }
+    ASSERT_NO_FATAL_FAILURE(qortest::LargestErrorOverTenOutputs(c, tol, &error));
     // A global error of the order of the tolerance, shrinking with it.
     EXPECT_LT(error, c.bound * tol) << c.name << " tol " << tol;
     if (previousError > 0.0) {
@@ -147,11 +131,15 @@ TEST_P(AnalyticTest, ErrorFollowsTheTolerance) {
 INSTANTIATE_TEST_SUITE_P(
     Problems, AnalyticTest,
     // The undamped oscillator accumulates phase error over its three periods.
-    ::testing::Values(AnalyticCase{"decay", &MakeDecay, &ExactDecay, 5.0, 100.0},
-                      AnalyticCase{"oscillator", &MakeOscillator,
-                                   &problems::Oscillator::Exact, 20.0, 1000.0},
-                      AnalyticCase{"index1", &MakeIndex1, &problems::Index1::Exact, 10.0, 100.0}),
-    [](const ::testing::TestParamInfo<AnalyticCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(ClosedFormCase{"decay", &qortest::FastDecay, &qortest::ExactFastDecay,
+                                     5.0, 100.0},
+                      ClosedFormCase{"oscillator", &MakeOscillator,
+                                     &problems::Oscillator::Exact, 20.0, 1000.0},
+                      ClosedFormCase{"index1", &MakeIndex1, &problems::Index1::Exact, 10.0,
+                                     100.0}),
+    [](const ::testing::TestParamInfo<ClosedFormCase> &info) {
+      return std::string(info.param.name);
+    });
 
 // The step and order control: a smooth problem at a tight tolerance climbs to
 // high orders and long steps; the first steps double while the order rises.
