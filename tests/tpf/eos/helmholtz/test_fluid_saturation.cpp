@@ -11,6 +11,8 @@
 
 #include "../../support/mbwr_fixture.h"
 #include "../../support/tpf_fixture.h"
+#include "tables/spline_services.h"
+#include "tpf/eos/helmholtz/helmholtz_engine.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
@@ -245,6 +247,58 @@ TEST_F(FluidOnSlot, R410aBubbleAndDewAt200K) {
     double rho_v = 0, rho_l = 0, p = 0;
     tpf_sat2_t_(&T, &x, &rho_v, &rho_l, &p, &fluid);
     EXPECT_NEAR(p / (x == 0.0 ? 29160.34 : 29009.78), 1.0, 1e-6) << "x " << x;
+  }
+}
+
+// R407C boiling at 100 kPa, across its glide of 7 K (bubble 229.25 K, dew
+// 236.25 K). The saturation temperature of a mixture of mean density rho is
+// where the two-phase law p = a(T) rho + b(T) gives the pressure; that of a
+// mass quality x is where the law gives it at the mixture density of the
+// phases' densities at T. A mixture of a few per cent of vapour by mass is
+// mostly vapour by volume and lies near the dew temperature, while the glide's
+// Newton iteration starts from the temperature interpolated in quality, near
+// the bubble temperature: several passes away, the fourth still moving T by
+// micro-kelvins. The reference solves the same law by bisection between the
+// bubble and dew temperatures, to the last bit.
+TEST_F(FluidOnSlot, R407cGlideTemperaturesFarFromTheStartAtAtmosphericPressure) {
+  constexpr int kRank = 19, kSlot = 34;
+  Register(kSlot);
+  TPF_helmz &h = *tpf::HelmholtzRecord();
+  const auto curve = [](int *handles, double x) { return getspl_(&handles[kRank], &x); };
+  const double p = 1e5;
+  const double T_bub = curve(h.T_P_liq, p), T_dew = curve(h.T_P_vap, p);
+  ASSERT_NEAR(T_bub, 229.25, 0.01);
+  ASSERT_NEAR(T_dew, 236.25, 0.01);
+  // Root of the law between the bubble and dew temperatures at the mean
+  // density that the quality gives (phase densities at the pressure, or at T).
+  const auto bisect = [&](auto &&meanDensity) {
+    const auto excess = [&](double T) {
+      return curve(h.a_T_Pv_Sat, T) * meanDensity(T) + curve(h.b_T_Pv_Sat, T) - p;
+    };
+    double lo = T_bub, hi = T_dew;
+    EXPECT_LT(excess(lo), 0.0);
+    EXPECT_GT(excess(hi), 0.0);
+    for (int i = 0; i < 100 && hi - lo > 0.0; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (excess(mid) < 0.0 ? lo : hi) = mid;
+    }
+    return lo;
+  };
+  const auto mixture = [](double rho_v, double rho_l, double x) {
+    return rho_v * rho_l / (rho_v + x * (rho_l - rho_v));
+  };
+  const int rank = kRank, slot = kSlot;
+  for (double x : {0.01, 0.05, 0.1, 0.3}) {
+    SCOPED_TRACE(testing::Message() << "x " << x);
+    const double rho = mixture(curve(h.rho_P_vap, p), curve(h.rho_P_liq, p), x);
+    double rho_v = 0, rho_l = 0, T = 0;
+    helmholtz_sat1_p_opt_(&p, &rho, &rho_v, &rho_l, &T, &rank, &slot);
+    EXPECT_NEAR(T, bisect([&](double) { return rho; }), 1e-9);
+    helmholtz_sat2_p_opt_(&p, &x, &rho_v, &rho_l, &T, &rank, &slot);
+    EXPECT_NEAR(T, bisect([&](double t) {
+                  return mixture(curve(h.rho_T_vap, t), curve(h.rho_T_liq, t), x);
+                }),
+                1e-9);
   }
 }
 
