@@ -139,4 +139,44 @@ TEST(TpfShapeFactors, AFluidAgainstItsOwnFunctionalIsItsOwnConformalState) {
   EXPECT_NEAR(s.h, 1.0, 1e-12);
 }
 
+// A liquid far from its corresponding-states start: water's own row on a user
+// slot with only its stated critical density raised by a factor m. The start
+// density (the state's times the critical-density ratio) is then the state's
+// divided by m, while the conformal state on water's functional is the state
+// itself, f = h = 1, since the targets are water's own. Each start lies where
+// water's isotherm falls (dp/drho < 0), which the solve leaves by small
+// density steps before its Newton passes converge: more than a dozen passes.
+// The liquids are near water's saturated liquid (IAPWS-95).
+struct FarLiquidCase {
+  double T, rho, m;
+};
+
+TEST(TpfShapeFactors, ALiquidFarFromItsCorrespondingStatesStartFindsItsOwnState) {
+  TpfRun tpf;
+  ASSERT_EQ(tpf.Start(), 0);
+  const double rhoc = TpfRun::Column(21, kWaterSlot);
+  const double Tred = TpfRun::Column(kReducingTemperatureColumn, kWaterSlot);
+  const double rhoRed = TpfRun::Column(kReducingDensityColumn, kWaterSlot);
+  const FarLiquidCase cases[] = {
+      {300.0, 996.5, 1.4}, {400.0, 937.5, 1.4}, {500.0, 831.3, 2.0}, {600.0, 649.4, 2.0}};
+  for (const FarLiquidCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.T << " K, " << c.rho << " kg/m3, m " << c.m);
+    qortest::CopySlot(kWaterSlot, kCopy);
+    TpfRun::Column(21, kCopy) = c.m * rhoc;
+    const double rho_m = c.rho / TpfRun::Column(5, kWaterSlot);
+    // The start on water's isotherm: 1 + 2 delta a_d + delta^2 a_dd is
+    // (dp/drho) / (R T), negative where the isotherm falls.
+    const int rank = kWaterRank;
+    double delta = rho_m / c.m / rhoRed, tau = Tred / c.T;
+    const double slope = 1.0 + 2.0 * delta * da0_drho0_h1_(&delta, &tau, &rank) +
+                         delta * delta * d2a0_drho02_h1_(&delta, &tau, &rank);
+    ASSERT_LT(slope, 0.0);
+    const tpf::transport::ShapeFactors s = tpf::transport::ShapeFactorsAgainst(
+        kCopy, kWaterSlot, c.T, rho_m, tpf::transport::TargetsOf(kCopy, c.rho, c.T));
+    EXPECT_TRUE(s.solved);
+    EXPECT_NEAR(s.f, 1.0, 1e-7);
+    EXPECT_NEAR(s.h, 1.0, 1e-7);
+  }
+}
+
 }  // namespace
