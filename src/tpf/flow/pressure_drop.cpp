@@ -2,7 +2,10 @@
 // mass flux G, with their derivatives for the pipes' Newton solve. The
 // upstream state comes from the flow record's scratch fields that the
 // flow-properties step filled just before.
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/messages.h"
@@ -41,7 +44,7 @@ Roughness RoughnessTerm(double Re, double eps_rel) {
 struct Factor {
   double f, Re_df;
 };
-Factor ChurchillAbove(double Re, double eps_rel) {
+Factor ChurchillFormula(double Re, double eps_rel) {
   const Roughness r = RoughnessTerm(Re, eps_rel);
   if (Re >= kFullyTurbulentRe) {
     const double f = 8.0 / (r.e * r.e);
@@ -57,6 +60,37 @@ Factor ChurchillAbove(double Re, double eps_rel) {
   const double Re_dS = -12.0 * laminar - 1.5 * std::pow(A + B, -2.5) * (Re_dA - 16.0 * B);
   return {f, f * Re_dS / (12.0 * S)};
 }
+
+// The factors of the last Reynolds numbers asked for. The pipes' Newton
+// solves and the Jacobian columns that leave a path's upstream state as it
+// was ask again at the very same Re: over ./run.sh's 20 s run two requests
+// in three find their answer here instead of in seven powers and a logarithm.
+// Entries are keyed by the bits of both arguments, so a hit returns what the
+// formula gives bit for bit; Re > 100 here, so a zero key marks an empty entry.
+class FactorMemo {
+ public:
+  Factor At(double Re, double eps_rel) {
+    const uint64_t re = std::bit_cast<uint64_t>(Re), eps = std::bit_cast<uint64_t>(eps_rel);
+    Entry &e = entries_[(re * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+    if (e.Re != re || e.eps != eps) {
+      e.value = ChurchillFormula(Re, eps_rel);
+      e.Re = re;
+      e.eps = eps;
+    }
+    return e.value;
+  }
+
+ private:
+  static constexpr int kBits = 8;  // 256 entries, 8 kB
+  struct Entry {
+    uint64_t Re = 0, eps = 0;
+    Factor value{};
+  };
+  std::array<Entry, size_t{1} << kBits> entries_{};
+};
+FactorMemo gFactors;
+
+Factor ChurchillAbove(double Re, double eps_rel) { return gFactors.At(Re, eps_rel); }
 
 // Friction at one mass flux and viscosity: f, phi = f G and phi' = dphi/dG.
 struct Friction {

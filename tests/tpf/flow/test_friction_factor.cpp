@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "tpf/tpf_core.h"
 
@@ -73,6 +74,31 @@ TEST(TpfFrictionFactor, TransitionIsContinuousAndBetweenItsNeighbours) {
     EXPECT_LT(f, 0.05);
     previous = f;
   }
+}
+
+// The factors are remembered for the Reynolds numbers last asked for: an
+// answer must not depend on what was asked before it (an entry of another Re
+// sharing its place, the same Re at another roughness).
+TEST(TpfFrictionFactor, RepeatedRequestGivesTheSameBitsWhateverWasAskedBetween) {
+  const double rows[][2] = {{2500.0, 0.0}, {2500.0, 1e-2}, {5000.0, 1e-3}, {1e5, 0.0},
+                            {1e5, 1e-4},   {1e5, 1e-2},    {2e5, 0.0},     {2e5, 5e-2}};
+  double first[std::size(rows)];
+  for (size_t i = 0; i < std::size(rows); ++i) first[i] = Churchill(rows[i][0], rows[i][1]);
+  EXPECT_NE(first[3], first[5]) << "one Re, two roughnesses";
+  EXPECT_NE(first[6], first[7]) << "one Re, two roughnesses, fully turbulent";
+  for (int k = 0; k < 4000; ++k) Churchill(150.0 + 37.0 * k, (k % 3) * 1e-3);  // every place reused
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(Churchill(rows[i][0], rows[i][1]), first[i]) << "Re " << rows[i][0];
+    EXPECT_EQ(Churchill(rows[i][0], rows[i][1]), first[i]) << "Re " << rows[i][0] << ", again";
+  }
+  // The derivative comes from the same entry as the factor.
+  const double D = 0.02, mu = 1e-3, G = 1e5 * mu / D, eps_rel = 1e-4;
+  double f1 = 0, phi1 = 0, dphi1 = 0, f2 = 0, phi2 = 0, dphi2 = 0;
+  tpf_iter_dp_(&G, &f1, &phi1, &dphi1, &D, &mu, &eps_rel);
+  Churchill(1e5, 1e-2);
+  tpf_iter_dp_(&G, &f2, &phi2, &dphi2, &D, &mu, &eps_rel);
+  EXPECT_EQ(f2, f1);
+  EXPECT_EQ(dphi2, dphi1);
 }
 
 struct Phi {
