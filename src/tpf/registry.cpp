@@ -11,9 +11,11 @@
 #include "tpf_eos.h"
 #include "tpf_transport.h"
 
-namespace {
+namespace tpf {
+ModuleSlot gRegistrySlot{"TPF_iconesp"};
+}  // namespace tpf
 
-tpf::ModuleSlot gIconesp{"TPF_iconesp"};
+namespace {
 
 void SetInitialValues(TPF_iconesp *r) {
   for (int i = 0; i < TPF_MAX_FLUID_OUTPUTS; ++i) {
@@ -36,7 +38,7 @@ void SetInitialValues(TPF_iconesp *r) {
 
 extern "C" TPF_iconesp *InitGlobalTPFIconesp(void) {
   TPF_iconesp *r =
-      tpf::CreateModuleRecord<TPF_iconesp, gIconesp, &FreeTPF_ICONESP>("InitGlobalTPFIconesp");
+      tpf::CreateModuleRecord<TPF_iconesp, tpf::gRegistrySlot, &FreeTPF_ICONESP>("InitGlobalTPFIconesp");
   SetInitialValues(r);
   r->fluids = nullptr;
   r->components = nullptr;
@@ -47,7 +49,7 @@ extern "C" TPF_iconesp *InitGlobalTPFIconesp(void) {
 // Lists and table are released and every field is back at its initial value;
 // the record stays in its slot for the next run of this global system.
 extern "C" void FreeTPF_ICONESP(int /*status*/, TPF_iconesp *r) {
-  tpf::EndOfRunReached(gIconesp);
+  tpf::EndOfRunReached(tpf::gRegistrySlot);
   if (r == nullptr) return;
   if (r->props != nullptr) {
     SetInitialValues(r);
@@ -62,31 +64,26 @@ extern "C" void FreeTPF_ICONESP(int /*status*/, TPF_iconesp *r) {
 
 extern "C" int start_iconesp_(void) {
   int registration = 0;
-  tpf::StartModule<TPF_iconesp, gIconesp, &InitGlobalTPFIconesp, &FreeTPF_ICONESP>(&registration);
+  tpf::StartModule<TPF_iconesp, tpf::gRegistrySlot, &InitGlobalTPFIconesp, &FreeTPF_ICONESP>(&registration);
   return registration;
 }
 
 // Called by every property evaluation: the static index and one load.
-extern "C" TPF_iconesp *tpf_get_iconesp_struct_(void) {
-  return tpf::ModuleRecord<TPF_iconesp>(gIconesp);
-}
+extern "C" TPF_iconesp *tpf_get_iconesp_struct_(void) { return tpf::Registry(); }
 
 extern "C" TpfFluid *tpf_get_first_fluid_(void) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   return r != nullptr ? r->fluids : nullptr;
 }
 
 // The whole list, writable: every record counts as written.
 extern "C" TpfComponent *tpf_get_first_cnum_(void) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   tpf::NoteAllComponentsWritten();
   return r != nullptr ? r->components : nullptr;
 }
 
-extern "C" TpfPropertyTable *tpf_get_first_props_(void) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
-  return r != nullptr ? r->props : nullptr;
-}
+extern "C" TpfPropertyTable *tpf_get_first_props_(void) { return tpf::PropertyTable(); }
 
 extern "C" void tpf_common_start_(void) {
   start_comp_lam_();
@@ -111,7 +108,7 @@ extern "C" void tpf_special_start_(void) { start_flow_(); }
 
 // The table moves at every call: readers take it from the getter each time.
 extern "C" void tpfqor_props_init_(void) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   if (r == nullptr) r = InitGlobalTPFIconesp();
   void *block = r->props != nullptr ? std::realloc(r->props, sizeof(TpfPropertyTable))
                                     : std::malloc(sizeof(TpfPropertyTable));

@@ -64,5 +64,22 @@ void tpf_props_init_(int *unused);
 
 #ifdef __cplusplus
 }
+
+#include "tpf/module_record.h"
+
+namespace tpf {
+
+/* The registry's module slot, for the getters below. */
+extern ModuleSlot gRegistrySlot;
+
+/* tpf_get_iconesp_struct_ and tpf_get_first_props_ inline: a state request
+ * and the property evaluations under it reach the registry many times. */
+inline TPF_iconesp *Registry() noexcept { return ModuleRecord<TPF_iconesp>(gRegistrySlot); }
+inline TpfPropertyTable *PropertyTable() noexcept {
+  TPF_iconesp *r = Registry();
+  return r != nullptr ? r->props : nullptr;
+}
+
+}  // namespace tpf
 #endif
 #endif

@@ -16,21 +16,27 @@ namespace tpf {
 TPF_iconesp &RegistryOrExit(const char *routine);
 
 // The component of an index, or the run ends after a message; the record
-// is noted as written (component_memory.h), the View form only reads.
+// is noted as written (component_memory.h), the View form only reads. The
+// forms with a registry serve a request that resolved it already.
 TpfComponent &ComponentOrExit(int component, const char *routine);
 const TpfComponent &ComponentViewOrExit(int component, const char *routine);
+TpfComponent &ComponentOrExit(TPF_iconesp &registry, int component, const char *routine);
+const TpfComponent &ComponentViewOrExit(TPF_iconesp &registry, int component,
+                                        const char *routine);
 
 // The fluid a component belongs to, or the run ends after a message.
 TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine);
+TpfFluid &FluidOfComponent(const TPF_iconesp &registry, const TpfComponent &c,
+                           const char *routine);
 
 // The component at an index known to be valid: the state solver and the
 // derivative steps are called only by the requests that checked it.
 inline TpfComponent &Component(int component) {
   NoteComponentWritten(component);
-  return tpf_get_iconesp_struct_()->components[component];
+  return Registry()->components[component];
 }
 inline const TpfComponent &ComponentView(int component) {
-  return tpf_get_iconesp_struct_()->components[component];
+  return Registry()->components[component];
 }
 
 }  // namespace tpf

@@ -30,7 +30,7 @@ Snapshot &Saved() {
 
 void SaveComponents() {
   Snapshot &s = Saved();
-  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  const TPF_iconesp *r = tpf::Registry();
   s.list = nullptr;
   if (r == nullptr || r->components == nullptr) return;
   try {
@@ -44,7 +44,7 @@ void SaveComponents() {
 
 void RestoreComponents() {
   const Snapshot &s = Saved();
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   if (r == nullptr || s.list == nullptr || r->components != s.list ||
       static_cast<size_t>(r->component_count) != s.records.size())
     return;

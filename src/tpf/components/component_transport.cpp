@@ -20,7 +20,7 @@ namespace {
 // solve reports its own breaches.
 void NoticeViscosityRange(TpfComponent &c) {
   const tpf::transport::EcsViscosityRange r = tpf::transport::LastEcsViscosityRange();
-  if (!r.outside || c.noticed != 0 || tpf_get_iconesp_struct_()->fp_flag != 0) return;
+  if (!r.outside || c.noticed != 0 || tpf::Registry()->fp_flag != 0) return;
   tpf::ValidityBreaches b;
   b.too_dense = true;
   tpf::NoticeValidity(c, tpf::Fluid(c.fluid), b, c.T, c.p, {r.density, r.limit});

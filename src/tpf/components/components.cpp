@@ -18,7 +18,7 @@
 namespace tpf {
 
 TPF_iconesp &RegistryOrExit(const char *routine) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = Registry();
   if (r == nullptr) {
     qorfprintf(stderr, "\n%s: the two-phase library is not started.\n", routine);
     QorExit(1);
@@ -26,9 +26,7 @@ TPF_iconesp &RegistryOrExit(const char *routine) {
   return *r;
 }
 
-namespace {
-TpfComponent &CheckedComponent(int component, const char *routine) {
-  TPF_iconesp &r = RegistryOrExit(routine);
+const TpfComponent &ComponentViewOrExit(TPF_iconesp &r, int component, const char *routine) {
   if (component < 0 || component >= r.component_count || r.components == nullptr) {
     qorfprintf(stderr, "\n%s: component index %d is not declared (%d components).\n", routine,
                component, r.component_count);
@@ -36,26 +34,38 @@ TpfComponent &CheckedComponent(int component, const char *routine) {
   }
   return r.components[component];
 }
-}  // namespace
+
+TpfComponent &ComponentOrExit(TPF_iconesp &r, int component, const char *routine) {
+  (void)ComponentViewOrExit(r, component, routine);
+  NoteComponentWritten(component);
+  return r.components[component];
+}
 
 const TpfComponent &ComponentViewOrExit(int component, const char *routine) {
-  return CheckedComponent(component, routine);
+  return ComponentViewOrExit(RegistryOrExit(routine), component, routine);
 }
 
 TpfComponent &ComponentOrExit(int component, const char *routine) {
-  TpfComponent &c = CheckedComponent(component, routine);
-  NoteComponentWritten(component);
-  return c;
+  return ComponentOrExit(RegistryOrExit(routine), component, routine);
 }
 
-TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine) {
-  TpfFluid *f = FindFluid(c.fluid);
+namespace {
+TpfFluid &FoundOrExit(TpfFluid *f, const TpfComponent &c, const char *routine) {
   if (f == nullptr) {
     qorfprintf(stderr, "\n%s: the component's fluid index %d is not registered.\n", routine,
                c.fluid);
     QorExit(1);
   }
   return *f;
+}
+}  // namespace
+
+TpfFluid &FluidOfComponent(const TPF_iconesp &r, const TpfComponent &c, const char *routine) {
+  return FoundOrExit(FindFluid(&r, c.fluid), c, routine);
+}
+
+TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine) {
+  return FoundOrExit(FindFluid(c.fluid), c, routine);
 }
 
 }  // namespace tpf
@@ -86,11 +96,11 @@ void ApplyCharge(const TPF_iconesp &r, const TpfComponent &c, const TpfFluid &f,
 }
 
 // Steps shared by every request after its own marks: the charge, the guard
-// against a non-positive state, the re-solve on a changed key.
-void Resolve(int index, double *p, double *rho, const char *routine) {
-  TPF_iconesp &r = tpf::RegistryOrExit(routine);
-  const TpfComponent &c = tpf::ComponentViewOrExit(index, routine);
-  const TpfFluid &f = tpf::FluidOfComponent(c, routine);
+// against a non-positive state, the re-solve on a changed key. The request
+// resolved the registry and checked the component.
+void Resolve(TPF_iconesp &r, int index, double *p, double *rho, const char *routine) {
+  const TpfComponent &c = r.components[index];
+  const TpfFluid &f = tpf::FluidOfComponent(r, c, routine);
   ApplyCharge(r, c, f, p, rho);
   if (*rho <= 0.0 || *p <= 0.0) {
     stepdn_();  // the integrator retries with a smaller step; the cache stays
@@ -98,7 +108,8 @@ void Resolve(int index, double *p, double *rho, const char *routine) {
   }
   // != is true for a not-a-number, so one always re-solves.
   if (*p != c.p || *rho != c.rho) {
-    TpfComponent &w = tpf::Component(index);
+    tpf::NoteComponentWritten(index);
+    TpfComponent &w = r.components[index];
     w.p = *p;
     w.rho = *rho;
     w.v = 1.0 / *rho;
@@ -116,11 +127,14 @@ void CopyOutputs(const TpfComponent &c, const RequestOutputs &out) {
   *out.state = c.state;
 }
 
+// A request resolves the registry and checks its component once; the
+// steps under it take both from here.
 void Request(int index, double *p, double *rho, const RequestOutputs &out, const char *routine) {
-  (void)tpf::ComponentViewOrExit(index, routine);
-  tpf::RegistryOrExit(routine).current_component = index;
-  Resolve(index, p, rho, routine);
-  CopyOutputs(tpf::ComponentView(index), out);
+  TPF_iconesp &r = tpf::RegistryOrExit(routine);
+  (void)tpf::ComponentViewOrExit(r, index, routine);
+  r.current_component = index;
+  Resolve(r, index, p, rho, routine);
+  CopyOutputs(r.components[index], out);
 }
 
 }  // namespace
@@ -172,15 +186,16 @@ void tpf_thermo2_(const int *component, double *p, double *rho, double *T, doubl
 }
 
 void tpf_psource_(const int *component, double *p, double *rho, const double *T, int *state) {
-  TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_psource_");
+  TPF_iconesp &r = tpf::RegistryOrExit("tpf_psource_");
+  TpfComponent &c = tpf::ComponentOrExit(r, *component, "tpf_psource_");
   c.is_psource = 1;
   c.T_last = *T;
-  Resolve(*component, p, rho, "tpf_psource_");
-  *state = tpf::ComponentView(*component).state;
+  Resolve(r, *component, p, rho, "tpf_psource_");
+  *state = r.components[*component].state;
 }
 
 TpfComponent *tpf_get_current_cnum_(void) {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   if (r == nullptr || r->components == nullptr) return nullptr;
   if (r->current_component < 0 || r->current_component >= r->component_count) return nullptr;
   tpf::NoteComponentWritten(r->current_component);
@@ -188,7 +203,7 @@ TpfComponent *tpf_get_current_cnum_(void) {
 }
 
 int tpf_get_current_com_(void) {
-  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  const TPF_iconesp *r = tpf::Registry();
   return r != nullptr ? r->current_component : -1;
 }
 

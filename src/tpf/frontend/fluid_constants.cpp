@@ -20,7 +20,7 @@ tpf::StatePoint EosLimitPoint(const TpfPropertyTable &t, int slot) {
 
 void WriteConstant(const int *fluid, PointReader tabulated, SimpleConstant simple, double *p,
                    double *v, double *T) {
-  const TpfPropertyTable &table = *tpf_get_first_props_();
+  const TpfPropertyTable &table = *tpf::PropertyTable();
   const int slot = tpf::Fluid(*fluid).slot;
   switch (tpf::EosModel(table, slot).code) {
     case tpf::code::kEosMbwr:
@@ -46,7 +46,7 @@ void WriteConstant(const int *fluid, PointReader tabulated, SimpleConstant simpl
 extern "C" {
 
 void tpf_molar_mass_(double *M, const int *fluid) {
-  *M = tpf::MolarMassEos(*tpf_get_first_props_(), tpf::Fluid(*fluid).slot);
+  *M = tpf::MolarMassEos(*tpf::PropertyTable(), tpf::Fluid(*fluid).slot);
 }
 
 void tpf_crit_(double *pc, double *vc, double *Tc, const int *fluid) {

@@ -29,7 +29,7 @@ TPF_fluidprops *Record() {
 }
 
 TpfModelPair &PairOf(int column, int slot) {
-  return tpf::Pair(*tpf_get_first_props_(), column, slot);
+  return tpf::Pair(*tpf::PropertyTable(), column, slot);
 }
 
 // The pairs a fall-back slot gets: the simple water/steam model with its own
@@ -97,7 +97,7 @@ void InitialiseTransport(int slot, double Tc) {
 }
 
 int RankOf(int column, const int *slot) {
-  if (*slot < 0 || *slot >= TPF_PROPERTY_SLOTS || tpf_get_first_props_() == nullptr) {
+  if (*slot < 0 || *slot >= TPF_PROPERTY_SLOTS || tpf::PropertyTable() == nullptr) {
     qorfprintf(stderr, "\nProperty slot %d does not exist (0 to %d).\n", *slot,
                TPF_PROPERTY_SLOTS - 1);
     return -1;

@@ -28,7 +28,7 @@ struct Registration {
 // The registry a registration writes into, or nullptr after a message when
 // the library has not been started.
 TPF_iconesp *RegistryForRegistration() {
-  TPF_iconesp *r = tpf_get_iconesp_struct_();
+  TPF_iconesp *r = tpf::Registry();
   if (r == nullptr || r->props == nullptr) {
     qorfprintf(stderr,
                "\nA fluid was registered before the two-phase library was started "
@@ -139,7 +139,7 @@ int tpf_load_init_(const int *slot_plus_one, const int *declared, const double *
 }
 
 int tpf_fi_check_(int *index) {
-  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  const TPF_iconesp *r = tpf::Registry();
   int found = -1;
   if (r == nullptr) {
     qorfprintf(stderr, "\nThere is no fluid properties icon on the sketch \n");

@@ -47,15 +47,16 @@ namespace tpf {
 
 /* The fluid of a fluid index, for the property evaluations: no check, the
  * index comes from the registration. */
-inline TpfFluid &Fluid(int fluid) { return tpf_get_first_fluid_()[fluid]; }
+inline TpfFluid &Fluid(int fluid) { return Registry()->fluids[fluid]; }
 
-/* The fluid of a fluid index, or nullptr when no registered fluid has it. */
-inline TpfFluid *FindFluid(int fluid) {
-  const TPF_iconesp *registry = tpf_get_iconesp_struct_();
+/* The fluid of a fluid index in a registry, or nullptr when no registered
+ * fluid has it. */
+inline TpfFluid *FindFluid(const TPF_iconesp *registry, int fluid) {
   if (registry == nullptr || registry->fluids == nullptr) return nullptr;
   if (fluid < 1 || fluid >= registry->fluid_count) return nullptr;
   return &registry->fluids[fluid];
 }
+inline TpfFluid *FindFluid(int fluid) { return FindFluid(Registry(), fluid); }
 
 }  // namespace tpf
 #endif

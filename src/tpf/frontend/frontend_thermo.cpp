@@ -119,7 +119,7 @@ double Dpdrho(StateVariable x, const double *T, const int *fluid) {
 namespace tpf::frontend {
 
 Slot ResolveSlot(int slot) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   return {slot, tpf::EosModel(t, slot), tpf::IdealGasModel(t, slot).rank,
           tpf::MolarMass(t, slot) != 0.0};
 }
@@ -249,13 +249,13 @@ double tpf_cv_ideal_(const double *T, const int *slot) { return IdealCv(ResolveS
 // front end filled itself, whose computed constant is 0/0) has neither
 // quantity and gives 0.
 double tpf_fres_(const double *rho, const double *T, const int *slot) {
-  const double R = tpf::SpecificGasConstant(*tpf_get_first_props_(), *slot);
+  const double R = tpf::SpecificGasConstant(*tpf::PropertyTable(), *slot);
   if (!(R > 0.0)) return 0.0;
   return Engine(kResidualF, ResolveSlot(*slot), Density(rho), *T) / (R * *T);
 }
 
 double tpf_z_(const double *rho, const double *T, const int *slot) {
-  const double R = tpf::SpecificGasConstant(*tpf_get_first_props_(), *slot);
+  const double R = tpf::SpecificGasConstant(*tpf::PropertyTable(), *slot);
   if (!(R > 0.0)) return 0.0;
   return Engine(kPressure, ResolveSlot(*slot), Density(rho), *T) / (*rho * R * *T);
 }

@@ -26,7 +26,7 @@ struct Model {
 
 Model ModelOf(int fluid, int column) {
   const int slot = tpf::Fluid(fluid).slot;
-  return {slot, tpf::Pair(*tpf_get_first_props_(), column, slot)};
+  return {slot, tpf::Pair(*tpf::PropertyTable(), column, slot)};
 }
 
 double Viscosity(const Model &m, StateVariable x, double T) {

@@ -142,7 +142,7 @@ double DryOut(const TwoPhaseWall &w, double alpha_conv, const tpf::BoilingConsta
   const double dT = w.Tw - w.flow.T;
   if (dT == 0.0) return alpha_conv;
 
-  const tpf::SecondBoilingConstants e3 = tpf::SecondBoiling(*tpf_get_first_props_(), w.path.slot);
+  const tpf::SecondBoilingConstants e3 = tpf::SecondBoiling(*tpf::PropertyTable(), w.path.slot);
   const double ps = w.p / w.path.pc;
   const ReducedPowers pw = Powers(ps);
   const double F = 2.692 * pw.p043 + 1.6 * pw.p65 / (1.0 - pw.p44);
@@ -196,7 +196,7 @@ std::optional<double> BoilingCoefficient(const TwoPhaseWall &w, int index) {
     h = Chen(w);
   } else if (index == 2 || index == 3) {
     const double alpha_conv = ConvectiveCoefficient(w, index);
-    const BoilingConstants k = Boiling(*tpf_get_first_props_(), w.path.slot);
+    const BoilingConstants k = Boiling(*tpf::PropertyTable(), w.path.slot);
     // A fluid without boiling data (a user slot's zeros) has no nucleate part.
     if (k.q0 == 0.0 || k.alpha0 == 0.0) {
       h = alpha_conv;
@@ -214,7 +214,7 @@ std::optional<double> BoilingCoefficient(const TwoPhaseWall &w, int index) {
 }
 
 void StoreBoilingConstants(TpfFlowPath &path, int index, double D, double eps) {
-  const TpfPropertyTable &table = *tpf_get_first_props_();
+  const TpfPropertyTable &table = *tpf::PropertyTable();
   const BoilingConstants k = Boiling(table, path.slot);
   // The roughness enters in micrometres.
   const double roughness = std::pow(1e6 * eps, 0.133);

@@ -42,7 +42,7 @@ extern "C" {
 void tpf_pseudo_(int index) {
   TpfComponent &c = tpf::Component(index);
   const TpfFluid &f = tpf::Fluid(c.fluid);
-  const TPF_iconesp &r = *tpf_get_iconesp_struct_();
+  const TPF_iconesp &r = *tpf::Registry();
 
   double v_v = 0.0, v_l = 0.0, Tsat = 0.0;
   c.dpsatdT = tpf_dpdtsat_(&c.p, &v_v, &v_l, &Tsat, &c.fluid);
@@ -93,7 +93,7 @@ void tpf_pseudo_(int index) {
 // step at a time and only in a free evaluation, and a held branch that the
 // value has left is reported as a crossing.
 double tpf_dlimit_(const double *value, const double *low, const double *high, int *branch) {
-  const TPF_iconesp *r = tpf_get_iconesp_struct_();
+  const TPF_iconesp *r = tpf::Registry();
   const int fp_flag = r != nullptr ? r->fp_flag : -1;
   const int eval_count = r != nullptr ? r->eval_count : 0;
   const int wanted = BranchOf(*value, *low, *high);

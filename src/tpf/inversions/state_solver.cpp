@@ -32,7 +32,7 @@ double IsobaricHeatCapacity(double cv, double T, double dpdT, double dpdv) {
 // temperature while it lies strictly inside the equation's range, else from
 // the saturation temperature at p.
 double SinglePhaseTemperature(const TpfComponent &c, const TpfFluid &f) {
-  const double Tmin = tpf::EosLimits(*tpf_get_first_props_(), f.slot).Tmin;
+  const double Tmin = tpf::EosLimits(*tpf::PropertyTable(), f.slot).Tmin;
   double guess = (c.T_last > Tmin && c.T_last < f.Tmax) ? c.T_last : c.Tsat;
   return tpf_temp_(&c.p, &c.rho, &guess, &c.fluid);
 }
@@ -93,7 +93,7 @@ extern "C" {
 void tpf_pseudo_2_(int index) {
   TpfComponent &c = tpf::Component(index);
   const TpfFluid &f = tpf::Fluid(c.fluid);
-  Saturation(c, IsBlend(*tpf_get_first_props_(), f.slot));
+  Saturation(c, IsBlend(*tpf::PropertyTable(), f.slot));
 
   double u = 0.0;
   if (c.rho_l > 0.0 && c.rho > c.rho_v && c.rho < c.rho_l) {
@@ -112,7 +112,7 @@ void tpf_pseudo_2_(int index) {
   c.T_last = c.T;
 
   if (c.T <= 0.0) stepdn_();  // no physical state: a smaller step is asked for
-  const TPF_iconesp &r = *tpf_get_iconesp_struct_();
+  const TPF_iconesp &r = *tpf::Registry();
   if (r.fp_flag == 0) {
     const tpf::ValidityBreaches b = Breaches(c, f);
     if (b.any() && c.noticed == 0) tpf::NoticeValidity(c, f, b, c.T, c.p, {c.rho, f.rhomax});
@@ -137,7 +137,7 @@ void tpf_calc_du_1p_(int index) {
 // blend's pressure moves with both across its glide.
 void tpf_calc_dp_2p_(int index) {
   TpfComponent &c = tpf::Component(index);
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const int slot = tpf::Fluid(c.fluid).slot;
   if (IsBlend(t, slot)) {
     const int rank = tpf::EosModel(t, slot).rank;
@@ -155,7 +155,7 @@ void tpf_calc_dp_2p_(int index) {
 // c = cv - T (dpsat/dT - (dp/dT)v)^2 / (dp/dv)T.
 void tpf_calc_du_2p_(int index) {
   TpfComponent &c = tpf::Component(index);
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const int slot = tpf::Fluid(c.fluid).slot;
 
   c.dpdT_v = tpf_dpdt_2_(&c.rho_v, &c.T, &c.fluid);

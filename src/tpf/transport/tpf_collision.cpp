@@ -34,7 +34,7 @@ double b_omega2_[TPF_COMPMU_RANKS][9] = {
 
 namespace {
 
-const TpfPropertyTable &Table() { return *tpf_get_first_props_(); }
+const TpfPropertyTable &Table() { return *tpf::PropertyTable(); }
 
 double ReducedTemperature(double T, int slot) {
   return T / tpf::Cell(Table(), tpf::col::kCollisionEnergy, slot);

@@ -93,7 +93,7 @@ bool SetLaw(TPF_complam_law &law, const char *file, TpfCompLamCallback callback,
 }
 
 double Conductivity(double T, double rho, int rank, int fluid, int slot, double lambdaC) {
-  const double rho_m = rho / tpf::MolarMass(*tpf_get_first_props_(), slot);
+  const double rho_m = rho / tpf::MolarMass(*tpf::PropertyTable(), slot);
   const double lambda0 = zero_dens_cal_(&T, &rank, &slot);
   const double lambdaR = thc_res1_(&T, &rho_m, &rank, &fluid, &slot);
   return lambda0 + lambdaR + lambdaC;

@@ -269,7 +269,7 @@ double XenonCritical(double T, double rho_m, int fluid, int slot) {
   // sqrt(g) xi sqrt(n) ~ rho^1.5); at zero density its formula is 0/0.
   if (rho_m <= 0.0) return 0.0;
   const auto &F = tpf::transport::Frontend();
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const double M = tpf::MolarMass(t, slot);
   const double rho = M * rho_m;
   const double g = 0.001 * rho;

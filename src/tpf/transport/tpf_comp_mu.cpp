@@ -104,7 +104,7 @@ Terms TermsOf(double T, double rho_m, int rank, int slot) {
 
 double Composite(double T, double rho, int rank, int slot) {
   tpf::compmu::CheckedRank(rank, TPF_COMPMU_RANKS);
-  const double rho_m = rho / tpf::MolarMass(*tpf_get_first_props_(), slot);
+  const double rho_m = rho / tpf::MolarMass(*tpf::PropertyTable(), slot);
   const Terms t = TermsOf(T, rho_m, rank, slot);
   return (t.B * rho_m + 1) * t.eta0 + t.residual;
 }
@@ -156,7 +156,7 @@ double viscosity1_(const double *T, const double *rho, const int *rank, const in
 }
 
 double compo1_muB_(const double *T, const double *rho_m, const int *rank, const int *slot) {
-  const int reference = tpf::ViscosityReferenceSlot(*tpf_get_first_props_(), *slot);
+  const int reference = tpf::ViscosityReferenceSlot(*tpf::PropertyTable(), *slot);
   const Terms t = TermsOf(*T, *rho_m, *rank, reference);
   return t.eta0 * t.B * *rho_m + t.residual;
 }

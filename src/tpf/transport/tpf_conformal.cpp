@@ -41,7 +41,7 @@ extern "C" {
 
 double tpf_conformal_td_(double *rho0, double *T0, const double *fres, const double *Z,
                          const int *ref) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const int *rank = &tpf::EosModel(t, *ref).rank;
   const double Tred = tpf::ReducingTemperature(t, *ref);
   const double rhoRed = tpf::ReducingDensity(t, *ref);
@@ -108,7 +108,7 @@ ConformalTargets TargetsOf(int slot, double rho, double T) {
 
 ShapeFactors ShapeFactorsAgainst(int slot, int target, double T, double rho_m,
                                  const ConformalTargets &targets) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const StatePoint crit = CriticalPoint(t, slot);
   const StatePoint critTarget = CriticalPoint(t, target);
   ShapeFactors s{};

@@ -9,7 +9,7 @@
 namespace tpf::transport {
 
 int ConstituentCountOf(int slot) {
-  return std::min(ComponentCount(*tpf_get_first_props_(), slot), kMaxConstituents);
+  return std::min(ComponentCount(*tpf::PropertyTable(), slot), kMaxConstituents);
 }
 
 double ChapmanEnskogViscosity(double M, double T, double sigma, double epsilonK) {
@@ -18,7 +18,7 @@ double ChapmanEnskogViscosity(double M, double T, double sigma, double epsilonK)
 }
 
 CollisionParameters LennardJonesOf(int slot, int reference) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   CollisionParameters lj = Collision(t, slot);
   if (lj.sigma == 0.0 && lj.epsilon_k == 0.0) {
     const CollisionParameters ljRef = Collision(t, reference);

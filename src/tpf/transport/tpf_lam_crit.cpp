@@ -42,7 +42,7 @@ struct SlotConstants {
 };
 
 SlotConstants ConstantsOf(int slot) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   return {tpf::MolarMass(t, slot), tpf::GasConstantEos(t, slot), tpf::CriticalPoint(t, slot),
           tpf::CriticalEnhancement(t, slot), tpf::Constituent(t, slot, 0)};
 }

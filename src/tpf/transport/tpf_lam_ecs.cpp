@@ -109,7 +109,7 @@ constexpr InternalFactor kInternalFactors[] = {
 };
 constexpr double kDefaultInternalFactor = 0.00132;
 
-const TpfPropertyTable &Table() { return *tpf_get_first_props_(); }
+const TpfPropertyTable &Table() { return *tpf::PropertyTable(); }
 
 int CheckedRank(int rank) {
   if (rank < 0 || rank >= kRanks) {

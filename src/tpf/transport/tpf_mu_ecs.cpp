@@ -86,7 +86,7 @@ const PairTable &kij_sigma = kPairs.sigma;
 const PairTable &kij_feta = kPairs.feta;
 const PairTable &kij_heta = kPairs.heta;
 
-const TpfPropertyTable &Table() { return *tpf_get_first_props_(); }
+const TpfPropertyTable &Table() { return *tpf::PropertyTable(); }
 
 int CheckedRank(int rank) {
   if (rank < 0 || rank >= kRanks) {

@@ -62,7 +62,7 @@ extern "C" double young_lam_(const double *T, const double *rho, const int *rank
   tpf::CheckRankInTables(r, TPF_YOUNG_LAM_RANKS);
   const double t = *T;
   const double eta0 = chapman_enskog1_(T, &kDiluteViscosityRank, slot);
-  const double M = tpf::MolarMass(*tpf_get_first_props_(), *slot);
+  const double M = tpf::MolarMass(*tpf::PropertyTable(), *slot);
   const double R = kYoungloveR / M * 1000.0;
   const double cv0 = young_cv_(T, &kIdealGasRank, slot);
   const double x = 1.0 / t;

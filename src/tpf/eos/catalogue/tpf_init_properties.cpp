@@ -21,7 +21,7 @@ namespace col = tpf::col;
 static_assert(cat::kTpfSlots == TPF_PROPERTY_SLOTS);
 
 TpfPropertyTable *TableToFill() {
-  TpfPropertyTable *table = tpf_get_first_props_();
+  TpfPropertyTable *table = tpf::PropertyTable();
   if (table == nullptr)
     qorfprintf(stderr, "\nThe two-phase property table does not exist yet: "
                        "the fluid library has not been started.\n");

@@ -207,7 +207,7 @@ SlotConstants ConstantsOf(int rank, int slot) {
                rank, kRows - 1);
     QorExit(1);
   }
-  const TpfPropertyTable *table = tpf_get_first_props_();
+  const TpfPropertyTable *table = tpf::PropertyTable();
   if (table == nullptr) {
     qorfprintf(stderr, "\nThe base change is used before the property table exists.\n");
     QorExit(1);

@@ -11,7 +11,7 @@ int tpf::gHelmholtzValError[TPF_HELMZ_RANKS] = {};
 namespace {
 
 void WritePoint(const tpf::StatePoint &point, int slot, double *p, double *v, double *T) {
-  const double M = tpf::MolarMassEos(*tpf_get_first_props_(), slot);
+  const double M = tpf::MolarMassEos(*tpf::PropertyTable(), slot);
   *p = point.p * 1000.0;
   *v = 1.0 / (M * point.rho);
   *T = point.T;
@@ -22,15 +22,15 @@ void WritePoint(const tpf::StatePoint &point, int slot, double *p, double *v, do
 extern "C" {
 
 void helmholtz_critxy_(double *pc, double *vc, double *Tc, const int *slot) {
-  WritePoint(tpf::CriticalPoint(*tpf_get_first_props_(), *slot), *slot, pc, vc, Tc);
+  WritePoint(tpf::CriticalPoint(*tpf::PropertyTable(), *slot), *slot, pc, vc, Tc);
 }
 
 void helmholtz_tripxy_(double *pt, double *vt, double *Tt, const int *slot) {
-  WritePoint(tpf::TriplePoint(*tpf_get_first_props_(), *slot), *slot, pt, vt, Tt);
+  WritePoint(tpf::TriplePoint(*tpf::PropertyTable(), *slot), *slot, pt, vt, Tt);
 }
 
 void helmholtz_max_(double *pmax, double *vmin, double *Tmax, const int *slot) {
-  const tpf::ValidityLimits limits = tpf::EosLimits(*tpf_get_first_props_(), *slot);
+  const tpf::ValidityLimits limits = tpf::EosLimits(*tpf::PropertyTable(), *slot);
   WritePoint({limits.Tmax, limits.pmax, limits.rhomax}, *slot, pmax, vmin, Tmax);
 }
 

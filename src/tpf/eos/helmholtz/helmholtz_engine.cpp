@@ -33,7 +33,7 @@ struct Residual {
   double Arrr() const { return d3A_drho3_(rho, T, code(), rank, slot); }
 };
 
-double GasConstant(int slot) { return tpf::SpecificGasConstant(*tpf_get_first_props_(), slot); }
+double GasConstant(int slot) { return tpf::SpecificGasConstant(*tpf::PropertyTable(), slot); }
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct ReducingPoint {
 };
 
 ReducingPoint ReducingPointOf(int slot) {
-  const TpfPropertyTable *table = tpf_get_first_props_();
+  const TpfPropertyTable *table = tpf::PropertyTable();
   if (table == nullptr || slot < 0 || slot >= TPF_PROPERTY_SLOTS) {
     qorfprintf(stderr, "\nResidual Helmholtz function: no property table entry for slot %d.\n",
                slot);

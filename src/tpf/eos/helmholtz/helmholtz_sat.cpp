@@ -320,7 +320,7 @@ void helmholtz_sat2_p_opt_(const double *p, const double *x, double *rho_v, doub
 void helmholtz_sat4_p_opt_(const double *p, const double *h, double *rho_v, double *rho_l,
                            double *T, const int *rank, const int *slot) {
   AtPressure(*p, rho_v, rho_l, T, rank, slot, [&](const Saturation &s, double T_bub) {
-    const int *cpRank = &tpf::IdealGasModel(*tpf_get_first_props_(), *slot).rank;
+    const int *cpRank = &tpf::IdealGasModel(*tpf::PropertyTable(), *slot).rank;
     const auto enthalpy = [&](double rho, double t) {
       return cpexp_helmholtz_u_(&t, cpRank, slot) + helmholtz_h_(&rho, &t, rank, slot);
     };

@@ -163,7 +163,7 @@ void helmholtz_init_(const int *rank, const int *slot) {
   Doubles rho_l = Allocate(n, "helmholtz_init");
   Doubles rho_v = Allocate(n, "helmholtz_init");
 
-  const TpfPropertyTable &props = *tpf_get_first_props_();
+  const TpfPropertyTable &props = *tpf::PropertyTable();
   const bool blend = tpf::ComponentCount(props, *slot) > 1;
   for (int i = 0; i < rows; ++i) {
     T[i] = table[i][0];

@@ -25,7 +25,7 @@ struct Saturation {
 
   Saturation(const int *rank_, const int *slot_)
       : rank(rank_), slot(slot_), record(*HelmholtzRecord()) {
-    const TpfPropertyTable &t = *tpf_get_first_props_();
+    const TpfPropertyTable &t = *tpf::PropertyTable();
     const StatePoint c = CriticalPoint(t, *slot);
     Tc = c.T;
     pc = c.p * 1000.0;

@@ -75,7 +75,7 @@ Fluid FluidOf(int rank, int slot) {
                rank);
     QorExit(1);
   }
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   return {tpf::kIdealGasRanks[rank], tpf::Cell(t, kMolarMassColumn, slot),
           tpf::Cell(t, kGasConstantColumn, slot)};
 }

@@ -52,7 +52,7 @@ struct Terms {
 
 Terms TermsAt(double T, int rank, int slot) {
   tpf::CheckRankInTables(rank, TPF_CPPOLY_RANKS);
-  const double M = tpf::MolarMass(*tpf_get_first_props_(), slot);
+  const double M = tpf::MolarMass(*tpf::PropertyTable(), slot);
   return {Record()->coefficients[rank], std::min(T * 0.001, kThetaCap), 1000.0 / M,
           kGasConstant / M * 1000.0};
 }

@@ -47,7 +47,7 @@ struct Set {
 
 Set SetAt(double T, int rank, int slot) {
   tpf::CheckRankInTables(rank, TPF_JANAF_RANKS);
-  const TpfPropertyTable &table = *tpf_get_first_props_();
+  const TpfPropertyTable &table = *tpf::PropertyTable();
   const double Mm = tpf::MolarMass(table, slot);
   const double F = tpf::GasConstantEos(table, slot) / Mm * 1000.0;
   const double *row = gJ[rank];

@@ -49,7 +49,7 @@ struct Rank {
 };
 
 Rank RankOf(int rank, int slot) {
-  const TpfPropertyTable *table = tpf_get_first_props_();
+  const TpfPropertyTable *table = tpf::PropertyTable();
   return {gCoefficients[rank], gFactor[rank], tpf::Cell(*table, kMolarMassColumn, slot)};
 }
 

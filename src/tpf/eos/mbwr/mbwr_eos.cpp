@@ -82,7 +82,7 @@ double FormScale(TemperatureForm form, const Powers &t) {
 }
 
 const TpfPropertyTable &TableFor(int slot) {
-  const TpfPropertyTable *table = tpf_get_first_props_();
+  const TpfPropertyTable *table = tpf::PropertyTable();
   if (table == nullptr || slot < 0 || slot >= TPF_PROPERTY_SLOTS) {
     qorfprintf(stderr, "\nMBWR equation: no property table entry for slot %d.\n", slot);
     QorExit(1);

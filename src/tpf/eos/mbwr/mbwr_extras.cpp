@@ -20,7 +20,7 @@ using tpf::mbwr::VolumeDerivative;
 // p (Pa), v (m3/kg) and T of a table point {T, p kPa, rho mol/dm3}.
 void Convert(const tpf::StatePoint &point, int slot, double *p, double *v, double *T) {
   *p = point.p * 1000.0;
-  *v = 1.0 / (tpf::MolarMassEos(*tpf_get_first_props_(), slot) * point.rho);
+  *v = 1.0 / (tpf::MolarMassEos(*tpf::PropertyTable(), slot) * point.rho);
   *T = point.T;
 }
 
@@ -55,15 +55,15 @@ void CriticalStep(const CriticalDerivatives &d, double v, double T, double *dv, 
 extern "C" {
 
 void mbwrx_critxy_(double *pc, double *vc, double *Tc, const int *slot) {
-  Convert(tpf::CriticalPoint(*tpf_get_first_props_(), *slot), *slot, pc, vc, Tc);
+  Convert(tpf::CriticalPoint(*tpf::PropertyTable(), *slot), *slot, pc, vc, Tc);
 }
 
 void mbwrx_tripxy_(double *pt, double *vt, double *Tt, const int *slot) {
-  Convert(tpf::TriplePoint(*tpf_get_first_props_(), *slot), *slot, pt, vt, Tt);
+  Convert(tpf::TriplePoint(*tpf::PropertyTable(), *slot), *slot, pt, vt, Tt);
 }
 
 void mbwrx_max_(double *pmax, double *vmin, double *Tmax, const int *slot) {
-  const tpf::ValidityLimits limits = tpf::EosLimits(*tpf_get_first_props_(), *slot);
+  const tpf::ValidityLimits limits = tpf::EosLimits(*tpf::PropertyTable(), *slot);
   Convert({limits.Tmax, limits.pmax, limits.rhomax}, *slot, pmax, vmin, Tmax);
 }
 
@@ -75,7 +75,7 @@ void mbwrx_validity_error_(int *flag, const int *rank) {
 // other mode limits each relative change to 10 % by a tanh.
 void mbwrx_crit_(double *vc, double *Tc, const int *mode, const int *rank, const int *slot) {
   tpf::mbwr::ActivateRank(*rank);
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const tpf::StatePoint critical = tpf::CriticalPoint(t, *slot);
   double v = 1.0 / (tpf::MolarMassEos(t, *slot) * critical.rho);
   double T = critical.T;
@@ -109,7 +109,7 @@ void mbwrx_crit_(double *vc, double *Tc, const int *mode, const int *rank, const
 void mbwrx_JT_(const double *v, double *T, double *p, const int *rank, int *count,
                const int *slot) {
   const double rho = 1.0 / *v;
-  *T = 10.0 * tpf::CriticalPoint(*tpf_get_first_props_(), *slot).T;
+  *T = 10.0 * tpf::CriticalPoint(*tpf::PropertyTable(), *slot).T;
   *count = 0;
   for (;;) {
     const double pv = mbwrx_dpdv_(&rho, T, rank, slot);

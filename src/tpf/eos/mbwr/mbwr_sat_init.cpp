@@ -112,7 +112,7 @@ void mbwrx_init_(const int *rank_, const int *slot_) {
       s.Set(i, p, temperatures[i], rhoL, rhoV);
     }
     const double *c = tpf::mbwr::Pc2[rank];  // {T K, p kPa, rho mol/dm3}
-    const double rhoc = tpf::MolarMassEos(*tpf_get_first_props_(), slot) * c[2];
+    const double rhoc = tpf::MolarMassEos(*tpf::PropertyTable(), slot) * c[2];
     s.Set(n, c[1] * 1000.0, c[0], rhoc, rhoc);
     status = mbwrx_common_init_(rank, n + 1, s.P.data(), s.T.data(), s.mean.data(),
                                 s.sqhalf.data(), s.liquid.data(), s.vapour.data());

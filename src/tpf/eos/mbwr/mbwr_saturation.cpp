@@ -7,7 +7,7 @@
 namespace tpf::mbwr {
 
 Critical CriticalOf(int slot) {
-  const TpfPropertyTable &t = *tpf_get_first_props_();
+  const TpfPropertyTable &t = *tpf::PropertyTable();
   const StatePoint c = CriticalPoint(t, slot);
   return {c.T, c.p * 1000.0, MolarMassEos(t, slot) * c.rho};
 }

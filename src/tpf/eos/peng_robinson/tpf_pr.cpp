@@ -69,7 +69,7 @@ struct State {
 int val_error[TPF_PR_RANKS] = {};
 
 const TpfPropertyTable &TableFor(int slot) {
-  const TpfPropertyTable *table = tpf_get_first_props_();
+  const TpfPropertyTable *table = tpf::PropertyTable();
   if (table == nullptr || slot < 0 || slot >= TPF_PROPERTY_SLOTS) {
     qorfprintf(stderr, "\nPeng-Robinson equation: no property table entry for slot %d.\n", slot);
     QorExit(1);
