@@ -88,6 +88,38 @@ TEST(TpfIdealGas, EnergiesAndEntropyAreTheIntegralsOfCp) {
   }
 }
 
+// The last sum of each kind is remembered: an answer must not depend on what
+// was asked before it (another rank at the same temperature, another kind
+// of sum at the same rank and temperature, the same rank elsewhere).
+TEST(TpfIdealGas, AnswersDoNotDependOnTheRequestsBefore) {
+  TpfRun tpf;
+  ASSERT_EQ(tpf.Start(), 0);
+  struct Answer {
+    double cv, h, u, s;
+  };
+  const auto ask = [](int rank, double T) {
+    return Answer{Cv(T, rank), H(T, rank), U(T, rank), S(2.0, T, rank)};
+  };
+  const int ranks[] = {0, 18, 0, 33};
+  const double temperatures[] = {300.0, 300.0, 450.0, 300.0};
+  Answer first[4];
+  for (int i = 0; i < 4; ++i) first[i] = ask(ranks[i], temperatures[i]);
+  EXPECT_NE(first[0].cv, first[1].cv) << "two ranks at one temperature";
+  EXPECT_NE(first[0].cv, first[2].cv) << "one rank at two temperatures";
+  for (int i : {3, 1, 0, 2, 0, 1, 3}) {
+    SCOPED_TRACE("rank " + std::to_string(ranks[i]) + " T " + std::to_string(temperatures[i]));
+    const Answer again = ask(ranks[i], temperatures[i]);
+    EXPECT_EQ(again.cv, first[i].cv);
+    EXPECT_EQ(again.h, first[i].h);
+    EXPECT_EQ(again.u, first[i].u);
+    EXPECT_EQ(again.s, first[i].s);
+    // One kind after another at the same rank and temperature.
+    EXPECT_EQ(Cv(temperatures[i], ranks[i]), first[i].cv);
+    EXPECT_EQ(S(2.0, temperatures[i], ranks[i]), first[i].s);
+    EXPECT_EQ(Cv(temperatures[i], ranks[i]), first[i].cv);
+  }
+}
+
 // A rank without terms answers with the gas constant alone.
 TEST(TpfIdealGas, EmptyRankGivesMinusTheGasConstantAndNoEnthalpy) {
   TpfRun tpf;
