@@ -212,8 +212,13 @@ TEST(FluidData, MbwrRowsAreTheFilesRows) {
       continue;
     }
     ASSERT_TRUE(g2.contains(r));
-    for (int i = 0; i < tpf::mbwr::kCoefficients; ++i)
-      EXPECT_EQ(row[i], Num(g2[r], "b" + std::to_string(i + 1))) << "b" << i + 1;
+    for (int i = 0; i < tpf::mbwr::kCoefficients; ++i) {
+      // Appended, not "b" + string: GCC 12 misreads the insert as an
+      // overlapping copy (-Wrestrict) in optimised builds.
+      std::string key = "b";
+      key += std::to_string(i + 1);
+      EXPECT_EQ(row[i], Num(g2[r], key)) << key;
+    }
     ++usable;
   }
   EXPECT_EQ(usable, 13);
