@@ -34,14 +34,10 @@ TPF_flow &FlowOrExit(const char *routine) {
   return *r;
 }
 
-TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine) {
-  if (path < 0 || path >= flow.path_count || flow.paths == nullptr) {
-    qorfprintf(stderr, "\n%s: flow path %d is not registered (%d paths).\n", routine, path,
-               flow.path_count);
-    QorExit(1);
-  }
-  NotePathWritten(path);
-  return flow.paths[path];
+void UnknownPathExit(const TPF_flow &flow, int path, const char *routine) {
+  qorfprintf(stderr, "\n%s: flow path %d is not registered (%d paths).\n", routine, path,
+             flow.path_count);
+  QorExit(1);
 }
 }  // namespace tpf
 

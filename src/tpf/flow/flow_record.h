@@ -74,15 +74,25 @@ void flow_init_(void);
 #ifdef __cplusplus
 }
 
+#include "tpf/flow/flow_memory.h"
+
 namespace tpf {
 /* The flow record of the current global system, or nullptr before start_flow_. */
 TPF_flow *FlowRecord() noexcept;
 /* The flow record, or the run ends after a message naming the routine: every
  * flow function runs after the fluid-properties initialisation started it. */
 TPF_flow &FlowOrExit(const char *routine);
+/* The message and the end of the run for an index that names no path. */
+void UnknownPathExit(const TPF_flow &flow, int path, const char *routine);
 /* A path of the record by the index its submodel stored, or the run ends
- * after a message: an index that names no path is a wiring fault. */
-TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine);
+ * after a message: an index that names no path is a wiring fault. Inline:
+ * every pipe's Newton solve and property step asks for its path. */
+inline TpfFlowPath &PathOrExit(TPF_flow &flow, int path, const char *routine) {
+  if (path < 0 || path >= flow.path_count || flow.paths == nullptr)
+    UnknownPathExit(flow, path, routine);
+  NotePathWritten(path);
+  return flow.paths[path];
+}
 }  // namespace tpf
 #endif
 #endif
