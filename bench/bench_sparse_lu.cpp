@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_lu.h"
 #include "solvers/sparse_matrix.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "problems/dae_problems.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace qorbench {
 

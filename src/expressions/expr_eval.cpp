@@ -22,7 +22,7 @@
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "runtime/run_flags.h"
 
 namespace {

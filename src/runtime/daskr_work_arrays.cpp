@@ -6,7 +6,7 @@
 
 #include "runtime/run_flags.h"
 #include "solvers/daskr_layout.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/whole_run_driver.h"
 
 namespace {

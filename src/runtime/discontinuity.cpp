@@ -10,7 +10,7 @@
 #include "discontinuity_record.h"
 #include "exit.h"
 #include "messages.h"
-#include "nextnum.h"
+#include "state_writeback.h"
 
 namespace qor {
 

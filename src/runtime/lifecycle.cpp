@@ -24,7 +24,7 @@
 #include "sim_options.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/la_request.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "runtime/global_system.h"
 #include "state_locks.h"
 

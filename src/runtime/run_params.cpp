@@ -5,7 +5,7 @@
 
 #include "exit.h"
 #include "messages.h"
-#include "numeric.h"
+#include "linalg/scalar_functions.h"
 #include "sim_options.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include "discontinuity_record.h"
 #include "exit.h"
 #include "messages.h"
-#include "nextnum.h"
+#include "state_writeback.h"
 #include "run_flags.h"
 #include "run_params.h"
 

@@ -8,11 +8,11 @@
 
 #include "runtime/discontinuity.h"
 #include "runtime/messages.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "runtime/run_stats.h"
 #include "solvers/dassl_support.h"
 #include "solvers/linearize.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_lu.h"
 
 namespace {

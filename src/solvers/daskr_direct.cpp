@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "runtime/evaluation_memory.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "solvers/bdf_history.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"

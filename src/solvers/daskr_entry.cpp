@@ -14,7 +14,7 @@
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
 #include "solvers/wallclock.h"

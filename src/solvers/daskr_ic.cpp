@@ -3,7 +3,7 @@
 // step h, and after a recoverable failure tries again with h cut by ten, up
 // to MXNH step sizes, from the values the search left or from the saved ones
 // as the search asks. Option 2 (y from a given y') gets a single attempt.
-#include "solvers/blas_level1.h"
+#include "linalg/blas_level1.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
 

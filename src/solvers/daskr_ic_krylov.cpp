@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "solvers/blas_level1.h"
+#include "linalg/blas_level1.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_ic_line_search.h"
 #include "solvers/daskr_layout.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "runtime/messages.h"
-#include "solvers/blas_level1.h"
+#include "linalg/blas_level1.h"
 #include "solvers/daskr.h"
 
 namespace qor::daskr {

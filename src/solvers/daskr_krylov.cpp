@@ -11,10 +11,10 @@
 #include <cstddef>
 
 #include "runtime/discontinuity.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "runtime/run_flags.h"
 #include "solvers/bdf_history.h"
-#include "solvers/blas_level1.h"
+#include "linalg/blas_level1.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
 #include "solvers/daskr_nonnegative.h"

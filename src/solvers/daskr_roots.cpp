@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/numeric.h"
-#include "solvers/blas_level1.h"
+#include "linalg/scalar_functions.h"
+#include "linalg/blas_level1.h"
 #include "solvers/daskr.h"
 #include "solvers/daskr_layout.h"
 

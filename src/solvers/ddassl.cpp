@@ -13,7 +13,7 @@
 #include "runtime/discontinuity.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/wallclock.h"
 
 namespace qor {

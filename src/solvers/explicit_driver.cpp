@@ -20,7 +20,7 @@
 #include "solvers/consistent_init.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 

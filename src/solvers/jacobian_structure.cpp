@@ -9,7 +9,7 @@
 
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "runtime/run_flags.h"
 #include "runtime/run_stats.h"
 #include "runtime/state_locks.h"
@@ -17,7 +17,7 @@
 #include "solvers/dassl_support.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_storage.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_lu.h"
 #include "solvers/work_vector.h"
 #include "solvers/sparse_rank.h"

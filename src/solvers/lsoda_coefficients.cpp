@@ -5,7 +5,7 @@
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 

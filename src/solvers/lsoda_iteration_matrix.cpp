@@ -9,7 +9,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/run_stats.h"
 #include "runtime/state_locks.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 #include "solvers/sparse_lu.h"

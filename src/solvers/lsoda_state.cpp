@@ -7,7 +7,7 @@
 
 #include "runtime/discontinuity.h"
 #include "runtime/messages.h"
-#include "runtime/nextnum.h"
+#include "runtime/state_writeback.h"
 
 namespace {
 

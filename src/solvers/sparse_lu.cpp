@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "solvers/condition_estimate.h"
-#include "solvers/linpack.h"
+#include "linalg/condition_estimate.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_column_storage.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_column_storage.h"
 #include "solvers/sparse_lu.h"
 

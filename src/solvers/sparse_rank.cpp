@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "runtime/nextnum.h"
-#include "solvers/linpack.h"
+#include "runtime/state_writeback.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_column_storage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "runtime/discontinuity.h"
-#include "runtime/nextnum.h"
+#include "runtime/state_writeback.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl_support.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "runtime/numeric.h"
+#include "linalg/scalar_functions.h"
 #include "runtime/qorutils.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "circuit/engine/evaluator.h"
 #include "solvers/dassl_support.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "support/column_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/evaluation_memory.h"
-#include "runtime/nextnum.h"
+#include "runtime/state_writeback.h"
 #include "runtime/run_flags.h"
 #include "runtime/run_params.h"
 #include "solvers/bdf_integrator.h"

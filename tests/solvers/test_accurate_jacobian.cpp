@@ -8,7 +8,7 @@
 #include "../support/linearisation_circuits.h"
 #include "runtime/qorutils.h"
 #include "solvers/accurate_jacobian.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl_support.h"
 #include "solvers/init_state.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "../support/problems/dae_problems.h"
 #include "runtime/qorutils.h"
 #include "solvers/ddassl.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "../support/explicit_run.h"
 #include "runtime/exit.h"
-#include "runtime/nextnum.h"
+#include "runtime/state_writeback.h"
 #include "runtime/run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/explicit_driver.h"

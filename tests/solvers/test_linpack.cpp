@@ -7,7 +7,7 @@
 
 #include "random_matrices.h"
 #include "reference_lapack.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../support/explicit_run.h"
-#include "runtime/nextnum.h"
+#include "runtime/state_writeback.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 #include "solvers/sparse_matrix.h"

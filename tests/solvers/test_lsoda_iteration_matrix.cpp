@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../support/explicit_run.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
 #include "solvers/sparse_lu.h"

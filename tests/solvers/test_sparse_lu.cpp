@@ -6,7 +6,7 @@
 
 #include "random_matrices.h"
 #include "reference_lapack.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_lu.h"
 #include "sparse_helpers.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/sparse_lu.h"
 #include "sparse_helpers.h"
 

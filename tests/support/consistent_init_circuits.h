@@ -28,7 +28,7 @@
 #include "solvers/consistent_init.h"
 #include "solvers/init_state.h"
 #include "solvers/jacobian_structure.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace qortest {
 

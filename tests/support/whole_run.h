@@ -18,7 +18,7 @@
 #include "problems/dae_problems.h"
 #include "runtime/exit.h"
 #include "runtime/qorutils.h"
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 #include "solvers/whole_run_driver.h"
 
 namespace qortest {

@@ -2,7 +2,7 @@
 // pressure whose outflow carries the volume's own state, and a closed rigid
 // one whose pressure varies and whose water above saturation condenses out
 // at once.
-#include "runtime/numeric.h"
+#include "runtime/dense_solve.h"
 #include "th/moist_air/moist_internal.h"
 #include "th/moistair.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "tpf/components/component_access.h"
-#include "runtime/numeric.h"
+#include "runtime/dense_solve.h"
 #include "tpf/tpf_core.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tpf/frontend/fluids.h"
 #include "runtime/discontinuity.h"
 #include "runtime/global_system.h"
-#include "runtime/numeric.h"
+#include "runtime/dense_solve.h"
 #include "tpf/tpf_core.h"
 
 namespace {

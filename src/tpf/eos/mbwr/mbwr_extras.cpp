@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "mbwr_equation.h"
-#include "runtime/numeric.h"
+#include "runtime/dense_solve.h"
 #include "tpf/property_columns.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"

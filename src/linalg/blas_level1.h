@@ -1,6 +1,6 @@
 // Level-1 BLAS with unit strides, for the Krylov method's vector operations.
-#ifndef QOR_SOLVERS_BLAS_LEVEL1_H
-#define QOR_SOLVERS_BLAS_LEVEL1_H
+#ifndef QOR_LINALG_BLAS_LEVEL1_H
+#define QOR_LINALG_BLAS_LEVEL1_H
 
 extern "C" {
 void daxpy_(const int *n, const double *a, const double *x, const int *incx, double *y,

@@ -1,17 +1,14 @@
-/* Small numeric services shared by the integrator, the property libraries and
- * the expression evaluator: a dense linear solve, the machine epsilon, the power
- * functions, non-finite tests and the Fortran sign transfer. Functions whose
- * name ends in an underscore take their arguments by address. */
-#ifndef QOR_NUMERIC_H
-#define QOR_NUMERIC_H
+/* The scalar functions of the translated numerics: the machine epsilon, the
+ * power functions, the Fortran sign transfer and the non-finite tests.
+ * Functions whose name ends in an underscore, or that take pointers to
+ * scalars, take their arguments by address as the translated code passes
+ * them. */
+#ifndef QOR_LINALG_SCALAR_FUNCTIONS_H
+#define QOR_LINALG_SCALAR_FUNCTIONS_H
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Solves A x = b for the n x n column-major A (overwritten by its LU factors;
- * b is untouched): 1, or 0 with x = 0 when A is singular (or n < 1). */
-int matsol_(int *n, double *A, double *b, double *x);
 
 /* The machine epsilon of doubles, found by halving: 2^-52. */
 double GetMachEps(void);

@@ -1,10 +1,10 @@
 // Dense and banded LU factorisation, solve and condition estimate in the
 // LINPACK calling forms (DGEFA, DGESL, DGECO, DGBFA, DGBSL). Dense matrices
 // have leading dimension n; pivots are 1-based row numbers.
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
-#include "runtime/numeric.h"
-#include "solvers/condition_estimate.h"
+#include "linalg/scalar_functions.h"
+#include "linalg/condition_estimate.h"
 
 #include <cmath>
 

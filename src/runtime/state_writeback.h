@@ -1,6 +1,6 @@
 /* Adjacent doubles and the negligible-change test of the state write-back. */
-#ifndef QOR_NEXTNUM_H
-#define QOR_NEXTNUM_H
+#ifndef QOR_STATE_WRITEBACK_H
+#define QOR_STATE_WRITEBACK_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,8 +9,8 @@
  * These are the system's own routines. Their names must never bind to the
  * BLAS/LAPACK symbols the eigenvalue solver uses, so they are hidden from
  * every shared object the core is linked into. */
-#ifndef QOR_SOLVERS_LINPACK_H
-#define QOR_SOLVERS_LINPACK_H
+#ifndef QOR_LINALG_LINPACK_H
+#define QOR_LINALG_LINPACK_H
 
 #ifdef __cplusplus
 extern "C" {

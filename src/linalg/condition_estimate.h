@@ -1,12 +1,12 @@
 // Steps of the LINPACK-style reciprocal condition estimate that read the
 // factors only element by element, shared by the dense and the
 // column-compressed factorisations so that both give the same estimate.
-#ifndef QOR_SOLVERS_CONDITION_ESTIMATE_H
-#define QOR_SOLVERS_CONDITION_ESTIMATE_H
+#ifndef QOR_LINALG_CONDITION_ESTIMATE_H
+#define QOR_LINALG_CONDITION_ESTIMATE_H
 
 #include <cmath>
 
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace qor::linpack {
 

@@ -3,7 +3,7 @@
 // is that of the plain loop in index order.
 #include <cmath>
 
-#include "solvers/linpack.h"
+#include "linalg/linpack.h"
 
 namespace {
 
