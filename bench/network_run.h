@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "quentorix_.h"
 #include "quiet_run.h"
 #include "runtime/qorutils.h"

@@ -10,6 +10,7 @@
 
 #include "expressions/gp_store.h"
 #include "expressions/hidden/hidden_cipher.h"
+#include "expressions/hidden/hidden_values.h"
 #include "reader_entries_internal.h"
 #include "reader_session.h"
 #include "runtime/line_readers.h"

@@ -12,7 +12,7 @@
 
 #include "runtime/file_names.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 
 namespace qorfuzz {
 namespace {

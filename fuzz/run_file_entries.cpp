@@ -12,7 +12,7 @@
 #include "runtime/file_names.h"
 #include "runtime/global_system.h"
 #include "runtime/results_output.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/la_request.h"
 

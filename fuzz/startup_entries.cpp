@@ -8,8 +8,8 @@
 
 #include "reader_entries_internal.h"
 #include "reader_session.h"
-#include "runtime/parameters.h"
-#include "runtime/sim_options.h"
+#include "model/parameters.h"
+#include "runtime/run_options.h"
 #include "runtime/state_locks.h"
 
 namespace qorfuzz {

@@ -21,7 +21,7 @@
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "spawn_messages.h"
 
 namespace {

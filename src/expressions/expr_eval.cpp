@@ -23,7 +23,7 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 
 namespace {
 

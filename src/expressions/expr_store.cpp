@@ -12,6 +12,7 @@
 #include "expressions/expressions.h"
 #include "runtime/at_end.h"
 #include "runtime/messages.h"
+#include "runtime/system_members.h"
 
 extern "C" {
 int FOREST_PROP_IDX = -1;
@@ -232,3 +233,13 @@ int expgetquieteval_(void) {
 }
 
 }  // extern "C"
+
+// The expression forest a record's property slot holds is released here.
+namespace {
+void ReleaseForestMember(GlobalSystem *system) {
+  void *forest = system->propertySlots[QorGetPropertyIndex("BINARYTREE")];
+  if (forest != nullptr) FreeExpressionStoreRecord(forest);
+}
+const qor::SystemMemberOwner forestOwner(QOR_MEMBER_EXPRESSION_FOREST, nullptr,
+                                         &ReleaseForestMember);
+}  // namespace

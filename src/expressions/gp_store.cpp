@@ -20,6 +20,7 @@
 #include "runtime/strings.h"
 #include "cosim/cosim.h"
 #include "runtime/global_system.h"
+#include "runtime/system_members.h"
 
 namespace {
 
@@ -462,3 +463,11 @@ extern "C" int WarnTextRecursivity(void) {
   }
   return gps->textCount;
 }
+
+// The record's global-parameter store is made and released here.
+namespace {
+void *CreateGlobalParamsMember(GlobalSystem * /*system*/) { return CreateQORGlobalParams(); }
+void ReleaseGlobalParamsMember(GlobalSystem *system) { FreeQORGlobalParams(system->globalParams); }
+const qor::SystemMemberOwner globalParamsOwner(QOR_MEMBER_GLOBAL_PARAMS, &CreateGlobalParamsMember,
+                                               &ReleaseGlobalParamsMember);
+}  // namespace

@@ -11,15 +11,10 @@
 #include "file_names.h"
 #include "messages.h"
 #include "results_output.h"
-#include "run_flags.h"
+#include "run_type_flags.h"
 #include "run_stats.h"
-#include "sim_options.h"
-#include "solvers/integrator_driver.h"
-#include "solvers/wallclock.h"
-#include "expressions/gp_store.h"
-#include "expressions/expr_store.h"
-#include "solvers/explicit_driver.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "run_options.h"
+#include "system_members.h"
 
 extern "C" {
 GlobalSystem *Dulwix_GlobalSystem = nullptr;
@@ -92,7 +87,8 @@ extern "C" GlobalSystem *InitGlobalSystem(int explicitStates, int variables, int
     s->implicitIntWork = ZeroedArray<int>(static_cast<long>(unknowns) + 21, kInit);
 
   s->fileNames = CheckedRecord(NewGlobalFilenames(), kInit);
-  s->globalParams = CheckedRecord(CreateQORGlobalParams(), kInit);
+  s->globalParams =
+      static_cast<QORGlobalParams *>(qor::CreateSystemMember(QOR_MEMBER_GLOBAL_PARAMS, s, kInit));
 
   s->slots.createResults = &InitQORResOutput;
   s->slots.output = &QORResOutput;
@@ -106,12 +102,13 @@ extern "C" GlobalSystem *InitGlobalSystem(int explicitStates, int variables, int
   s->propertySlots[0] = slotCount;
 
   s->discontinuities = CheckedRecord(InitDiscontinuityHandling(s), kInit);
-  s->wallClock = CheckedRecord(InitWallClockSyncHandling(s), kInit);
+  s->wallClock = static_cast<WallClockSyncHandling *>(
+      qor::CreateSystemMember(QOR_MEMBER_WALL_CLOCK, s, kInit));
   s->runStats = CheckedRecord(CreateRunStatsStruct(), kInit);
 
   s->lockFlags = ZeroedArray<int>(explicitStates, kInit);
   s->perfLog = nullptr;
-  s->ala = CheckedRecord(new_ALA_STUDY(), kInit);
+  s->ala = static_cast<ALA_STUDY *>(qor::CreateSystemMember(QOR_MEMBER_LINEAR_ANALYSIS, s, kInit));
   return system.release();
 }
 
@@ -139,8 +136,7 @@ extern "C" void DeleteGlobalSystem(GlobalSystem *system) {
   qor::FreeDataStores(system);
   if (system->propertySlots != nullptr) {
     std::free(system->propertySlots[0]);
-    void *forest = system->propertySlots[QorGetPropertyIndex("BINARYTREE")];
-    if (forest != nullptr) FreeExpressionStoreRecord(forest);
+    qor::ReleaseSystemMember(QOR_MEMBER_EXPRESSION_FOREST, system);
     std::free(system->propertySlots);
   }
   // Files a failed start-up left open would otherwise stay open for good.
@@ -150,18 +146,18 @@ extern "C" void DeleteGlobalSystem(GlobalSystem *system) {
   }
   FreeResultsOutput(system->resultsOutput);
   if (system->solver != nullptr) {
-    if (explicitModel) FreeExplicitSolverMember(system);
-    else if (implicitModel) FreeImplicitSolverMember(system);
+    if (explicitModel) qor::ReleaseSystemMember(QOR_MEMBER_EXPLICIT_SOLVER, system);
+    else if (implicitModel) qor::ReleaseSystemMember(QOR_MEMBER_IMPLICIT_SOLVER, system);
   }
   std::free(system->fixedStep);
   std::free(system->options);
   FreeRunStatsStruct(system->runStats);
   FreeRunFlags(system->runFlags);
-  FreeQORGlobalParams(system->globalParams);
+  qor::ReleaseSystemMember(QOR_MEMBER_GLOBAL_PARAMS, system);
   FreeDiscontinuityHandling(system->discontinuities);
-  FreeWallClockSyncHandling(system->wallClock);
+  qor::ReleaseSystemMember(QOR_MEMBER_WALL_CLOCK, system);
   std::free(system->lockFlags);
-  free_ALA_STUDY(system->ala);
+  qor::ReleaseSystemMember(QOR_MEMBER_LINEAR_ANALYSIS, system);
   std::free(system);
 }
 

@@ -1,6 +1,7 @@
 /* Readers of lines from the model's text files: whole lines of any length into
- * a growing heap buffer, fixed-buffer readers that skip empty lines, hidden
- * values, comments, and the line writers used to wrap long output. */
+ * a growing heap buffer, fixed-buffer readers that skip empty lines,
+ * comments, and the line writers used to wrap long output. (Lines holding
+ * hidden values are read by expressions/hidden/hidden_values.h.) */
 #ifndef QOR_LINE_READERS_H
 #define QOR_LINE_READERS_H
 
@@ -28,12 +29,6 @@ char *MyFgets(char *buf, int size, FILE *f);
 char *MyFgets3(char *buf, int size, int *lines, FILE *f);
 /* One line without its line end; an empty line becomes " ". */
 char *MyFgets2(char *buf, int size, FILE *f);
-/* One line, trimmed of white space at both ends, a hidden value deciphered;
- * the result replaces the line in *buf. 1, or 0 at end of file. */
-int QorReadLine3_(FILE *f, char **buf, unsigned *size);
-/* text itself, or for a text beginning "@#$" its deciphered value, which lives
- * in one buffer that the next such call reuses. */
-const char *qorhydgetval(const char *text);
 /* Skips the lines beginning with '#'; the stream is left at the first other
  * character. */
 void IgnoreComment(FILE *f);

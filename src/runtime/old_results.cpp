@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 #include "results_file.h"
 #include "results_output.h"
-#include "run_flags.h"
-#include "run_params.h"
+#include "run_type_flags.h"
+#include "registered_run_params.h"
 
 namespace {
 

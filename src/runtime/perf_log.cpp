@@ -7,7 +7,6 @@
 #include "file_names.h"
 #include "messages.h"
 #include "runtime/global_system.h"
-#include "solvers/automatic_linear_analysis.h"
 
 namespace {
 
@@ -61,6 +60,8 @@ void WriteChangedCounts(GlobalSystem *system, FILE *file, const char *pairFormat
   }
 }
 
+PerfLogAnalysisHooks analysisHooks = {};
+
 void CloseAtEndOfRun(int /*status*/, int /*unused*/) { PerfAnalyzer_CloseAtEnd(); }
 
 void CloseErrorCountAtEndOfRun(int /*status*/, void *record) {
@@ -72,12 +73,16 @@ void CloseErrorCountAtEndOfRun(int /*status*/, void *record) {
 
 }  // namespace
 
+extern "C" void PerfAnalyzer_SetAnalysisHooks(const PerfLogAnalysisHooks *hooks) {
+  analysisHooks = hooks != nullptr ? *hooks : PerfLogAnalysisHooks{};
+}
+
 extern "C" void PerfAnalyzer_Init(GlobalSystem *system, double t0, double finalTime) {
   // A log left open by a run that was never terminated is finished first,
   // so that its descriptor is not lost.
   PerfAnalyzer_Close(system);
   QorInstallAtEndEx(system, &CloseAtEndOfRun, 0);
-  ALA_Init(t0, finalTime);
+  if (analysisHooks.start != nullptr) analysisHooks.start(t0, finalTime);
   const char *name = GetPerfAnalyzerFileName();
   FILE *log = name != nullptr ? std::fopen(name, "w") : nullptr;
   if (log == nullptr) {
@@ -85,7 +90,7 @@ extern "C" void PerfAnalyzer_Init(GlobalSystem *system, double t0, double finalT
     return;
   }
   system->perfLog = log;
-  WriteHeader(log, ALA_IsActive() != 0);
+  WriteHeader(log, analysisHooks.active != nullptr && analysisHooks.active() != 0);
   std::fflush(log);
 }
 
@@ -100,7 +105,7 @@ extern "C" void PerfAnalyzer_SaveStateCount(GlobalSystem *system) {
 
 extern "C" void PerfAnalyzer_Close(GlobalSystem *system) {
   if (system == nullptr || system->perfLog == nullptr) return;
-  ALA_Finalize();
+  if (analysisHooks.footer != nullptr) analysisHooks.footer();
   std::fputs("</qorperf>\n", system->perfLog);
   std::fclose(system->perfLog);
   system->perfLog = nullptr;

@@ -9,6 +9,18 @@
 extern "C" {
 #endif
 
+/* The linear analysis that writes its "LA;" lines into the log: started with
+ * the run's time span before the header, asked whether it is active (the
+ * header then declares its event) and given the last word before the closing
+ * tag. The analysis registers these when it is loaded; without them the log
+ * has no analysis. */
+typedef struct PerfLogAnalysisHooks {
+  void (*start)(double t0, double finalTime);
+  int (*active)(void);
+  void (*footer)(void);
+} PerfLogAnalysisHooks;
+void PerfAnalyzer_SetAnalysisHooks(const PerfLogAnalysisHooks *hooks);
+
 /* Opens the log and writes its header; a log that cannot be opened is
  * reported and the run goes on without it. */
 void PerfAnalyzer_Init(GlobalSystem *system, double t0, double finalTime);

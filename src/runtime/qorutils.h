@@ -1,4 +1,7 @@
-/* The runtime services that the circuit, the submodels and the libraries call.
+/* The runtime services that the circuit, the submodels and the libraries call:
+ * the record, its files, messages and run settings. The model's life cycle and
+ * parameter table (model/), the integrators (solvers/) and the expression readers
+ * (expressions/) have headers of their own above the runtime.
  * C linkage throughout; include this one header. */
 #ifndef QOR_QORUTILS_H
 #define QOR_QORUTILS_H
@@ -7,12 +10,11 @@
 #include "exit.h"
 #include "messages.h"
 #include "at_end.h"
-#include "sim_options.h"
-#include "run_params.h"
-#include "run_flags.h"
+#include "run_options.h"
+#include "registered_run_params.h"
+#include "run_type_flags.h"
 #include "file_names.h"
 #include "circuit_binding.h"
-#include "parameters.h"
 #include "results_output.h"
 #include "discontinuity.h"
 #include "state_writeback.h"
@@ -27,10 +29,6 @@
 #include "number_reader.h"
 #include "process_time.h"
 #include "perf_log.h"
-#include "lifecycle.h"
 #include "state_locks.h"
-#include "solvers/automatic_linear_analysis.h"
-#include "solvers/la_request.h"
-#include "solvers/linearize.h"
 
 #endif

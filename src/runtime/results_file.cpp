@@ -18,8 +18,8 @@
 #include "platform/platform.h"
 #include "process_time.h"
 #include "results_output.h"
-#include "run_flags.h"
-#include "sim_options.h"
+#include "run_type_flags.h"
+#include "run_options.h"
 
 namespace qor::results {
 

@@ -1,7 +1,6 @@
 /* The results writer: its record, the binary results file <circuit>.results
  * with the save flags of <circuit>.ssf, the output slot that evaluates the
- * model once more at every output time, and the writer that hands records to
- * a host's results dispatcher instead. */
+ * model once more at every output time. */
 #ifndef QOR_RESULTS_OUTPUT_H
 #define QOR_RESULTS_OUTPUT_H
 
@@ -40,12 +39,6 @@ void GetOldValues(GlobalSystem *system, double *t, double *y, int *ok);
 int InitSaveFlags(GlobalSystem *system);
 int GetVarIndexFromTitle(const char *submodel, int instance, const char *variable);
 void FreeSSFList(void);
-
-/* The writer slot used while a host's results dispatcher is installed, and the
- * dispatcher installed by _setProviderHookC (NULL when none). */
-typedef struct ResultsDispatcher ResultsDispatcher;
-void OutputResultsStandaloneSimulator(GlobalSystem *system, double t);
-ResultsDispatcher *GetResultsDispatcher(void);
 
 #ifdef __cplusplus
 }

@@ -7,8 +7,8 @@
 #include "exit.h"
 #include "messages.h"
 #include "state_writeback.h"
-#include "run_flags.h"
-#include "run_params.h"
+#include "run_type_flags.h"
+#include "registered_run_params.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The explicit model: its state matrix A directly.
 #include <memory>
 
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/ala_internal.h"
 #include "solvers/index_reduction.h"
 #include "solvers/index_reduction_sparse.h"

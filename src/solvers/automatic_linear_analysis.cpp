@@ -10,6 +10,8 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "solvers/ala_internal.h"
+#include "runtime/perf_log.h"
+#include "runtime/system_members.h"
 
 namespace {
 
@@ -194,3 +196,22 @@ extern "C" void ALA_ResetTime(double t) {
   }
   study->nextSamplingTime = next + study->period;
 }
+
+// The record's linear-analysis study is made and released here.
+namespace {
+void *CreateStudyMember(GlobalSystem * /*system*/) { return new_ALA_STUDY(); }
+void ReleaseStudyMember(GlobalSystem *system) { free_ALA_STUDY(system->ala); }
+const qor::SystemMemberOwner studyOwner(QOR_MEMBER_LINEAR_ANALYSIS, &CreateStudyMember,
+                                        &ReleaseStudyMember);
+}  // namespace
+
+// The performance log starts the analysis, declares its lines and lets it
+// finish before the closing tag.
+namespace {
+struct PerfLogAnalysisRegistration {
+  PerfLogAnalysisRegistration() {
+    const PerfLogAnalysisHooks hooks = {&ALA_Init, &ALA_IsActive, &ALA_Finalize};
+    PerfAnalyzer_SetAnalysisHooks(&hooks);
+  }
+} const perfLogAnalysis;
+}  // namespace

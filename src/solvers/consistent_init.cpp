@@ -15,7 +15,7 @@
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/perf_log.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl_support.h"

@@ -12,7 +12,7 @@
 
 #include "runtime/discontinuity.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/bdf_history.h"
 #include "linalg/blas_level1.h"
 #include "solvers/daskr.h"

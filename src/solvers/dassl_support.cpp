@@ -11,7 +11,7 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "runtime/state_locks.h"
 #include "solvers/accurate_jacobian.h"

@@ -12,10 +12,10 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/process_time.h"
-#include "runtime/run_flags.h"
-#include "runtime/run_params.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/registered_run_params.h"
 #include "runtime/run_stats.h"
-#include "runtime/sim_options.h"
+#include "runtime/run_options.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/consistent_init.h"
 #include "solvers/jacobian_files.h"
@@ -23,6 +23,7 @@
 #include "linalg/linpack.h"
 #include "solvers/lsoda.h"
 #include "solvers/lsoda_state.h"
+#include "runtime/system_members.h"
 
 namespace {
 
@@ -238,3 +239,9 @@ void FreeExplicitSolverMember(GlobalSystem *system) {
 }
 
 }  // extern "C"
+
+// A record deleted with an explicit model's solver member releases it here.
+namespace {
+const qor::SystemMemberOwner explicitSolverOwner(QOR_MEMBER_EXPLICIT_SOLVER, nullptr,
+                                                 &FreeExplicitSolverMember);
+}  // namespace

@@ -13,15 +13,16 @@
 #include "runtime/messages.h"
 #include "runtime/perf_log.h"
 #include "runtime/process_time.h"
-#include "runtime/run_flags.h"
-#include "runtime/run_params.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/registered_run_params.h"
 #include "runtime/run_stats.h"
-#include "runtime/sim_options.h"
+#include "runtime/run_options.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/consistent_init.h"
 #include "solvers/ddassl.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"
+#include "runtime/system_members.h"
 
 namespace {
 
@@ -320,3 +321,9 @@ extern "C" void FreeImplicitSolverMember(GlobalSystem *system) {
   std::free(m);
   system->solver = nullptr;
 }
+
+// A record deleted with an implicit model's solver member releases it here.
+namespace {
+const qor::SystemMemberOwner implicitSolverOwner(QOR_MEMBER_IMPLICIT_SOLVER, nullptr,
+                                                 &FreeImplicitSolverMember);
+}  // namespace

@@ -11,7 +11,7 @@
 #include "runtime/at_end.h"
 #include "runtime/file_names.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/dassl_support.h"
 #include "solvers/index_reduction.h"
 #include "solvers/index_reduction_sparse.h"

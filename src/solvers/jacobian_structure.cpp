@@ -10,7 +10,7 @@
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "runtime/state_locks.h"
 #include "solvers/consistent_init.h"

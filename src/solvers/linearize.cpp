@@ -9,7 +9,7 @@
 
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/state_locks.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"

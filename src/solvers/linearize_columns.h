@@ -13,7 +13,7 @@
 
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"
 #include "solvers/linearize.h"

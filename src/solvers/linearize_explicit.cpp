@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/la_request.h"
 #include "solvers/la_storage.h"
 #include "solvers/linearize_columns.h"

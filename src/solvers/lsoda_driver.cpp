@@ -15,7 +15,7 @@
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/perf_log.h"
-#include "runtime/run_params.h"
+#include "runtime/registered_run_params.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/jacobian_files.h"
 #include "solvers/la_request.h"

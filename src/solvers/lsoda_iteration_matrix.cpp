@@ -6,7 +6,7 @@
 #include <new>
 
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "runtime/state_locks.h"
 #include "linalg/linpack.h"

@@ -15,7 +15,7 @@
 #include "runtime/global_system.h"
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "linalg/linpack.h"

@@ -4,7 +4,7 @@
 
 #include "runtime/discontinuity.h"
 #include "runtime/messages.h"
-#include "runtime/run_params.h"
+#include "runtime/registered_run_params.h"
 #include "solvers/automatic_linear_analysis.h"
 #include "solvers/dassl_support.h"
 #include "solvers/jacobian_files.h"

@@ -8,10 +8,11 @@
 #include "platform/platform.h"
 #include "runtime/at_end.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
-#include "runtime/run_params.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/registered_run_params.h"
 #include "runtime/global_system.h"
 #include "solvers/fixed_step.h"
+#include "runtime/system_members.h"
 
 namespace {
 
@@ -120,3 +121,11 @@ extern "C" void UpdateVarStepValues(double *elapsed, double *sleep) {
   const double last = clock != nullptr ? clock->sleep : 0.0;
   *sleep = last < 0.0 ? 0.0 : last;
 }
+
+// The record's wall-clock member is made and released here.
+namespace {
+void *CreateWallClockMember(GlobalSystem *system) { return InitWallClockSyncHandling(system); }
+void ReleaseWallClockMember(GlobalSystem *system) { FreeWallClockSyncHandling(system->wallClock); }
+const qor::SystemMemberOwner wallClockOwner(QOR_MEMBER_WALL_CLOCK, &CreateWallClockMember,
+                                            &ReleaseWallClockMember);
+}  // namespace

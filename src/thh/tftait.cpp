@@ -17,6 +17,7 @@
 // a T_K >= 1, or drho/dp <= 1/w^2 at p0 with a speed-of-sound law): they
 // give infinities or NaN there. The range check limits p and T.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "runtime/qorutils.h"

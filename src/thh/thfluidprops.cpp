@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "runtime/qorutils.h"
 #include "thh/thh_internal.h"

@@ -15,7 +15,7 @@
 #include "runtime/file_names.h"
 #include "runtime/line_readers.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "runtime/value_readers.h"
 #include "thh/thh_internal.h"
 #include "thh/thhprops.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "solvers/automatic_linear_analysis.h"
 #include "support/fixture_network.h"
 
 namespace {

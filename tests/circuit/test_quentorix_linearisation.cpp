@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/linearize.h"
 #include "qortpf_circuit.h"
 #include "support/steam_base_states.h"

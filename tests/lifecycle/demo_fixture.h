@@ -16,6 +16,7 @@
 #include "../support/capture.h"
 #include "../support/results_reader.h"
 #include "circuit/demo/demo_circuit.h"
+#include "model/lifecycle.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
 

@@ -13,7 +13,7 @@
 
 #include "../support/capture.h"
 #include "../support/jacobian_circuits.h"
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
 

@@ -18,7 +18,7 @@
 #include "../support/capture.h"
 #include "quentorix_.h"
 #include "runtime/circuit_binding.h"
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 #include "runtime/qorutils.h"
 
 namespace qortest {

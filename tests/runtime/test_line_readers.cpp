@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "expressions/hidden/hidden_values.h"
 #include "runtime/qorutils.h"
 #include "text_file.h"
 

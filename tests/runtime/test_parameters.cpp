@@ -8,7 +8,7 @@
 
 #include "expressions/gp_store.h"
 #include "parameters_fixture.h"
-#include "runtime/parameter_load.h"
+#include "model/parameter_load.h"
 
 namespace {
 

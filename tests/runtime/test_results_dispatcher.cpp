@@ -5,6 +5,7 @@
 
 #include "outputs_fixture.h"
 #include "quentorix_.h"
+#include "results_dispatcher.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "../support/capture.h"
 #include "expressions/gp_store.h"
 #include "expressions/expressions.h"
+#include "expressions/interpreted_values.h"
 #include "runtime/qorutils.h"
+#include "tables/nd_table_expressions.h"
 #include "text_file.h"
 
 namespace {

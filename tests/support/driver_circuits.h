@@ -26,7 +26,7 @@
 #include <array>
 #include <cmath>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "runtime/qorutils.h"
 
 namespace qortest {

@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "problems/explicit_problems.h"
+#include "interfaces/standalonesimulator/system_setup.h"
+#include "model/lifecycle.h"
 #include "runtime/qorutils.h"
+#include "solvers/automatic_linear_analysis.h"
 #include "scratch_directory_fixture.h"
 
 namespace qortest {

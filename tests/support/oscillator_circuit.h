@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "runtime/qorutils.h"
 #include "solvers/automatic_linear_analysis.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/parameter_load.h"
+#include "model/parameter_load.h"
 #include "runtime/qorutils.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/automatic_linear_analysis.h"

@@ -5,7 +5,7 @@
 #ifndef QOR_DEMO_CIRCUIT_H
 #define QOR_DEMO_CIRCUIT_H
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,7 +5,7 @@
 #ifndef QOR_CIRCUIT_ENTRY_H
 #define QOR_CIRCUIT_ENTRY_H
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "circuit/engine/evaluator.h"
 #include "circuit/engine/jres.h"
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/parameter_load.h"
+#include "model/parameter_load.h"
 #include "runtime/qorutils.h"
+#include "solvers/automatic_linear_analysis.h"
 
 namespace qorcircuit {
 namespace {

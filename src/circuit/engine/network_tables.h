@@ -6,7 +6,7 @@
 #ifndef QOR_CIRCUIT_NETWORK_TABLES_H
 #define QOR_CIRCUIT_NETWORK_TABLES_H
 
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,7 +8,8 @@
 #include "quentorix_.h"
 #include "runtime/exit.h"
 #include "runtime/global_system.h"
-#include "runtime/lifecycle.h"
+#include "model/lifecycle.h"
+#include "system_setup.h"
 #include "runtime/messages.h"
 
 extern "C" int qorredirectfprintf(FILE *stream, const char *format, va_list arguments);

@@ -7,7 +7,8 @@
 #include "runtime/exit.h"
 #include "runtime/file_names.h"
 #include "runtime/global_system.h"
-#include "runtime/lifecycle.h"
+#include "model/lifecycle.h"
+#include "system_setup.h"
 
 namespace {
 

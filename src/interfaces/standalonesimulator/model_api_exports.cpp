@@ -2,15 +2,15 @@
 // unload. A fatal error ends each export with its failure value (0).
 #include <cstdio>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "finite_argument.h"
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/at_end.h"
 #include "runtime/exit.h"
 #include "runtime/circuit_binding.h"
-#include "runtime/lifecycle.h"
-#include "runtime/parameters.h"
+#include "model/lifecycle.h"
+#include "model/parameters.h"
 #include "runtime/state_locks.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"
-#include "runtime/lifecycle.h"
-#include "runtime/run_flags.h"
-#include "runtime/run_params.h"
-#include "runtime/sim_options.h"
+#include "model/lifecycle.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/registered_run_params.h"
+#include "runtime/run_options.h"
 
 extern "C" int QORSetFinalTime(double t) {
   return qor::GuardValue("QORSetFinalTime", 0, [&] {

@@ -6,10 +6,11 @@
 #include "runtime/circuit_binding.h"
 #include "runtime/exit.h"
 #include "runtime/file_names.h"
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 #include "runtime/global_system.h"
 #include "expressions/gp_store.h"
-#include "runtime/lifecycle.h"
+#include "model/lifecycle.h"
+#include "system_setup.h"
 
 namespace {
 

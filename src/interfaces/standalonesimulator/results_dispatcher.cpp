@@ -3,14 +3,16 @@
 // results file.
 #include <vector>
 
+#include "results_dispatcher.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/results_output.h"
-#include "runtime/run_flags.h"
-#include "runtime/sim_options.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/run_options.h"
 #include "runtime/global_system.h"
-#include "runtime/lifecycle.h"
+#include "model/lifecycle.h"
+#include "system_setup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"
-#include "runtime/lifecycle.h"
+#include "model/lifecycle.h"
 
 extern "C" int STDSIMInitModel(double t0, double printInterval, double maxStep, double tolerance,
                                int errorType, int outputMode, int discontinuityPrintout,

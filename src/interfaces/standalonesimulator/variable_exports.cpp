@@ -2,7 +2,7 @@
 // output variables.
 #include <cstdlib>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "instance_check.h"
 #include "quentorix_.h"
 #include "runtime/exit.h"

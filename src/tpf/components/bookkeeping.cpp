@@ -12,7 +12,7 @@
 #include "runtime/exit.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "tpf/tpf_core.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "qornetfix_circuit.h"
 #include "qornetfix_tables.h"
 #include "quentorix_.h"
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_flags.h"
+#include "runtime/run_type_flags.h"
 #include "solvers/dassl_support.h"
 #include "solvers/lsoda_state.h"
 

@@ -9,9 +9,9 @@
 #include "quentorix_.h"
 #include "quentorix_circuit.h"
 #include "quentorix_tables.h"
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_params.h"
+#include "runtime/registered_run_params.h"
 #include "steam_network.h"
 
 namespace qortest {

@@ -40,7 +40,7 @@
 #include <iterator>
 #include <vector>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "published_problems.h"
 #include "runtime/qorutils.h"
 #include "solvers/linearize_explicit.h"

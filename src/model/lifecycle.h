@@ -5,7 +5,7 @@
 #ifndef QOR_LIFECYCLE_H
 #define QOR_LIFECYCLE_H
 
-#include "global_system.h"
+#include "runtime/global_system.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,9 +14,6 @@ extern "C" {
 /* Creates the record for the registered circuit, makes it current, names the
  * run files after the circuit and fills the model slots. */
 GlobalSystem *setupQorSystem(void);
-/* setupQorSystem, then the results-output record, the dispatcher's writer when
- * a results dispatcher is installed, and the exit function. */
-GlobalSystem *SASsetupsystem(void);
 
 /* Options, then the start-up; fatal unless the run is initialised. */
 void qorInitModel(GlobalSystem *system, double t0, double printInterval, double maxStep,

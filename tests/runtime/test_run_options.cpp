@@ -14,13 +14,19 @@
 #include "current_system_fixture.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_params.h"
+#include "runtime/registered_run_params.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct OptionsFixture : qortest::CurrentSystemTest {
+  // The option exports switch process-wide flags (the optimised Jacobian);
+  // the next test starts from them as at load.
+  void TearDown() override {
+    qor::ResetProcessRunFlags();
+    qortest::CurrentSystemTest::TearDown();
+  }
   SimOptions &options() { return *system->options; }
   // The host's options as the start-up passes them; 0 or the exit status.
   int SetOptions(double interval, double maxStep, double tol, int errorType, int runType = 8,

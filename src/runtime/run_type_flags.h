@@ -2,8 +2,8 @@
  * old final values, stabilising, dynamic, hold inputs) and which phase the run
  * is in (consistent start, initialisation, printing, Jacobian evaluation,
  * linearisation). Submodels, libraries and the integrator query them. */
-#ifndef QOR_RUN_FLAGS_H
-#define QOR_RUN_FLAGS_H
+#ifndef QOR_RUN_TYPE_FLAGS_H
+#define QOR_RUN_TYPE_FLAGS_H
 
 #include "global_system.h"
 

@@ -2,8 +2,8 @@
  * maximum step, communication interval, tolerance and error type, allowed
  * consecutive restarts. The integrators query them; they keep their values
  * across runs in the same process. */
-#ifndef QOR_RUN_PARAMS_H
-#define QOR_RUN_PARAMS_H
+#ifndef QOR_REGISTERED_RUN_PARAMS_H
+#define QOR_REGISTERED_RUN_PARAMS_H
 
 #ifdef __cplusplus
 extern "C" {

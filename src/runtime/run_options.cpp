@@ -1,4 +1,4 @@
-#include "sim_options.h"
+#include "run_options.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include "at_end.h"
 #include "exit.h"
 #include "messages.h"
-#include "run_flags.h"
-#include "run_params.h"
+#include "run_type_flags.h"
+#include "registered_run_params.h"
 
 namespace {
 

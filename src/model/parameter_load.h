@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/parameters.h"
+#include "model/parameters.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "sim_options.h"
+#include "run_options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The model's life cycle: creation of the model instance from the registered
 // circuit, the start-up of a run, one host step and the end of a run.
-#include "lifecycle.h"
+#include "model/lifecycle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,25 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "at_end.h"
-#include "circuit/circuit_descriptor.h"
-#include "discontinuity.h"
+#include "runtime/at_end.h"
+#include "model/circuit_descriptor.h"
+#include "runtime/discontinuity.h"
 #include "expressions/gp_store.h"
-#include "exit.h"
-#include "file_names.h"
-#include "messages.h"
-#include "parameters.h"
-#include "perf_log.h"
-#include "results_output.h"
-#include "run_flags.h"
-#include "run_params.h"
-#include "run_stats.h"
-#include "sim_options.h"
+#include "runtime/exit.h"
+#include "runtime/file_names.h"
+#include "runtime/messages.h"
+#include "model/parameters.h"
+#include "runtime/perf_log.h"
+#include "runtime/results_output.h"
+#include "runtime/run_type_flags.h"
+#include "runtime/registered_run_params.h"
+#include "runtime/run_stats.h"
+#include "runtime/run_options.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/la_request.h"
 #include "linalg/linpack.h"
 #include "runtime/global_system.h"
-#include "state_locks.h"
+#include "runtime/state_locks.h"
 
 namespace {
 
@@ -110,20 +110,6 @@ extern "C" GlobalSystem *setupQorSystem(void) {
     data->extraReals = system->extraReals;
     data->numExtraReals = system->numExtraReals;
   }
-  return system;
-}
-
-extern "C" GlobalSystem *SASsetupsystem(void) {
-  GlobalSystem *system = setupQorSystem();
-  if (system->resultsOutput == nullptr) {
-    QorCreateResultsFn create =
-        system->slots.createResults != nullptr ? system->slots.createResults : &InitQORResOutput;
-    system->resultsOutput = create(system->numVariables);
-    system->resultsOutput->noResults = system->options->noResults;
-  }
-  if (GetResultsDispatcher() != nullptr)
-    system->slots.resultsWriter = &OutputResultsStandaloneSimulator;
-  system->slots.exit = &ModelQorExit;
   return system;
 }
 

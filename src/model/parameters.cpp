@@ -1,5 +1,5 @@
-#include "parameters.h"
-#include "parameter_load.h"
+#include "model/parameters.h"
+#include "model/parameter_load.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,11 +12,12 @@
 #include <utility>
 #include <variant>
 
-#include "file_names.h"
-#include "heap_copy.h"
-#include "line_readers.h"
-#include "messages.h"
+#include "runtime/file_names.h"
+#include "runtime/heap_copy.h"
+#include "runtime/line_readers.h"
+#include "runtime/messages.h"
 #include "expressions/gp_store.h"
+#include "expressions/hidden/hidden_values.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run_flags.h"
+#include "run_type_flags.h"
 
 #include <cstdlib>
 

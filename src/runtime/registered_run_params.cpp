@@ -1,4 +1,4 @@
-#include "run_params.h"
+#include "registered_run_params.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "exit.h"
 #include "messages.h"
 #include "linalg/scalar_functions.h"
-#include "sim_options.h"
+#include "run_options.h"
 
 namespace qor {
 

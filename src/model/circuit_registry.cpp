@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "circuit/circuit_descriptor.h"
+#include "model/circuit_descriptor.h"
 #include "runtime/circuit_binding.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"

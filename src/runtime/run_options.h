@@ -2,8 +2,8 @@
  * options set through the small option exports, and the tolerances derived
  * from them. The run-settings file "<circuit>.sim" fills a record of the same
  * layout. */
-#ifndef QOR_SIM_OPTIONS_H
-#define QOR_SIM_OPTIONS_H
+#ifndef QOR_RUN_OPTIONS_H
+#define QOR_RUN_OPTIONS_H
 
 #include <stdio.h>
 
