@@ -3,6 +3,8 @@
 # one process per test, then each test program as one process.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Includes under src/ point only down (a second; fails before the build).
+scripts/check_layers.sh
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
