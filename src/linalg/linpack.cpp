@@ -100,54 +100,30 @@ extern "C" void dgeco(double *a, int n, int *ipvt, double *rcond, double *z, int
   ScaleToUnitNorm(n, z);
 
   // Solve trans(L) y = w.
-  for (int k = n - 1; k >= 0; --k) {
-    if (k < n - 1) {
-      const int rest = n - k - 1;
-      z[k] = z[k] + ddot(&rest, &At(a, n, k + 1, k), &kOne, z + k + 1, &kOne);
-    }
-    if (std::fabs(z[k]) > 1.0) {
-      const double s = 1.0 / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-    }
-    const int l = ipvt[k] - 1;
-    const double t = z[l];
-    z[l] = z[k];
-    z[k] = t;
-  }
+  const auto pivot = [ipvt](int k) { return ipvt[k] - 1; };
+  qor::linpack::SolveTransposedLower(
+      n, z,
+      [a, n, z](int k) {
+        const int rest = n - k - 1;
+        return ddot(&rest, &At(a, n, k + 1, k), &kOne, z + k + 1, &kOne);
+      },
+      pivot);
   ScaleToUnitNorm(n, z);
 
   // Solve L v = y.
-  double ynorm = 1.0;
-  for (int k = 0; k < n; ++k) {
-    const int l = ipvt[k] - 1;
-    const double t = z[l];
-    z[l] = z[k];
-    z[k] = t;
-    if (k < n - 1) {
-      const int rest = n - k - 1;
-      ddaxpy(&rest, &t, &At(a, n, k + 1, k), &kOne, z + k + 1, &kOne);
-    }
-    if (std::fabs(z[k]) > 1.0) {
-      const double s = 1.0 / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-      ynorm = s * ynorm;
-    }
-  }
+  double ynorm = qor::linpack::SolveLower(
+      n, z,
+      [a, n, z](int k, double t) {
+        const int rest = n - k - 1;
+        ddaxpy(&rest, &t, &At(a, n, k + 1, k), &kOne, z + k + 1, &kOne);
+      },
+      pivot);
   ynorm = ScaleToUnitNorm(n, z) * ynorm;
 
   // Solve U z = v.
-  for (int k = n - 1; k >= 0; --k) {
-    const double ukk = At(a, n, k, k);
-    if (std::fabs(z[k]) > std::fabs(ukk)) {
-      const double s = std::fabs(ukk) / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-      ynorm = s * ynorm;
-    }
-    if (ukk != 0.0) z[k] = z[k] / ukk;
-    if (ukk == 0.0) z[k] = 1.0;
-    const double t = -z[k];
-    ddaxpy(&k, &t, &At(a, n, 0, k), &kOne, z, &kOne);
-  }
+  ynorm = qor::linpack::SolveUpper(
+      n, z, ynorm, [a, n](int k) { return At(a, n, k, k); },
+      [a, n, z](int k, double t) { ddaxpy(&k, &t, &At(a, n, 0, k), &kOne, z, &kOne); });
   ynorm = ScaleToUnitNorm(n, z) * ynorm;
 
   *rcond = anorm != 0.0 ? ynorm / anorm : 0.0;

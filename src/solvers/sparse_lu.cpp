@@ -63,62 +63,40 @@ extern "C" void SparseLUCond(SparseMatrix *m, double *rcond, double *z, int *inf
   ScaleToUnitNorm(n, z);
 
   // Solve trans(L) y = w.
-  for (int k = n - 1; k >= 0; --k) {
-    if (k < n - 1) {
-      double dot = 0.0;
-      const double *values = m->colValues[k];
-      const int *rows = m->colRows[k];
-      for (int q = m->diagPos[k] + 1; q < m->colCount[k]; ++q) dot = dot + values[q] * z[rows[q]];
-      z[k] = z[k] + dot;
-    }
-    if (std::fabs(z[k]) > 1.0) {
-      const double s = 1.0 / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-    }
-    const int l = m->pivots[k];
-    const double t = z[l];
-    z[l] = z[k];
-    z[k] = t;
-  }
+  const auto pivot = [m](int k) { return m->pivots[k]; };
+  qor::linpack::SolveTransposedLower(
+      n, z,
+      [m, z](int k) {
+        double dot = 0.0;
+        const double *values = m->colValues[k];
+        const int *rows = m->colRows[k];
+        for (int q = m->diagPos[k] + 1; q < m->colCount[k]; ++q) dot = dot + values[q] * z[rows[q]];
+        return dot;
+      },
+      pivot);
   ScaleToUnitNorm(n, z);
 
   // Solve L v = y.
-  double ynorm = 1.0;
-  for (int k = 0; k < n; ++k) {
-    const int l = m->pivots[k];
-    const double t = z[l];
-    z[l] = z[k];
-    z[k] = t;
-    if (k < n - 1) {
-      const double *values = m->colValues[k];
-      const int *rows = m->colRows[k];
-      for (int q = m->diagPos[k] + 1; q < m->colCount[k]; ++q) {
-        z[rows[q]] = z[rows[q]] + t * values[q];
-      }
-    }
-    if (std::fabs(z[k]) > 1.0) {
-      const double s = 1.0 / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-      ynorm = s * ynorm;
-    }
-  }
+  double ynorm = qor::linpack::SolveLower(
+      n, z,
+      [m, z](int k, double t) {
+        const double *values = m->colValues[k];
+        const int *rows = m->colRows[k];
+        for (int q = m->diagPos[k] + 1; q < m->colCount[k]; ++q) {
+          z[rows[q]] = z[rows[q]] + t * values[q];
+        }
+      },
+      pivot);
   ynorm = ScaleToUnitNorm(n, z) * ynorm;
 
   // Solve U z = v.
-  for (int k = n - 1; k >= 0; --k) {
-    const double ukk = Diagonal(m, k);
-    if (std::fabs(z[k]) > std::fabs(ukk)) {
-      const double s = std::fabs(ukk) / std::fabs(z[k]);
-      dscal(&n, &s, z, &kOne);
-      ynorm = s * ynorm;
-    }
-    if (ukk != 0.0) z[k] = z[k] / ukk;
-    if (ukk == 0.0) z[k] = 1.0;
-    const double t = -z[k];
-    const double *values = m->colValues[k];
-    const int *rows = m->colRows[k];
-    for (int q = 0; q < m->diagPos[k]; ++q) z[rows[q]] = z[rows[q]] + t * values[q];
-  }
+  ynorm = qor::linpack::SolveUpper(
+      n, z, ynorm, [m](int k) { return Diagonal(m, k); },
+      [m, z](int k, double t) {
+        const double *values = m->colValues[k];
+        const int *rows = m->colRows[k];
+        for (int q = 0; q < m->diagPos[k]; ++q) z[rows[q]] = z[rows[q]] + t * values[q];
+      });
   ynorm = ScaleToUnitNorm(n, z) * ynorm;
 
   *rcond = ynorm / anorm;
