@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "circuit/submodels/store_memory.h"
 #include "model/parameter_load.h"
 #include "runtime/qorutils.h"
 #include "solvers/automatic_linear_analysis.h"
@@ -280,6 +281,8 @@ void Evaluator::Input(GlobalSystem *system) {
 
 void Evaluator::Initialize(GlobalSystem *system, double *y) {
   BindArguments(system, y);
+  // The warm-start blocks kept are this run's instances' alone.
+  ForgetStoreMemories();
   for (int c = 0; c < tables_.numInitCalls; ++c) {
     const QorNetCall &call = tables_.initCalls[c];
     const QorNetInstance &inst = tables_.instances[call.instance];

@@ -1,12 +1,17 @@
 // One keeper for every kept block of the instance stores: saved and put back
-// together, and put back only when no block was added since the save.
+// together, and put back only when no block was added since the save. The
+// blocks belong to one run: its initialisation keeps them and its end forgets
+// them, so no later run (another network, or instances whose stores are gone)
+// saves from or writes into stores that are no longer the model's.
 #include "circuit/submodels/store_memory.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "runtime/at_end.h"
 #include "runtime/evaluation_memory.h"
+#include "runtime/global_system.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -51,15 +56,21 @@ void RestoreBlocks() {
   }
 }
 
+void ForgetAtEnd(int /*status*/, void * /*unused*/) { qorcircuit::ForgetStoreMemories(); }
+
 }  // namespace
 
 namespace qorcircuit {
+
+void ForgetStoreMemories() { State() = Kept{}; }
 
 void KeepStoreMemory(double *block, int count) {
   if (block == nullptr || count <= 0) return;
   Kept &k = State();
   const Block b{block, count};
   if (std::find(k.blocks.begin(), k.blocks.end(), b) != k.blocks.end()) return;
+  // The run's first block: the run's end forgets them all.
+  if (k.blocks.empty() && GetGlobalSystem() != nullptr) QorInstallAtEndPtr(&ForgetAtEnd, nullptr);
   try {
     k.blocks.push_back(b);
   } catch (const std::bad_alloc &) {

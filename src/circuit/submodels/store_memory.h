@@ -7,9 +7,11 @@
 namespace qorcircuit {
 
 // Keeps `count` doubles from `block` with the evaluation memories (a block
-// already kept is not added again). Stores live as long as their network's
-// tables, which outlive every run.
+// already kept is not added again) until the end of the run, or until the
+// next network initialisation when there is no run to end.
 void KeepStoreMemory(double *block, int count);
+// Forgets every kept block.
+void ForgetStoreMemories();
 
 }  // namespace qorcircuit
 
