@@ -4,7 +4,7 @@
 
 #include "../tests/support/bdf_run.h"
 #include "../tests/support/problems/dae_problems.h"
-#include "solvers/ddassl.h"
+#include "solvers/dassl/ddassl.h"
 
 namespace {
 

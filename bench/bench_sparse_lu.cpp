@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "linalg/linpack.h"
-#include "solvers/sparse_lu.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_lu.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "runtime/results_output.h"
 #include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
-#include "solvers/la_request.h"
+#include "solvers/linear_analysis/la_request.h"
 
 namespace qorfuzz {
 

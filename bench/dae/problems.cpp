@@ -23,11 +23,11 @@
 #include "runtime/run_stats.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/consistent_init.h"
-#include "solvers/dassl_support.h"
-#include "solvers/ddassl.h"
+#include "solvers/dassl/dassl_support.h"
+#include "solvers/dassl/ddassl.h"
 #include "solvers/init_state.h"
-#include "solvers/jacobian_structure.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/linear_analysis/jacobian_structure.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 namespace qorbench {
 

@@ -23,7 +23,7 @@
 #include "runtime/run_stats.h"
 #include "runtime/run_options.h"
 #include "solvers/integrator_driver.h"
-#include "solvers/la_request.h"
+#include "solvers/linear_analysis/la_request.h"
 #include "linalg/linpack.h"
 #include "runtime/global_system.h"
 #include "runtime/state_locks.h"

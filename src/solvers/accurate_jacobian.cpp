@@ -10,10 +10,10 @@
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/run_stats.h"
-#include "solvers/dassl_support.h"
-#include "solvers/linearize.h"
+#include "solvers/dassl/dassl_support.h"
+#include "solvers/linear_analysis/la_linearise.h"
 #include "linalg/linpack.h"
-#include "solvers/sparse_lu.h"
+#include "solvers/sparse/sparse_lu.h"
 
 namespace {
 

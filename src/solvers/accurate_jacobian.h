@@ -5,7 +5,7 @@
 #define QOR_SOLVERS_ACCURATE_JACOBIAN_H
 
 #include "runtime/global_system.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 #ifdef __cplusplus
 extern "C" {

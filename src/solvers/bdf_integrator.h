@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "runtime/global_system.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 #ifdef __cplusplus
 extern "C" {

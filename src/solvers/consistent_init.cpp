@@ -18,9 +18,9 @@
 #include "runtime/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/accurate_jacobian.h"
-#include "solvers/dassl_support.h"
+#include "solvers/dassl/dassl_support.h"
 #include "solvers/init_state.h"
-#include "solvers/jacobian_structure.h"
+#include "solvers/linear_analysis/jacobian_structure.h"
 
 namespace {
 

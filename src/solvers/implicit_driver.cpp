@@ -17,11 +17,11 @@
 #include "runtime/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "runtime/run_options.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/consistent_init.h"
-#include "solvers/ddassl.h"
-#include "solvers/jacobian_files.h"
-#include "solvers/la_request.h"
+#include "solvers/dassl/ddassl.h"
+#include "solvers/linear_analysis/jacobian_files.h"
+#include "solvers/linear_analysis/la_request.h"
 #include "runtime/system_members.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "solvers/integrator_driver.h"
 #include "solvers/sample_in_step.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,10 +5,10 @@
 #include "runtime/discontinuity.h"
 #include "runtime/messages.h"
 #include "runtime/registered_run_params.h"
-#include "solvers/automatic_linear_analysis.h"
-#include "solvers/dassl_support.h"
-#include "solvers/jacobian_files.h"
-#include "solvers/la_request.h"
+#include "solvers/linear_analysis/la_automatic.h"
+#include "solvers/dassl/dassl_support.h"
+#include "solvers/linear_analysis/jacobian_files.h"
+#include "solvers/linear_analysis/la_request.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "runtime/discontinuity.h"
 #include "runtime/state_writeback.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/bdf_integrator.h"
-#include "solvers/dassl_support.h"
+#include "solvers/dassl/dassl_support.h"
 #include "solvers/init_state.h"
-#include "solvers/jacobian_files.h"
-#include "solvers/la_request.h"
+#include "solvers/linear_analysis/jacobian_files.h"
+#include "solvers/linear_analysis/la_request.h"
 #include "solvers/sample_in_step.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include "runtime/run_type_flags.h"
 #include "runtime/registered_run_params.h"
 #include "runtime/global_system.h"
-#include "solvers/fixed_step.h"
+#include "solvers/explicit/fixed_step.h"
 #include "runtime/system_members.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include "runtime/run_type_flags.h"
 #include "runtime/registered_run_params.h"
 #include "runtime/run_stats.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/consistent_init.h"
-#include "solvers/daskr.h"
-#include "solvers/daskr_layout.h"
-#include "solvers/ddassl.h"
-#include "solvers/jacobian_files.h"
-#include "solvers/la_request.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
+#include "solvers/dassl/ddassl.h"
+#include "solvers/linear_analysis/jacobian_files.h"
+#include "solvers/linear_analysis/la_request.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "circuit/engine/evaluator.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_linearise.h"
 #include "support/fixture_network.h"
 #include "support/fixture_types.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 #include "support/fixture_network.h"
 
 namespace {

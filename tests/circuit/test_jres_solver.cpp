@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "circuit/engine/evaluator.h"
-#include "solvers/dassl_support.h"
+#include "solvers/dassl/dassl_support.h"
 #include "linalg/linpack.h"
 #include "support/column_fixture.h"
 

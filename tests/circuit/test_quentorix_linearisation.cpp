@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "runtime/run_type_flags.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_linearise.h"
 #include "qortpf_circuit.h"
 #include "support/steam_base_states.h"
 #include "support/steam_network.h"

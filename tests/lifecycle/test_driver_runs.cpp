@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "runtime/run_stats.h"
 #include "solvers/integrator_driver.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_matrix.h"
 #include "solvers/wallclock.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "solvers/sparse_matrix.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 namespace qortest {
 

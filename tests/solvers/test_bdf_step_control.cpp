@@ -15,7 +15,7 @@
 #include "../support/bdf_global_error.h"
 #include "../support/bdf_run.h"
 #include "../support/problems/dae_problems.h"
-#include "solvers/ddassl.h"
+#include "solvers/dassl/ddassl.h"
 
 namespace {
 

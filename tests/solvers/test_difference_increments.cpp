@@ -11,9 +11,9 @@
 
 #include "../support/consistent_init_circuits.h"
 #include "../support/linearisation_circuits.h"
-#include "solvers/dassl_support.h"
+#include "solvers/dassl/dassl_support.h"
 #include "solvers/init_state.h"
-#include "solvers/jacobian_structure.h"
+#include "solvers/linear_analysis/jacobian_structure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "../support/bdf_run.h"
 #include "../support/capture.h"
 #include "../support/problems/dae_problems.h"
-#include "solvers/ddassl.h"
+#include "solvers/dassl/ddassl.h"
 
 namespace {
 

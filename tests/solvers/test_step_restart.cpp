@@ -10,7 +10,7 @@
 #include "../support/bdf_run.h"
 #include "../support/capture.h"
 #include "runtime/qorutils.h"
-#include "solvers/ddassl.h"
+#include "solvers/dassl/ddassl.h"
 #include "solvers/init_state.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "../support/problems/relay_problem.h"
 #include "../support/whole_run.h"
 #include "solvers/consistent_init.h"
-#include "solvers/daskr.h"
-#include "solvers/daskr_layout.h"
-#include "solvers/la_request.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
+#include "solvers/linear_analysis/la_request.h"
 #include "solvers/whole_run_driver.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "linearisation_circuits.h"
 #include "problems/dae_problems.h"
 #include "runtime/qorutils.h"
-#include "solvers/ddassl.h"
-#include "solvers/sparse_matrix.h"
+#include "solvers/dassl/ddassl.h"
+#include "solvers/sparse/sparse_matrix.h"
 
 namespace qortest {
 

@@ -27,7 +27,7 @@
 #include "runtime/qorutils.h"
 #include "solvers/consistent_init.h"
 #include "solvers/init_state.h"
-#include "solvers/jacobian_structure.h"
+#include "solvers/linear_analysis/jacobian_structure.h"
 #include "linalg/linpack.h"
 
 namespace qortest {

@@ -10,8 +10,8 @@
 #define QOR_TEST_DASKR_KRYLOV_RUN_H
 
 #include "daskr_run.h"
-#include "solvers/daskr.h"
-#include "solvers/daskr_layout.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
 
 namespace qortest {
 

@@ -20,8 +20,8 @@
 #include "problems/dae_problems.h"
 #include "runtime/discontinuity.h"
 #include "runtime/exit.h"
-#include "solvers/daskr.h"
-#include "solvers/daskr_layout.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
 
 namespace qortest {
 

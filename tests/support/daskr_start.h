@@ -22,8 +22,8 @@
 #include "linearisation_circuits.h"
 #include "problems/dae_problems.h"
 #include "runtime/discontinuity.h"
-#include "solvers/daskr.h"
-#include "solvers/daskr_layout.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
 
 namespace qortest {
 

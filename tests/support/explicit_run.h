@@ -26,7 +26,7 @@
 #include "interfaces/standalonesimulator/system_setup.h"
 #include "model/lifecycle.h"
 #include "runtime/qorutils.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 #include "scratch_directory_fixture.h"
 
 namespace qortest {

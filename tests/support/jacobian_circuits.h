@@ -26,7 +26,7 @@
 
 #include "linearisation_circuits.h"
 #include "runtime/qorutils.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_linearise.h"
 
 namespace qortest {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "runtime/qorutils.h"
-#include "solvers/la_request.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_request.h"
+#include "solvers/linear_analysis/la_linearise.h"
 
 namespace qortest {
 

@@ -18,7 +18,7 @@
 
 #include "model/circuit_descriptor.h"
 #include "runtime/qorutils.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 
 namespace qortest {
 

@@ -12,8 +12,8 @@
 #include "model/parameter_load.h"
 #include "runtime/qorutils.h"
 #include "solvers/integrator_driver.h"
-#include "solvers/automatic_linear_analysis.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_automatic.h"
+#include "solvers/linear_analysis/la_linearise.h"
 
 namespace {
 

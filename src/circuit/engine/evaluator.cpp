@@ -6,7 +6,7 @@
 #include "circuit/submodels/store_memory.h"
 #include "model/parameter_load.h"
 #include "runtime/qorutils.h"
-#include "solvers/automatic_linear_analysis.h"
+#include "solvers/linear_analysis/la_automatic.h"
 
 namespace qorcircuit {
 namespace {

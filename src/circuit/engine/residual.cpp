@@ -8,7 +8,7 @@
 #include "circuit/engine/evaluator.h"
 #include "circuit/engine/inline_forms.h"
 #include "runtime/qorutils.h"
-#include "solvers/linearize.h"
+#include "solvers/linear_analysis/la_linearise.h"
 
 namespace qorcircuit {
 

@@ -28,8 +28,8 @@
 #include "model/parameters.h"
 #include "runtime/qorutils.h"
 #include "runtime/run_type_flags.h"
-#include "solvers/dassl_support.h"
-#include "solvers/lsoda_state.h"
+#include "solvers/dassl/dassl_support.h"
+#include "solvers/lsoda/lsoda_state.h"
 
 namespace qortest {
 

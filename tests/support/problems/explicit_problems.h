@@ -43,7 +43,7 @@
 #include "model/circuit_descriptor.h"
 #include "published_problems.h"
 #include "runtime/qorutils.h"
-#include "solvers/linearize_explicit.h"
+#include "solvers/linear_analysis/la_linearise_explicit.h"
 
 namespace qortest::explicit_problems {
 

@@ -1,0 +1,214 @@
+// Root finding of the DAE integrator: the published root demonstration run
+// through the entry against its closed-form roots, roots that touch zero
+// without crossing it, root functions that vanish on an interval, and the
+// secant search on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../../support/capture.h"
+#include "../../support/daskr_run.h"
+#include "../../support/problems/daskr_problems.h"
+#include "solvers/daskr/daskr.h"
+#include "solvers/daskr/daskr_layout.h"
+
+namespace {
+
+namespace d = qor::daskr;
+using qortest::DaskrRun;
+using qortest::problems::RootDemo;
+using qortest::problems::UnitSlope;
+
+void WithRoots(DaskrRun &run, int nrt, DaskrRootFunctions rt) {
+  run.nrt = nrt;
+  run.jroot.assign(static_cast<size_t>(nrt), 0);
+  run.rt = reinterpret_cast<void *>(rt);
+  run.Size();
+}
+
+TEST(DaskrRoots, PublishedDemonstrationMeetsItsAnalyticRoots) {
+  DaskrRun run(RootDemo::Make());
+  run.t = 1.0;
+  run.rtol.assign(1, 1e-10);
+  run.atol.assign(1, 1e-10);
+  WithRoots(run, 2, &RootDemo::Roots);
+  // Roots of R2: t^2 - 5t + 6.2491 = 0; R1 vanishes at the maximum t = 2.5.
+  const double r2Low = (5.0 - std::sqrt(25.0 - 4.0 * 6.2491)) / 2.0;
+  const double r2High = (5.0 - std::sqrt(25.0 - 4.0 * 6.2491)) / 2.0 +
+                        std::sqrt(25.0 - 4.0 * 6.2491);
+  struct Return {
+    double tout;
+    int idid;
+    double t;
+    int jroot[2];
+  };
+  const Return returns[] = {
+      {2.0, 3, 2.0, {0, 0}},      {3.0, 5, r2Low, {0, 1}}, {3.0, 5, 2.5, {-1, 0}},
+      {3.0, 5, r2High, {0, -1}},  {3.0, 3, 3.0, {0, 0}},
+  };
+  int nrte = 0;
+  for (const Return &r : returns) {
+    ASSERT_EQ(run.Call(r.tout), r.idid) << "towards " << r.tout << " after t = " << run.t;
+    EXPECT_NEAR(run.t, r.t, 1e-6);
+    if (r.idid == 5) {
+      EXPECT_EQ(run.jroot[0], r.jroot[0]) << "t = " << r.t;
+      EXPECT_EQ(run.jroot[1], r.jroot[1]) << "t = " << r.t;
+    }
+    EXPECT_NEAR(run.y[0], RootDemo::Exact(run.t), 1e-7 * RootDemo::Exact(run.t));
+    EXPECT_GT(run.iwork[d::iwork::NRTE], nrte) << "root functions evaluated in every call";
+    nrte = run.iwork[d::iwork::NRTE];
+  }
+}
+
+// A root that crosses once: found, then not reported again.
+TEST(DaskrRoots, CrossingIsReportedOnce) {
+  DaskrRun run(UnitSlope::Make([](double t) { return t - 2.0; }));
+  WithRoots(run, 1, &UnitSlope::Roots);
+  ASSERT_EQ(run.Call(3.0), 5);
+  EXPECT_NEAR(run.t, 2.0, 1e-8);
+  EXPECT_EQ(run.jroot[0], 1);
+  EXPECT_NEAR(run.y[0], run.t, 1e-8);
+  ASSERT_EQ(run.Call(3.0), 3);
+  EXPECT_EQ(run.t, 3.0);
+}
+
+std::string IllDefined(double t0) {
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "\n\nTwo zero values were found at very close times around t=%g!\n\n", t0);
+  return "\n\nConstraint problem is ill defined!\n\n" + std::string(line);
+}
+
+// R = min(0, t - 2) reaches zero and stays there: a root where R became 0
+// without a sign change, then an ill-posed root function.
+TEST(DaskrRoots, ZeroWithoutCrossingThenZeroOnAnInterval) {
+  DaskrRun run(UnitSlope::Make([](double t) { return std::min(0.0, t - 2.0); }));
+  WithRoots(run, 1, &UnitSlope::Roots);
+  ASSERT_EQ(run.Call(3.0), 5);
+  EXPECT_GE(run.t, 2.0);
+  EXPECT_LE(run.t, 3.0);
+  EXPECT_EQ(run.jroot[0], 1) << "-sign(R0) with R0 < 0";
+  qortest::CaptureMessages capture;
+  EXPECT_EQ(run.Call(3.0), -33);
+  EXPECT_EQ(capture.err(), IllDefined(run.rwork[d::rwork::T0]));
+}
+
+TEST(DaskrRoots, ZeroAtTheStartAndJustAfterIsIllPosed) {
+  qortest::CaptureMessages capture;
+  DaskrRun run(UnitSlope::Make([](double) { return 0.0; }));
+  WithRoots(run, 1, &UnitSlope::Roots);
+  EXPECT_EQ(run.Call(3.0), -33);
+  EXPECT_EQ(run.info[d::info::kFirstCall], -1);
+  EXPECT_EQ(capture.err(), IllDefined(run.rwork[d::rwork::T0]));
+}
+
+// After a return at a root, a component zero at T0 that has left zero just
+// after it is no new root; one that becomes zero just after T0 is (JROOT -1),
+// and the first one's mark must not be reported with it.
+double &StoppedAt() {
+  static double t0 = 0.0;
+  return t0;
+}
+int LeavingAndArriving(int *, double *t, double *, double *, int *, double *rval, double *,
+                       int *) {
+  rval[0] = *t == StoppedAt() ? 0.0 : 1.0;  // zero at T0 only
+  rval[1] = *t > StoppedAt() ? 0.0 : 1.0;   // zero from just after T0
+  return 0;
+}
+
+TEST(DaskrRoots, AfterARootStopOnlyTheNewZeroIsReported) {
+  int job = 2, nrt = 2, neq = 1, kold = 1, info3 = 0, irt = 7;
+  double tn = 1.5, tout = 2.0, uround = 2.220446049250313e-16;
+  double y[1] = {0.0}, yp[1] = {0.0}, phi[2] = {1.5, 0.5}, psi[2] = {0.5, 1.0};
+  double r0[2], r1[2], rx[2];
+  int jroot[2] = {9, 9};
+  std::vector<double> rwork(60, 0.0);
+  std::vector<int> iwork(40, 0);
+  StoppedAt() = 1.25;
+  rwork[d::rwork::T0] = StoppedAt();
+  rwork[d::rwork::TLAST] = StoppedAt();
+  iwork[d::iwork::IRFND] = 1;
+  drchek_(&job, reinterpret_cast<void *>(&LeavingAndArriving), &nrt, &neq, &tn, &tout, y, yp,
+          phi, psi, &kold, r0, r1, rx, jroot, &irt, &uround, &info3, rwork.data(), iwork.data(),
+          nullptr, nullptr);
+  EXPECT_EQ(irt, 1);
+  EXPECT_EQ(jroot[0], 0);
+  EXPECT_EQ(jroot[1], -1);
+  EXPECT_GT(rwork[d::rwork::T0], StoppedAt());
+  EXPECT_LT(rwork[d::rwork::T0], StoppedAt() + 1e-12);
+  EXPECT_EQ(iwork[d::iwork::NRTE], 2);
+}
+
+// The secant search driven by hand on one root function R(x).
+struct Search {
+  Search(double left, double right, double minimal, double (*function)(double))
+      : x0(left), x1(right), hmin(minimal), r(function) {}
+  double x0, x1;
+  double hmin;
+  double (*r)(double);
+  std::vector<double> trials;
+  int jflag = 0;
+  int jroot = 0;
+  double x = 0.0;
+
+  void Run(int maxTrials = 200) {
+    int nrt = 1;
+    double r0 = r(x0), r1 = r(x1), rx = 0.0;
+    jflag = 0;
+    for (;;) {
+      droots_(&nrt, &hmin, &jflag, &x0, &x1, &r0, &r1, &rx, &x, &jroot);
+      if (jflag != 1 || static_cast<int>(trials.size()) >= maxTrials) return;
+      trials.push_back(x);
+      rx = r(x);
+    }
+  }
+};
+
+TEST(DaskrRootSearch, LocatesACrossingAtTheRightEndOfItsBracket) {
+  Search s{0.0, 1.0, 1e-12, [](double x) { return std::exp(x) - 1.5; }};
+  s.Run();
+  ASSERT_EQ(s.jflag, 2);
+  EXPECT_EQ(s.jroot, 1);
+  EXPECT_EQ(s.x, s.x1);
+  EXPECT_GE(std::exp(s.x) - 1.5, 0.0) << "R(x1) keeps the sign of the far side";
+  EXPECT_NEAR(s.x, std::log(1.5), 2e-12);
+  EXPECT_LT(s.trials.size(), 20u) << "Illinois steps converge superlinearly";
+}
+
+// Trial points closer than hmin / 2 to an end are pushed into the bracket:
+// by a tenth of it when it is wider than 5 hmin, else by hmin / 2.
+TEST(DaskrRootSearch, PushesTrialPointsInsideTheBracket) {
+  Search nearLeft{0.0, 1.0, 1e-3, [](double x) { return x - 1e-9; }};
+  nearLeft.Run(1);
+  ASSERT_EQ(nearLeft.trials.size(), 1u);
+  EXPECT_DOUBLE_EQ(nearLeft.trials[0], 0.1);
+
+  Search nearRight{0.0, 4e-3, 1e-3, [](double x) { return x - (4e-3 - 1e-9); }};
+  nearRight.Run(1);
+  ASSERT_EQ(nearRight.trials.size(), 1u);
+  EXPECT_DOUBLE_EQ(nearRight.trials[0], 4e-3 - 0.5e-3);
+}
+
+TEST(DaskrRootSearch, ZeroAtTheRightEndWithoutSignChange) {
+  Search s{0.0, 1.0, 1e-12, [](double x) { return std::min(0.0, x - 1.0); }};
+  s.Run();
+  EXPECT_EQ(s.jflag, 3);
+  EXPECT_EQ(s.x, 1.0);
+  EXPECT_EQ(s.jroot, 1);
+  EXPECT_TRUE(s.trials.empty());
+}
+
+TEST(DaskrRootSearch, NoRootInTheInterval) {
+  Search s{0.0, 1.0, 1e-12, [](double x) { return x + 1.0; }};
+  s.jroot = 7;
+  s.Run();
+  EXPECT_EQ(s.jflag, 4);
+  EXPECT_EQ(s.x, 1.0);
+  EXPECT_TRUE(s.trials.empty());
+}
+
+}  // namespace

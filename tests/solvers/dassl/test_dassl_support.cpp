@@ -1,0 +1,402 @@
+// Iteration matrix, solve, residual wrapper, Jacobian column, weights, norms,
+// interpolation and dominant-component search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "../../support/capture.h"
+#include "../../support/dassl_circuits.h"
+#include "../../support/linearisation_circuits.h"
+#include "../../support/warm_start_memory.h"
+#include "runtime/qorutils.h"
+#include "runtime/state_locks.h"
+#include "solvers/accurate_jacobian.h"
+#include "solvers/dassl/dassl_support.h"
+#include "solvers/init_state.h"
+#include "linalg/linpack.h"
+
+namespace {
+
+using qortest::Calls;
+using qortest::LinearCircuit;
+constexpr int kN = LinearCircuit::kN;
+
+struct MatrixOwner {
+  SparseMatrix *m;
+  ~MatrixOwner() { FreeSparseMatrix(m); }
+};
+
+// A linear-circuit model with or without its column routine.
+struct LinearFixture {
+  qortest::TestModel model{qortest::ModelSizes{kN, 1, kN, &LinearCircuit::Residual}};
+  std::vector<double> y{0.3, -1.2, 2.5, 0.7, -0.4};
+  std::vector<double> yp{1.0, 0.5, -2.0, 0.25, 3.0};
+  std::vector<double> wt = std::vector<double>(kN, 1e-3);
+  std::vector<int> iwork = std::vector<int>(40, 0);
+  double cj = 5.0, h = 0.2, x = 1.5, u = d1mach();
+
+  explicit LinearFixture(bool withColumn) {
+    if (withColumn) model.system()->slots.jacobianColumn = &LinearCircuit::Column;
+    iwork[3] = 2;
+    Calls().Clear();
+  }
+  std::vector<double> Residual() {
+    std::vector<double> d(kN);
+    int flag = 1;
+    LinearCircuit::Residual(model.system(), x, y.data(), yp.data(), d.data(), &flag);
+    return d;
+  }
+  // (-A + cj I) x for the reference solution x.
+  std::vector<double> Rhs(const std::vector<double> &xs) const {
+    std::vector<double> b(kN, 0.0);
+    for (int r = 0; r < kN; ++r) {
+      for (int c = 0; c < kN; ++c) b[r] += (-LinearCircuit::A(r, c) + (r == c ? cj : 0.0)) * xs[c];
+    }
+    return b;
+  }
+};
+
+const std::vector<double> kSolution{1.0, -2.0, 0.5, 3.0, -0.75};
+
+void ExpectSolves(LinearFixture &f, SparseMatrix *m, double tolerance) {
+  std::vector<double> b = f.Rhs(kSolution);
+  int n = kN;
+  ddaslv(m, &n, b.data(), f.iwork.data());
+  for (int i = 0; i < kN; ++i) {
+    EXPECT_NEAR(b[i], kSolution[i], tolerance * std::fabs(kSolution[i])) << "unknown " << i;
+  }
+}
+
+void BuildAndSolve(LinearFixture &f, int kind) {
+  MatrixOwner m{GetSparseMatrixPtr(kN, kN, kind)};
+  const std::vector<double> y0 = f.y, yp0 = f.yp;
+  std::vector<double> delta = f.Residual(), e(kN);
+  int n = kN, ier = -1, ntemp = kN + 1;
+  ddajac(f.model.system(), m.m, &n, &f.x, f.y.data(), f.yp.data(), delta.data(), &f.cj, &f.h,
+         &ier, f.wt.data(), e.data(), nullptr, f.iwork.data(), &f.u, &ntemp);
+  ASSERT_EQ(ier, 0);
+  EXPECT_EQ(std::memcmp(f.y.data(), y0.data(), sizeof(double) * kN), 0);
+  EXPECT_EQ(std::memcmp(f.yp.data(), yp0.data(), sizeof(double) * kN), 0);
+  ExpectSolves(f, m.m, 1e-7);
+}
+
+// Finite-difference G of F = y' - A y with cj = 5 solves (-A + 5 I) x = b,
+// in both storages, through the per-column routine.
+TEST(IterationMatrix, ColumnRoutineSolvesShiftedSystemDenseAndCompressed) {
+  for (int kind : {0, 1}) {
+    LinearFixture f(true);
+    BuildAndSolve(f, kind);
+    EXPECT_EQ(Calls().columnCalls, kN) << "kind " << kind;
+    EXPECT_EQ(Calls().residualCalls, 1) << "only the fixture's base residual";
+    EXPECT_EQ(f.model.system()->runStats->jacobianEvaluations, 1);
+  }
+}
+
+// The optimisation switched off before the first call: one full residual per
+// column, decided once for the process.
+TEST(IterationMatrix, OptimisationOffUsesFullResiduals) {
+  disableintopt_();
+  for (int kind : {0, 1}) {
+    LinearFixture f(true);
+    BuildAndSolve(f, kind);
+    EXPECT_EQ(Calls().columnCalls, 0);
+    EXPECT_EQ(Calls().residualCalls, 1 + kN);
+  }
+}
+
+// An empty column slot counts as the optimisation switched off.
+TEST(IterationMatrix, MissingColumnRoutineUsesFullResiduals) {
+  LinearFixture f(false);
+  BuildAndSolve(f, 1);
+  EXPECT_EQ(Calls().residualCalls, 1 + kN);
+}
+
+// The linear circuit's evaluations through a warm-start memory.
+void RememberingResidual(GlobalSystem *s, double t, double *y, double *yp, double *delta,
+                         int *ires) {
+  qortest::WarmStartMemory::Use();
+  LinearCircuit::Residual(s, t, y, yp, delta, ires);
+}
+void RememberingColumn(GlobalSystem *s, double t, double *y, double *yp, double *delta, int c) {
+  qortest::WarmStartMemory::Use();
+  LinearCircuit::Column(s, t, y, yp, delta, c);
+}
+
+// Every column, by the column routine or by a full residual, starts from the
+// memory the base residual left, and the Jacobian leaves the memory as it
+// found it: the two ways differ in cost only.
+TEST(IterationMatrix, ColumnsStartFromTheBaseMemoriesAndLeaveNoTrace) {
+  using qortest::WarmStartMemory;
+  WarmStartMemory::Register();
+  for (bool withColumn : {true, false}) {
+    LinearFixture f(withColumn);
+    f.model.system()->slots.residual = &RememberingResidual;
+    if (withColumn) f.model.system()->slots.jacobianColumn = &RememberingColumn;
+    WarmStartMemory::Value() = 7.0;
+    WarmStartMemory::Seen().clear();
+    BuildAndSolve(f, 0);
+    EXPECT_EQ(WarmStartMemory::Seen(), std::vector<double>(kN, 7.0)) << withColumn;
+    EXPECT_EQ(WarmStartMemory::Value(), 7.0) << withColumn;
+  }
+}
+
+// The accurate matrix is -A + cj I before factorisation: the same solve to
+// 1e-9. Taken near a solution (y' = A y), as the stepper does, so the central
+// differences are not swamped by the rounding of a large residual.
+TEST(IterationMatrix, AccurateMatrixSolvesShiftedSystem) {
+  for (int kind : {0, 1}) {
+    LinearFixture f(true);
+    for (int r = 0; r < kN; ++r) {
+      f.yp[r] = 0.0;
+      for (int c = 0; c < kN; ++c) f.yp[r] += LinearCircuit::A(r, c) * f.y[c];
+    }
+    MatrixOwner m{GetSparseMatrixPtr(kN, kN, kind)};
+    int ier = -1;
+    ComputeAccurateJac(f.model.system(), m.m, f.x, kN, f.cj, f.y.data(), f.yp.data(), &ier,
+                       nullptr);
+    ASSERT_EQ(ier, 0);
+    ExpectSolves(f, m.m, 1e-9);
+    EXPECT_EQ(f.model.system()->runStats->jacobianEvaluations, 1);
+  }
+}
+
+// A singular difference matrix is rebuilt from the linearisation (two
+// Jacobian counts); singular again, ier stays non-zero.
+TEST(IterationMatrix, SingularMatrixFallsBackAndReportsPivot) {
+  for (int kind : {0, 1}) {
+    qortest::TestModel model(qortest::ModelSizes{2, 1, 2, &qortest::SingularCircuit::Residual});
+    MatrixOwner m{GetSparseMatrixPtr(2, 2, kind)};
+    std::vector<double> y{1.0, 2.0}, yp{0.5, -0.5}, wt{1e-3, 1e-3}, delta(2), e(2);
+    std::vector<int> iwork(40, 0);
+    iwork[3] = 2;
+    int flag = 1, n = 2, ier = 0, ntemp = 0;
+    double x = 0.0, cj = 10.0, h = 0.1, u = d1mach();
+    qortest::SingularCircuit::Residual(model.system(), x, y.data(), yp.data(), delta.data(), &flag);
+    ddajac(model.system(), m.m, &n, &x, y.data(), yp.data(), delta.data(), &cj, &h, &ier,
+           wt.data(), e.data(), nullptr, iwork.data(), &u, &ntemp);
+    EXPECT_NE(ier, 0) << "kind " << kind;
+    EXPECT_EQ(model.system()->runStats->jacobianEvaluations, 2) << "kind " << kind;
+  }
+}
+
+// User-Jacobian types and types outside 1..5 end the run with status 1 and
+// no message; type 3 does nothing.
+TEST(IterationMatrix, MatrixTypeDispatch) {
+  struct Case {
+    int type;
+    int status;
+  };
+  const Case cases[] = {{1, 1}, {4, 1}, {0, 1}, {6, 1}, {-2, 1}, {3, 0}};
+  for (const Case &c : cases) {
+    LinearFixture f(true);
+    MatrixOwner m{GetSparseMatrixPtr(kN, kN, 0)};
+    std::vector<double> delta = f.Residual(), e(kN);
+    Calls().Clear();
+    f.iwork[3] = c.type;
+    int n = kN, ier = 77, ntemp = 0;
+    qortest::CaptureMessages capture;
+    const int status = qor::GuardStatus("t", [&] {
+      ddajac(f.model.system(), m.m, &n, &f.x, f.y.data(), f.yp.data(), delta.data(), &f.cj, &f.h,
+             &ier, f.wt.data(), e.data(), nullptr, f.iwork.data(), &f.u, &ntemp);
+      return 0;
+    });
+    EXPECT_EQ(status, c.status) << "type " << c.type;
+    EXPECT_EQ(capture.err(), "") << "type " << c.type;
+    EXPECT_EQ(Calls().residualCalls + Calls().columnCalls, 0) << "type " << c.type;
+    EXPECT_EQ(f.model.system()->runStats->jacobianEvaluations, 0) << "type " << c.type;
+  }
+}
+
+// An unknown with y = 0, y' = 0 and a tiny weight still gets a positive,
+// representable increment: the column comes out right.
+TEST(IterationMatrix, ZeroUnknownGetsPositiveIncrement) {
+  LinearFixture f(true);
+  f.y.assign(kN, 0.0);
+  f.yp.assign(kN, 0.0);
+  f.wt.assign(kN, 1e-300);
+  BuildAndSolve(f, 0);
+}
+
+// --- evalfunc -------------------------------------------------------------
+
+struct EvalCase {
+  int mindishan;
+  int flagIn;
+  int flagOut;
+  const char *why;
+};
+
+TEST(EvalFunc, MinimumDiscontinuityHandlingFlags) {
+  const EvalCase cases[] = {
+      {1, 2, 3, "checking evaluation whose free copy reset a state: locate"},
+      {1, 1, 1, "corrector evaluation keeps its flag"},
+      {1, 0, 0, "free evaluation goes straight to the residual"},
+      {0, 2, 2, "handling off: the residual alone"},
+  };
+  qortest::TestModel model(qortest::ModelSizes{3, 1, 3, &qortest::ResettingCircuit::Residual});
+  for (const EvalCase &c : cases) {
+    qor::ResetStateChangeMarks();
+    qor::InitState().MINDISHAN = c.mindishan;
+    qor::InitState().NEQ = 3;
+    std::vector<double> y{1.0, 2.0, 3.0}, yp{0.1, 0.2, 0.3}, delta(3);
+    const std::vector<double> y0 = y;
+    int flag = c.flagIn;
+    Calls().Clear();
+    qor::evalfunc(model.system(), 0.0, y.data(), yp.data(), delta.data(), &flag);
+    EXPECT_EQ(flag, c.flagOut) << c.why;
+    if (c.flagIn != 0) {
+      EXPECT_EQ(std::memcmp(y.data(), y0.data(), sizeof(double) * 3), 0) << c.why;
+    }
+  }
+}
+
+// A state that is not reset leaves the checking flag alone.
+TEST(EvalFunc, NoResetNoLocate) {
+  qortest::TestModel model(qortest::ModelSizes{3, 1, 3, &qortest::ResettingCircuit::Residual});
+  qor::InitState().MINDISHAN = 1;
+  qor::InitState().NEQ = 3;
+  std::vector<double> y{0.0, 2.0, 3.0}, yp(3, 0.0), delta(3);  // state 0 already 0
+  int flag = 2;
+  qor::evalfunc(model.system(), 0.0, y.data(), yp.data(), delta.data(), &flag);
+  EXPECT_EQ(flag, 2);
+}
+
+// Every copy evaluation is free, even after a submodel raised its own flag.
+TEST(EvalFunc, CopyEvaluationFlagIsResetEveryTime) {
+  qortest::TestModel model(qortest::ModelSizes{3, 1, 3, &qortest::ResettingCircuit::Residual});
+  qortest::ResettingCircuit::RaisesOwnFlag() = true;
+  qor::InitState().MINDISHAN = 1;
+  qor::InitState().NEQ = 3;
+  std::vector<double> y{1.0, 2.0, 3.0}, yp(3, 0.0), delta(3);
+  Calls().Clear();
+  for (int k = 0; k < 3; ++k) {
+    int flag = 1;
+    qor::evalfunc(model.system(), 0.0, y.data(), yp.data(), delta.data(), &flag);
+  }
+  EXPECT_EQ(Calls().entryFlags, (std::vector<int>{0, 0, 0}));
+}
+
+// --- GetColumnOfJac -------------------------------------------------------
+
+// Column c of dF/dy for F = y' - A y is -A(:, c); the routine returns
+// (base - F)/del = A(:, c) on the rows of mode 0/1 and its own row.
+TEST(JacobianColumn, MasksHeldRowsButKeepsOwnRow) {
+  LinearFixture f(true);
+  qor::InitState().MODE = {0, 1, 2, 3, 2};
+  const int c = 2;
+  const double del = 1e-6;
+  std::vector<double> base = f.Residual(), out(kN, -9.0);
+  f.y[c] += del;
+  const int zeros = GetColumnOfJac(f.model.system(), kN, c, del, f.x, f.y.data(), f.yp.data(),
+                                   base.data(), out.data());
+  // A(:, 2) = (0, 2, -1, 0, 0): rows 0 and 1 from the column, row 2 its own,
+  // rows 3 and 4 masked.
+  const double expected[kN] = {0.0, 2.0, -1.0, 0.0, 0.0};
+  for (int r = 0; r < kN; ++r) EXPECT_NEAR(out[r], expected[r], 1e-8) << "row " << r;
+  EXPECT_EQ(zeros, 3);
+  EXPECT_EQ(Calls().columnCalls, 1);
+  // The enable flags the column read live until the end of a run; this test
+  // has no run, so it frees them itself.
+  FreeStateStatus();
+}
+
+// --- weights and norms ----------------------------------------------------
+
+TEST(WeightsAndNorms, Table) {
+  int n2 = 2;
+  {
+    double v[] = {3.0, 4.0}, w[] = {1.0, 1.0};
+    EXPECT_DOUBLE_EQ(ddanrm(&n2, v, w), std::sqrt(12.5)) << "rms of (3, 4)";
+  }
+  {
+    int n3 = 3;
+    double v[] = {3.0, 4.0, 5.0}, w[] = {1.0, 2.0, 1.0};
+    int allAlgebraic[] = {1, 1, 1};
+    int lastAlgebraic[] = {0, 0, 1};
+    EXPECT_EQ(ddanrm2(&n3, v, w, allAlgebraic), 0.0) << "nothing counted";
+    EXPECT_DOUBLE_EQ(ddanrm2(&n3, v, w, lastAlgebraic), std::sqrt((9.0 + 4.0) / 2.0));
+  }
+  {
+    int n4 = 4;
+    double v[] = {1.0, 2.0, 100.0, 100.0}, w[] = {1.0, 1.0, 1.0, 1.0};
+    qor::InitState().MODE = {0, 1, 2, 3};
+    EXPECT_DOUBLE_EQ(ddanrmbis(&n4, v, w), std::sqrt(5.0 / 2.0)) << "modes 0 and 1 only";
+    qor::InitState().MODE = {2, 3, 2, 3};
+    EXPECT_EQ(ddanrmbis(&n4, v, w), 0.0) << "no free or algebraic unknown";
+  }
+  {
+    double v[] = {1.0, -4.0, 2.0, 4.0}, s[] = {1.0, 1.0, 2.0, 1.0};
+    int index = 0;
+    findbiggest(4, v, s, &index);
+    EXPECT_EQ(index, 2) << "first of equal largest products |-4|, |2*2|, |4|";
+    double zeros[] = {0.0, 0.0, 0.0};
+    findbiggest(3, zeros, s, &index);
+    EXPECT_EQ(index, 1) << "all products 0";
+  }
+  {
+    struct W2 {
+      double atol, rtol, y, expected;
+      const char *why;
+    };
+    const W2 rows[] = {
+        {1e-16, 1e-4, 1e-3, 1e-5 * (1.0 + 1e-3), "relative control above 1e-5: capped"},
+        {1e-6, 1e-6, 1e-3, 1e-6 * 1e-3 + 1e-6, "both tolerances below 1e-5: wt"},
+        {1e-4, 1e-8, -2.0, 1e-5 * 3.0, "absolute tolerance above 1e-5: capped"},
+    };
+    for (const W2 &r : rows) {
+      int n1 = 1;
+      double rtol = r.rtol, atol = r.atol, y = r.y, wt = 0.0, wt2 = 0.0;
+      ddawts(&n1, &rtol, &atol, &y, &wt);
+      EXPECT_DOUBLE_EQ(wt, r.rtol * std::fabs(r.y) + r.atol) << r.why;
+      ddawt2(&n1, &rtol, &atol, &y, &wt, &wt2);
+      EXPECT_DOUBLE_EQ(wt2, r.expected) << r.why;
+    }
+  }
+}
+
+// --- interpolation --------------------------------------------------------
+
+// The divided-difference history of two cubics (kold = 3) interpolates them
+// exactly, before and after the history time.
+TEST(Interpolation, CubicHistoryIsExact) {
+  const double coeff[2][4] = {{1.5, -2.0, 0.75, 0.4}, {-3.0, 0.5, 1.25, -0.6}};
+  auto p = [&](int k, double t) {
+    return coeff[k][0] + t * (coeff[k][1] + t * (coeff[k][2] + t * coeff[k][3]));
+  };
+  auto dp = [&](int k, double t) {
+    return coeff[k][1] + t * (2.0 * coeff[k][2] + t * 3.0 * coeff[k][3]);
+  };
+  const double times[] = {1.0, 0.9, 0.75, 0.6, 0.5};  // t_n, t_n-1, ...
+  int n = 2, kold = 3;
+  double psi[5];
+  for (int j = 1; j <= 4; ++j) psi[j - 1] = times[0] - times[j];
+  std::vector<double> phi(static_cast<size_t>(n) * 4);
+  for (int k = 0; k < n; ++k) {
+    double dd[4];
+    for (int j = 0; j < 4; ++j) dd[j] = p(k, times[j]);
+    // Newton divided differences [t_n, ..., t_n-j] in place.
+    for (int level = 1; level < 4; ++level) {
+      for (int j = 3; j >= level; --j) {
+        dd[j] = (dd[j - 1] - dd[j]) / (times[j - level] - times[j]);
+      }
+    }
+    double scale = 1.0;
+    for (int j = 0; j < 4; ++j) {
+      phi[static_cast<size_t>(j * n + k)] = scale * dd[j];
+      scale *= psi[j];
+    }
+  }
+  double x = times[0];
+  for (double xout : {0.55, 0.8, 1.0, 1.1, 1.3}) {
+    double yout[2], ypout[2];
+    ddatrp(&x, &xout, yout, ypout, &n, &kold, phi.data(), psi);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(yout[k], p(k, xout), 1e-13 * std::fabs(p(k, xout))) << xout;
+      EXPECT_NEAR(ypout[k], dp(k, xout), 1e-13 * std::fabs(dp(k, xout))) << xout;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The explicit-model integrator's step driven step by step from a fresh
+// start through its driver: accuracy on problems with known solutions, the
+// cap at the maximum step, held states, non-finite derivatives, a crossing
+// reported by the checking evaluation, the count of panic step reductions,
+// and the switch from Adams to BDF on a stiff problem.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "../../support/explicit_run.h"
+#include "runtime/discontinuity.h"
+#include "solvers/lsoda/lsoda.h"
+#include "solvers/lsoda/lsoda_state.h"
+#include "solvers/sparse/sparse_matrix.h"
+
+namespace {
+
+using qortest::explicit_problems::DecayAndHold;
+using qortest::explicit_problems::Exponential;
+using qortest::explicit_problems::StiffCosine;
+
+// A guard against a step routine that stops advancing.
+constexpr int kStepLimit = 100000;
+
+// The integrator driven one step per call of its driver, on the states of an
+// explicit run, with scalar tolerances (itol 2):
+//
+//   LsodaStart run(system, 1e-6, 1e-6, 0.05);   // a fresh start at t0 toward tout
+//   while (run.tn() < 1.0) { run.Step(); ... run.st().kflag, run.History(0) ... }
+//
+// The first Step starts afresh toward tout (so the initial step is the one
+// for tout) and returns after its first step: the system asks to stop once,
+// in that step's checking evaluation, and the driver honours a stop after
+// every step. Every later Step continues (istate 2) toward the double just
+// past tn, which the next step that moves tn passes.
+class LsodaStart {
+ public:
+  LsodaStart(GlobalSystem *system, double rtol, double atol, double maxStep, double tout = 1.0,
+             int kind = 0)
+      : system_(system), n_(system->numExplicit), t_(system->time), tout_(tout),
+        maxStep_(maxStep), yh_(13 * Size()), ewt_(Size()), savf_(Size()), acor_(Size()),
+        ywork_(Size()), rtol_(Size(), rtol), atol_(Size(), atol), frozen_(Size(), 1),
+        wm_(GetSparseMatrixPtr(n_, n_, kind)) {
+    Model() = system->slots.explicitDerivatives;
+    StopAtFirstCheck() = true;
+    system->slots.explicitDerivatives = &StoppingOnce;
+  }
+
+  void Step() {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (istate_ != 1) tout_ = std::nextafter(tn(), st().h > 0.0 ? kInf : -kInf);
+    int itol = 2;
+    double outputLimit = 1e300, tend = 1e300, smallest = 1e30, largest = -1e30;
+    double printInterval = 1.0, resumeTime = 0.0;
+    int discPrintout = 0, resume = 0;
+    int64_t adams[12] = {}, bdf[5] = {};
+    lsoda(system_, wm_.get(), &n_, system_->y, &t_, &tout_, &outputLimit, &tend, &itol,
+          rtol_.data(), atol_.data(), &istate_, yh_.data(), ywork_.data(), acor_.data(),
+          ewt_.data(), savf_.data(), adams, bdf, &steps, &smallest, &largest, &flag,
+          &printInterval, &discPrintout, &maxStep_, frozen_.data(), 0, &resume, &resumeTime);
+    if (istate_ == 1) {
+      // The stop that ended the first call was the fixture's own.
+      system_->stopRequest = 0;
+      istate_ = 2;
+    }
+  }
+
+  static STODA &st() { return qor::lsoda::Lsoda().stoda; }
+  static lsa001_ &lsa() { return qor::lsoda::Lsoda().lsa; }
+  double tn() const { return st().tn; }
+  double *History(int j) { return yh_.data() + Size() * static_cast<size_t>(j); }
+  std::vector<int> &frozen() { return frozen_; }
+  // The driver's time after the last call: tn after the first step or a
+  // failure, the restart point after a located discontinuity.
+  double t() const { return t_; }
+
+  int flag = 1;    // the discontinuity flag of the evaluations
+  int steps = 0;   // the driver's step count
+
+ private:
+  struct MatrixDeleter {
+    void operator()(SparseMatrix *m) const { FreeSparseMatrix(m); }
+  };
+  static QorExplicitDerivFn &Model() {
+    static QorExplicitDerivFn model = nullptr;
+    return model;
+  }
+  static bool &StopAtFirstCheck() {
+    static bool armed = false;
+    return armed;
+  }
+  static void StoppingOnce(GlobalSystem *system, double *dy, const double *y, double t,
+                           int *flag) {
+    const bool checking = *flag == QOR_DISCON_CHECKING;
+    Model()(system, dy, y, t, flag);
+    if (checking && StopAtFirstCheck()) {
+      StopAtFirstCheck() = false;
+      system->stopRequest = 1;
+    }
+  }
+  size_t Size() const { return static_cast<size_t>(n_); }
+
+  GlobalSystem *system_;
+  int n_;
+  double t_;
+  double tout_;
+  double maxStep_;
+  int istate_ = 1;
+  std::vector<double> yh_, ewt_, savf_, acor_, ywork_, rtol_, atol_;
+  std::vector<int> frozen_;
+  std::unique_ptr<SparseMatrix, MatrixDeleter> wm_;
+};
+
+class LsodaStep : public qortest::ExplicitRunTest {
+ protected:
+  void SetUp() override {
+    ExplicitRunTest::SetUp();
+    qor::lsoda::ResetLsoda();
+    Exponential::Lambda() = -1.0;  // y' = -y, whatever an earlier test set
+  }
+
+  // Steps until tn reaches tEnd, calling check after every step.
+  static void StepTo(LsodaStart &run, double tEnd, const std::function<void()> &check) {
+    for (int k = 0; run.tn() < tEnd; ++k) {
+      ASSERT_LT(k, kStepLimit) << "stuck at t = " << run.tn();
+      run.Step();
+      ASSERT_EQ(LsodaStart::st().kflag, 0) << "at t = " << run.tn();
+      check();
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+
+  // The slot of y' = -y with a switch the test turns: NaN at the next
+  // evaluation, a crossing from a time on, stepdn_ at every k-th checking
+  // evaluation.
+  struct Decay {
+    static inline bool nanNext = false;
+    static inline bool nanAlways = false;
+    static inline double crossingFrom = std::numeric_limits<double>::infinity();
+    static inline int panicEvery = 0;
+    static inline int checkings = 0;
+    static inline int requests = 0;
+    static void Slot(GlobalSystem *, double *dy, const double *y, double t, int *flag) {
+      dy[0] = -y[0];
+      if (nanNext || nanAlways) {
+        dy[0] = std::numeric_limits<double>::quiet_NaN();
+        nanNext = false;
+      }
+      if (*flag != 2) return;
+      if (t >= crossingFrom) *flag = 3;
+      ++checkings;
+      if (panicEvery > 0 && checkings % panicEvery == 0) {
+        ++requests;
+        stepdn_();
+      }
+    }
+  };
+  void StartDecay() {
+    // The switches live for the process: each test starts from them all off.
+    Decay::nanNext = Decay::nanAlways = false;
+    Decay::crossingFrom = std::numeric_limits<double>::infinity();
+    Decay::panicEvery = Decay::checkings = Decay::requests = 0;
+    Start(Exponential::Descriptor(), qortest::ExplicitRunOptions{});
+    system->slots.explicitDerivatives = &Decay::Slot;
+  }
+};
+
+TEST_F(LsodaStep, DecayIsAccurateAndTheStepSettlesOnItsCap) {
+  Start(Exponential::Descriptor(), qortest::ExplicitRunOptions{});
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  bool capped = false;
+  StepTo(run, 1.0, [&] {
+    const STODA &st = LsodaStart::st();
+    EXPECT_LE(std::fabs(run.History(0)[0] - std::exp(-st.tn)), 1e-5) << "t = " << st.tn;
+    EXPECT_LE(st.hu, 0.05);
+    if (capped) {
+      EXPECT_EQ(st.h, 0.05) << "t = " << st.tn;
+    }
+    capped = capped || st.h == 0.05;
+  });
+  EXPECT_TRUE(capped) << "the cap binds exactly";
+  EXPECT_EQ(LsodaStart::st().meth, 1) << "a non-stiff problem stays with Adams";
+}
+
+TEST_F(LsodaStep, FirstCallDerivesTheStabilityCoefficients) {
+  Start(Exponential::Descriptor(), qortest::ExplicitRunOptions{});
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  run.Step();
+  const lsa001_ &lsa = LsodaStart::lsa();
+  // tesco(2, q) elco(q + 1, q) of the exact tables.
+  const double cm2[] = {2.0, 1.5, 2.0 / 3.0, 5.0 / 24.0, 1.0 / 20.0};
+  const double cm1[] = {2.0, 6.0, 4.0, 30.0 / 19.0, 4.0 / 9.0};
+  for (int q = 0; q < 5; ++q) {
+    EXPECT_NEAR(lsa.cm2[q], cm2[q], 1e-14 * cm2[q]) << "BDF order " << q + 1;
+    EXPECT_NEAR(lsa.cm1[q], cm1[q], 1e-14 * cm1[q]) << "Adams order " << q + 1;
+  }
+}
+
+TEST_F(LsodaStep, StateWithAZeroDerivativeIsHeldBitForBit) {
+  Start(DecayAndHold::Descriptor(), qortest::ExplicitRunOptions{});
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  StepTo(run, 1.0, [&] {
+    EXPECT_EQ(run.History(0)[1], DecayAndHold::kHeld);
+    EXPECT_EQ(run.frozen()[1], 1);
+  });
+  EXPECT_EQ(system->y[1], DecayAndHold::kHeld);
+  EXPECT_EQ(run.frozen()[0], 0) << "the decaying state was released at once";
+  EXPECT_NEAR(run.History(0)[0], std::exp(-run.tn()), 1e-5);
+}
+
+TEST_F(LsodaStep, NonFiniteDerivativeIsAPanicThatCutsTheStepToATenth) {
+  StartDecay();
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  for (int k = 0; k < 8; ++k) run.Step();
+  const double h = LsodaStart::st().h;
+  const double t = run.tn();
+  Decay::nanNext = true;
+  run.Step();
+  const STODA &st = LsodaStart::st();
+  EXPECT_EQ(st.kflag, 0);
+  EXPECT_EQ(st.hu, h * 0.1) << "redone with a tenth of the step";
+  EXPECT_EQ(st.tn, t + h * 0.1);
+  EXPECT_EQ(qor::lsoda::Lsoda().step.num_steps_since_panic, 1);
+  for (int j = 0; j <= st.nq; ++j) EXPECT_TRUE(std::isfinite(run.History(j)[0])) << "column " << j;
+  EXPECT_TRUE(std::isfinite(system->y[0]));
+  EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-5);
+}
+
+TEST_F(LsodaStep, StopRequestIsHonouredOnlyAfterAFailedAttempt) {
+  StartDecay();
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  // Past the start-up, where the step sits steadily at its cap.
+  for (int k = 0; k < 40; ++k) run.Step();
+  system->stopRequest = 1;
+  const double t = run.tn();
+  run.Step();
+  EXPECT_EQ(LsodaStart::st().kflag, 0) << "an accepted step is completed";
+  EXPECT_GT(run.tn(), t);
+  const std::vector<double> start(run.History(0), run.History(0) + 13);
+  const double tStart = run.tn();
+  Decay::nanNext = true;
+  run.Step();
+  const STODA &st = LsodaStart::st();
+  EXPECT_EQ(st.kflag, -4);
+  EXPECT_EQ(st.tn, tStart) << "back at the step's start";
+  EXPECT_EQ(st.jstart, 1);
+  for (int j = 0; j <= st.nq; ++j) EXPECT_NEAR(run.History(j)[0], start[j], 1e-15) << j;
+}
+
+TEST_F(LsodaStep, TwentyCorrectorFailuresInOneCallEndTheStep) {
+  // A derivative that is never finite: every attempt is a panic that cuts the
+  // step to a tenth; panics within one call are not counted as trouble.
+  StartDecay();
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  for (int k = 0; k < 5; ++k) run.Step();
+  const double t = run.tn();
+  const double h = LsodaStart::st().h;
+  Decay::nanAlways = true;
+  run.Step();
+  const STODA &st = LsodaStart::st();
+  EXPECT_EQ(st.kflag, -2);
+  EXPECT_EQ(st.panic_stop, 0);
+  EXPECT_EQ(st.tn, t);
+  // The twentieth failure ends the call before it would cut again.
+  EXPECT_NEAR(st.h, h * 1e-19, h * 1e-31) << "nineteen cuts to a tenth";
+  EXPECT_TRUE(std::isfinite(run.History(0)[0]));
+}
+
+TEST_F(LsodaStep, CrossingAtTheFirstCheckReturnsWithTheHistoryAdvanced) {
+  StartDecay();
+  Decay::crossingFrom = 0.0;
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  run.Step();
+  const STODA &st = LsodaStart::st();
+  EXPECT_EQ(run.flag, 3);
+  EXPECT_EQ(st.kflag, 0);
+  EXPECT_EQ(st.jstart, 0) << "left as it was";
+  EXPECT_GT(st.tn, 0.0);
+  EXPECT_EQ(st.tn - st.hu, 0.0) << "the step from the start";
+  EXPECT_EQ(run.History(0)[0], system->y[0]) << "history at the corrected point";
+  EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-9);
+  EXPECT_EQ(qor::lsoda::Lsoda().step.hold, st.h);
+}
+
+TEST_F(LsodaStep, CrossingLaterIsLocatedInsideTheCheckedStep) {
+  StartDecay();
+  Decay::crossingFrom = 0.3;
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  for (int k = 0; k < kStepLimit && run.flag == 1; ++k) run.Step();
+  const STODA &st = LsodaStart::st();
+  EXPECT_EQ(run.flag, 4) << "located by the driver, restart due";
+  EXPECT_GE(st.tn, 0.3);
+  EXPECT_LT(st.tn - st.hu, 0.3);
+  EXPECT_NEAR(run.History(0)[0], std::exp(-st.tn), 1e-5) << "history at the checked point";
+  EXPECT_EQ(run.t(), 0.3) << "the bisection ends on the first time that reports it";
+  EXPECT_NEAR(system->y[0], std::exp(-0.3), 1e-5);
+}
+
+TEST_F(LsodaStep, CloseRequestsForPanicStepReductionsStopAtTheTwentyFirst) {
+  // Every second checking evaluation asks: each request comes one step after
+  // the previous one, except the first after loading, which is not counted.
+  StartDecay();
+  Decay::panicEvery = 2;
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  for (int k = 0; k < 100 && LsodaStart::st().panic_stop == 0; ++k) run.Step();
+  EXPECT_EQ(LsodaStart::st().panic_stop, 1);
+  EXPECT_EQ(Decay::requests, 21);
+  EXPECT_EQ(qor::lsoda::Lsoda().step.trouble_count, 20);
+}
+
+TEST_F(LsodaStep, RequestsMoreThanFourStepsApartNeverStop) {
+  StartDecay();
+  Decay::panicEvery = 6;
+  LsodaStart run(system, 1e-6, 1e-6, 0.05);
+  for (int k = 0; k < 300; ++k) {
+    run.Step();
+    ASSERT_EQ(LsodaStart::st().panic_stop, 0) << "request " << Decay::requests;
+  }
+  EXPECT_GE(Decay::requests, 40);
+  EXPECT_EQ(qor::lsoda::Lsoda().step.trouble_count, 0);
+}
+
+TEST_F(LsodaStep, StiffProblemSwitchesToBdfAndStaysAccurate) {
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind == 0 ? "dense matrix" : "column-compressed matrix");
+    Start(StiffCosine::Descriptor(), qortest::ExplicitRunOptions{});
+    qor::lsoda::ResetLsoda();
+    LsodaStart run(system, 1e-6, 1e-6, 1.0, 1.0, kind);
+    run.Step();
+    EXPECT_EQ(LsodaStart::st().meth, 1) << "starts with Adams";
+    bool switched = false;
+    StepTo(run, 1.0, [&] {
+      const STODA &st = LsodaStart::st();
+      EXPECT_NEAR(run.History(0)[0], std::cos(st.tn), 1e-5) << "t = " << st.tn;
+      if (st.meth == 2) {
+        EXPECT_EQ(st.miter, 2);
+        switched = true;
+      }
+      if (switched) {
+        EXPECT_LE(st.nq, 5) << "t = " << st.tn;
+      }
+    });
+    EXPECT_TRUE(switched);
+    // Adams alone would be held by its stability bound, h < 0.5 / 1000,
+    // to more than 2000 steps.
+    EXPECT_LT(run.steps, 200);
+  }
+}
+
+TEST_F(LsodaStep, StiffProblemStaysWithAdamsAtASmallMaximumStep) {
+  // h sits at 1e-4, where h times the Jacobian (-0.1) is inside the Adams
+  // stability region.
+  Start(StiffCosine::Descriptor(), qortest::ExplicitRunOptions{});
+  LsodaStart run(system, 1e-6, 1e-6, 1e-4);
+  StepTo(run, 0.05, [&] {
+    EXPECT_EQ(LsodaStart::st().meth, 1) << "t = " << run.tn();
+    EXPECT_NEAR(run.History(0)[0], std::cos(run.tn()), 1e-5);
+  });
+}
+
+}  // namespace
