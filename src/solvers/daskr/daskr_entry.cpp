@@ -17,6 +17,7 @@
 #include "linalg/scalar_functions.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
+#include "solvers/panic_advice.h"
 #include "solvers/wallclock.h"
 
 namespace {
@@ -706,16 +707,9 @@ void ErrorMessages(const Call &c) {
       qorfprintf(stderr, "You could try a continuation run with a increased tolerance.\n\n");
       break;
     case -7:
-      if (getredstep() != 0) {
-        PrintLastMessage(stderr);
-        qorfprintf(stderr, "at t=%g.\nThe integrator indicates that there is a ", s.tn);
-        qorfprintf(stderr, "problem with panic step reductions.\n\n");
-        qorfprintf(stderr, "With Quillane submodels, this normally means that ");
-        qorfprintf(stderr, "a value (such as a pressure or temperature) has ");
-        qorfprintf(stderr, "reached a physically impossible value.\n\n");
-        qorfprintf(stderr, "Try the Cautious option and/or a severe reduction ");
-        qorfprintf(stderr, "in the maximum step size. Currently the step size ");
-        qorfprintf(stderr, "used is %g.\n\n", s.h);
+      // getredstep() answers 1 once for a pending panic request and clears it.
+      if (getredstep() == 1) {
+        qor::PrintPanicStepAdvice(s.tn, s.h);
       } else {
         AtTH("the corrector has failed to converge repeatedly.\n\n");
       }

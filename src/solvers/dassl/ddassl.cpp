@@ -14,6 +14,7 @@
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl/dassl_support.h"
 #include "linalg/linpack.h"
+#include "solvers/panic_advice.h"
 #include "solvers/wallclock.h"
 
 namespace qor {
@@ -128,15 +129,7 @@ void PrintErrorMessages(const Call &c) {
       if (getredstep() == 1) {
         // A submodel keeps asking for smaller steps: say which, and why that
         // usually happens.
-        PrintLastMessage(stderr);
-        qorfprintf(stderr, "at t=%g.\nThe integrator indicates that there is a ", tn);
-        qorfprintf(stderr, "problem with panic step reductions.\n\n");
-        qorfprintf(stderr, "With Quillane submodels, this normally means that ");
-        qorfprintf(stderr, "a value (such as a pressure or temperature) has ");
-        qorfprintf(stderr, "reached a physically impossible value.\n\n");
-        qorfprintf(stderr, "Try the Cautious option and/or a severe reduction ");
-        qorfprintf(stderr, "in the maximum step size. Currently the step size ");
-        qorfprintf(stderr, "used is %g.\n\n", h);
+        qor::PrintPanicStepAdvice(tn, h);
       } else {
         qorfprintf(stderr, "%s", kHeader);
         qorfprintf(stderr,

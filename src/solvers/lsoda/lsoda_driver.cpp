@@ -22,6 +22,7 @@
 #include "linalg/linpack.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
+#include "solvers/panic_advice.h"
 #include "solvers/wallclock.h"
 
 namespace {
@@ -59,17 +60,6 @@ DriverState &Driver() {
 void qor::lsoda::ResetDriverState() { Driver() = DriverState{}; }
 
 namespace {
-
-const char *const kPanicAdvice[] = {
-    "at t=%g.\nThe integrator indicates that there is a ",
-    "problem with panic step reductions.\n\n",
-    "With Quillane submodels, this normally means that ",
-    "a value (such as a pressure or temperature) has ",
-    "reached a physically impossible value.\n\n",
-    "Try the Cautious option and/or a severe reduction ",
-    "in the maximum step size. Currently the step size ",
-    "used is %g.\n\n",
-};
 
 class Call {
  public:
@@ -284,8 +274,7 @@ class Call {
       SyncVarStepSolverWithWallClock(st_.tn);
       Statistics();
       if (st_.panic_stop != 0) {
-        PrintLastMessage(stderr);
-        PanicAdvice();
+        qor::PrintPanicStepAdvice(st_.tn, st_.h);
         *istate_ = -8;
         FailureExit();
         return;
@@ -325,12 +314,6 @@ class Call {
     ++*steps_;
     if (++d_.steps_since_start > 1) d_.consec_restarts = 0;
     if ((*steps_ - 1) % kPerfLogEvery == 0) PerfAnalyzer_SaveStateCount(system_);
-  }
-
-  void PanicAdvice() {
-    qorfprintf(stderr, kPanicAdvice[0], st_.tn);
-    for (int k = 1; k < 7; ++k) qorfprintf(stderr, "%s", kPanicAdvice[k]);
-    qorfprintf(stderr, kPanicAdvice[7], st_.h);
   }
 
   void StepFailure() {
