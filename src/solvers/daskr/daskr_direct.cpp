@@ -11,6 +11,7 @@
 #include "solvers/bdf_history.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
+#include "solvers/daskr/daskr_newton.h"
 #include "solvers/daskr/daskr_nonnegative.h"
 
 namespace {
@@ -177,40 +178,15 @@ extern "C" int dnsd_(GlobalSystem *system, double *t, double *y, double *yprime,
                      double *e, double *wm, int *iwm, double *cj, double *, double *, double *,
                      double *epcon, double *s, double *confac, double *tolnew, int *muldel,
                      int *maxit, int *ires, int *, int *iersl) {
-  const int n = *neq;
-  std::fill(e, e + n, 0.0);
-  double oldnrm = 0.0;
-  for (int m = 0;; ) {
-    ++iwm[d::iwork::NNI];
-    if (*muldel == 1) {
-      for (int i = 0; i < n; ++i) delta[i] *= *confac;
-    }
-    dslvd_(neq, delta, wm, iwm);
-    // A correction that is not a number would spread into y, y' and e.
-    if (ContainsBadNum(n, delta) != 0 || BadNum(*cj) != 0) break;
-    for (int i = 0; i < n; ++i) {
-      y[i] -= delta[i];
-      e[i] -= delta[i];
-      yprime[i] -= *cj * delta[i];
-    }
-    const double delnrm = ddwnrm_(neq, delta, wt, rpar, ipar);
-    if (m == 0) {
-      oldnrm = delnrm;
-      if (delnrm <= *tolnew) return 0;
-    } else {
-      double ratio = delnrm / oldnrm;
-      double exponent = 1.0 / m;
-      const double rate = qor_pow_dd(&ratio, &exponent);
-      if (rate > 0.9) break;
-      *s = rate / (1.0 - rate);
-    }
-    if (*s * delnrm <= *epcon) return 0;
-    ++m;
-    if (m >= *maxit) break;
-    Evaluate(system, iwm, t, y, yprime, cj, delta, ires, rpar, ipar);
-    if (*ires < 0) break;
-  }
-  *iersl = *ires <= -2 ? -1 : 1;
+  const bool converged = d::NewtonCorrector(
+      neq, y, yprime, delta, e, wt, rpar, ipar, iwm, cj, s, *confac, *tolnew, *epcon, *muldel,
+      *maxit, ires,
+      [&](double *correction) {
+        dslvd_(neq, correction, wm, iwm);  // a factored matrix always solves
+        return true;
+      },
+      [&] { Evaluate(system, iwm, t, y, yprime, cj, delta, ires, rpar, ipar); });
+  if (!converged) *iersl = *ires <= -2 ? -1 : 1;
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "linalg/blas_level1.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
+#include "solvers/daskr/daskr_newton.h"
 #include "solvers/daskr/daskr_nonnegative.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr double kXrate = 0.25;  // convergence rate the preconditioner is kept 
 constexpr int kMuldel = 0;       // residuals are not scaled by the convergence factor
 constexpr int kMaxit = 4;        // Newton iterations per attempt
 constexpr int kIrst = 1;         // a pass that stops short prepares its restart residual
-constexpr double kMaxRate = 0.9; // Newton convergence rate that counts as divergence
 constexpr double kReorthogonalise = 0.001;
 
 // Column j (1-based) of an n-row column-major block.
@@ -347,40 +347,19 @@ int dnsk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq, 
           double *wm, int *iwm, double *cj, double *sqrtn, double *rsqrtn, double *eplin,
           double *epcon, double *s, double *confac, double *tolnew, int *muldel, int *maxit,
           int *ires, int *iersl, int *iernew) {
-  const int n = *neq;
-  std::fill(e, e + n, 0.0);
-  double oldnrm = 0.0;
-  for (int m = 0;;) {
-    ++iwm[d::iwork::NNI];
-    if (*muldel == 1) blas::Scale(n, *confac, delta);
-    blas::Copy(n, delta, savr);
-    double rhok = 0.0;
-    dslvk_(system, neq, y, t, yprime, savr, delta, wt, wm, iwm, ires, psol, iersl, cj, eplin,
-           sqrtn, rsqrtn, &rhok, rpar, ipar);
-    if (*ires != 0 || *iersl != 0) break;
-    // A correction that is not a number would spread into y, y' and e.
-    if (ContainsBadNum(n, delta) != 0 || BadNum(*cj) != 0) break;
-    blas::Axpy(n, -1.0, delta, y);
-    blas::Axpy(n, -1.0, delta, e);
-    blas::Axpy(n, -*cj, delta, yprime);
-    const double delnrm = ddwnrm_(neq, delta, wt, rpar, ipar);
-    if (m == 0) {
-      oldnrm = delnrm;
-      if (delnrm <= *tolnew) return 0;
-    } else {
-      double ratio = delnrm / oldnrm;
-      double exponent = 1.0 / m;
-      const double rate = qor_pow_dd(&ratio, &exponent);
-      if (rate > kMaxRate) break;
-      *s = rate / (1.0 - rate);
-    }
-    if (*s * delnrm <= *epcon) return 0;
-    ++m;
-    if (m >= *maxit) break;
-    CorrectorResidual(system, iwm, t, y, yprime, cj, delta, ires, rpar, ipar);
-    if (*ires < 0) break;
-  }
-  *iernew = (*ires <= -2 || *iersl < 0) ? -1 : 1;
+  const bool converged = d::NewtonCorrector(
+      neq, y, yprime, delta, e, wt, rpar, ipar, iwm, cj, s, *confac, *tolnew, *epcon, *muldel,
+      *maxit, ires,
+      [&](double *correction) {
+        // GMRES needs the residual itself beside the correction it builds.
+        blas::Copy(*neq, correction, savr);
+        double rhok = 0.0;
+        dslvk_(system, neq, y, t, yprime, savr, correction, wt, wm, iwm, ires, psol, iersl, cj,
+               eplin, sqrtn, rsqrtn, &rhok, rpar, ipar);
+        return *ires == 0 && *iersl == 0;
+      },
+      [&] { CorrectorResidual(system, iwm, t, y, yprime, cj, delta, ires, rpar, ipar); });
+  if (!converged) *iernew = (*ires <= -2 || *iersl < 0) ? -1 : 1;
   return 0;
 }
 
