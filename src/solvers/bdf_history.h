@@ -116,5 +116,108 @@ inline double ShrinkAfterErrorTestFailure(int nef, int knew, double est, int *k,
   return r;
 }
 
+// The constants of the corrector formula at order k with the coefficients
+// alpha of StepCoefficients: the leading coefficient cj = -alphas / h of the
+// iteration matrix and the error constant ck of the local error test.
+struct FormulaConstants {
+  double cj;
+  double ck;
+};
+inline FormulaConstants CorrectorConstants(int k, double h, const double *alpha) {
+  double alphas = 0.0;
+  double alpha0 = 0.0;
+  for (int i = 1; i <= k; ++i) {
+    alphas -= 1.0 / i;
+    alpha0 -= alpha[i - 1];
+  }
+  const double ck = std::max(std::fabs(alpha[k] + alphas - alpha0), alpha[k]);
+  return {-alphas / h, ck};
+}
+
+// The local error estimates of a converged step at order k from the
+// correction e: at order k (erk, terk = (k + 1) erk) and, above order 1, at
+// k - 1 and k - 2, which decide whether the order should drop. norm(v) is
+// the integrator's weighted norm; delta is left holding the last difference
+// estimated (e + phi(k + 1), plus phi(k) above order 2).
+struct ErrorEstimates {
+  double enorm = 0.0;   // norm of e
+  double est = 0.0;     // estimate at the order the test picks
+  double erkm1 = 0.0;   // estimate at order k - 1 (0 at order 1)
+  double terk = 0.0;
+  double terkm1 = 0.0;
+  bool lower = false;   // order k - 1 is estimated to do better
+};
+template <class Norm>
+ErrorEstimates EstimateErrors(int k, int n, double *phi, double *e, double *delta,
+                              const double *sigma, Norm norm) {
+  ErrorEstimates r;
+  r.enorm = norm(e);
+  const double erk = sigma[k] * r.enorm;
+  r.terk = (k + 1) * erk;
+  r.est = erk;
+  if (k > 1) {
+    const double *top = Column(phi, n, k + 1);
+    for (int i = 0; i < n; ++i) delta[i] = top[i] + e[i];
+    r.erkm1 = sigma[k - 1] * norm(delta);
+    r.terkm1 = k * r.erkm1;
+    if (k == 2) {
+      r.lower = r.terkm1 <= 0.5 * r.terk;
+    } else {
+      const double *below = Column(phi, n, k);
+      for (int i = 0; i < n; ++i) delta[i] += below[i];
+      const double erkm2 = sigma[k - 2] * norm(delta);
+      const double terkm2 = (k - 1) * erkm2;
+      r.lower = std::max(r.terkm1, terkm2) <= r.terk;
+    }
+    if (r.lower) r.est = r.erkm1;
+  }
+  return r;
+}
+
+// The order of the next step after one accepted at order k past the start-up
+// phase: k - 1 when the estimates chose it, otherwise k + 1 when the step
+// size and order have been steady long enough (ns above k + 1, order not just
+// raised) and the estimate at k + 1, erkp1() (evaluated only then), promises
+// better, or k - 1 when it beats both. est becomes the estimate at the
+// order returned.
+template <class RaiseEstimate>
+int OrderAfterAcceptedStep(int k, bool lower, int maxord, int ns, int kdiff,
+                           const ErrorEstimates &estimates, double *est,
+                           RaiseEstimate erkp1) {
+  const int kp1 = k + 1;
+  const int km1 = k - 1;
+  if (lower) {
+    *est = estimates.erkm1;
+    return km1;
+  }
+  if (k != maxord && kp1 < ns && kdiff != 1) {
+    const double raised = erkp1();
+    const double terkp1 = (k + 2) * raised;
+    if (k == 1) {
+      if (terkp1 < 0.5 * estimates.terk) {
+        *est = raised;
+        return kp1;
+      }
+    } else if (estimates.terkm1 <= std::min(estimates.terk, terkp1)) {
+      *est = estimates.erkm1;
+      return km1;
+    } else if (terkp1 < estimates.terk) {
+      *est = raised;
+      return kp1;
+    }
+  }
+  return k;
+}
+
+// The step after one accepted at order k (the next order) with error
+// estimate est: doubled when the error allows at least that, kept when it
+// allows a little more, otherwise cut to between 0.5 and 0.9 of itself.
+inline double StepAfterAcceptedStep(double h, int k, double est) {
+  const double r = std::pow(2.0 * est + 0.0001, -1.0 / (k + 1));
+  if (r >= 2.0) return 2.0 * h;
+  if (r <= 1.0) return h * std::max(0.5, std::min(0.9, r));
+  return h;
+}
+
 }  // namespace qor::bdf
 #endif

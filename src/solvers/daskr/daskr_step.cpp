@@ -218,15 +218,10 @@ extern "C" int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime
     const int km1 = *k - 1;
     const int nsp1 =
         qor::bdf::StepCoefficients(*k, *h, *hold, *kold, ns, psi, alpha, beta, gamma, sigma);
-    double alphas = 0.0;
-    double alpha0 = 0.0;
-    for (int i = 1; i <= *k; ++i) {
-      alphas -= 1.0 / i;
-      alpha0 -= alpha[i - 1];
-    }
     double cjlast = *cj;
-    *cj = -alphas / *h;
-    const double ck = std::max(std::fabs(alpha[kp1 - 1] + alphas - alpha0), alpha[kp1 - 1]);
+    const qor::bdf::FormulaConstants formula = qor::bdf::CorrectorConstants(*k, *h, alpha);
+    *cj = formula.cj;
+    const double ck = formula.ck;
     qor::bdf::ScaleHistory(phi, n, nsp1, kp1, beta);
     *t += *h;
     *idid = 1;
@@ -238,34 +233,14 @@ extern "C" int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime
 
     bool errorTestFailed = false;
     int knew = *k;
-    double est = 0.0, erkm1 = 0.0, terk = 0.0, terkm1 = 0.0;
+    double est = 0.0;
+    qor::bdf::ErrorEstimates estimates;
     if (iernls == 0) {
       // Local error estimates at orders k, k-1 and k-2.
-      const double enorm = norm(e);
-      const double erk = sigma[*k] * enorm;
-      terk = (*k + 1) * erk;
-      est = erk;
-      if (*k > 1) {
-        const double *top = Column(phi, n, kp1);
-        for (int i = 0; i < n; ++i) delta[i] = top[i] + e[i];
-        erkm1 = sigma[*k - 1] * norm(delta);
-        terkm1 = *k * erkm1;
-        bool lower = false;
-        if (*k == 2) {
-          lower = terkm1 <= 0.5 * terk;
-        } else {
-          const double *below = Column(phi, n, *k);
-          for (int i = 0; i < n; ++i) delta[i] += below[i];
-          const double erkm2 = sigma[*k - 2] * norm(delta);
-          const double terkm2 = (*k - 1) * erkm2;
-          lower = std::max(terkm1, terkm2) <= terk;
-        }
-        if (lower) {
-          knew = km1;
-          est = erkm1;
-        }
-      }
-      const double err = ck * enorm;
+      estimates = qor::bdf::EstimateErrors(*k, n, phi, e, delta, sigma, norm);
+      est = estimates.est;
+      if (estimates.lower) knew = km1;
+      const double err = ck * estimates.enorm;
       // The unknown that limits this attempt counts towards the run's report.
       int index = 1;
       findbiggest(n, delta, wt, &index);
@@ -286,38 +261,14 @@ extern "C" int ddstp_(GlobalSystem *system, double *t, double *y, double *yprime
         *k = kp1;
         *h = *h + *h;
       } else {
-        if (knew == km1) {
-          *k = km1;
-          est = erkm1;
-        } else if (*k != mxord && kp1 < *ns && kdiff != 1) {
-          const double *next = Column(phi, n, kp2);
-          for (int i = 0; i < n; ++i) delta[i] = e[i] - next[i];
-          const double erkp1 = norm(delta) / (*k + 2);
-          const double terkp1 = (*k + 2) * erkp1;
-          if (*k == 1) {
-            if (terkp1 < 0.5 * terk) {
-              *k = kp1;
-              est = erkp1;
-            }
-          } else if (terkm1 <= std::min(terk, terkp1)) {
-            *k = km1;
-            est = erkm1;
-          } else if (terkp1 < terk) {
-            *k = kp1;
-            est = erkp1;
-          }
-        }
-        double base = 2.0 * est + 0.0001;
-        double exponent = -1.0 / (*k + 1);
-        double r = qor_pow_dd(&base, &exponent);
-        double hnew = *h;
-        if (r >= 2.0) {
-          hnew = 2.0 * *h;
-        } else if (r <= 1.0) {
-          r = std::max(0.5, std::min(0.9, r));
-          hnew = *h * r;
-        }
-        *h = hnew;
+        *k = qor::bdf::OrderAfterAcceptedStep(*k, knew == km1, mxord, *ns, kdiff, estimates,
+                                              &est, [&] {
+                                                const double *next = Column(phi, n, kp2);
+                                                for (int i = 0; i < n; ++i)
+                                                  delta[i] = e[i] - next[i];
+                                                return norm(delta) / (*k + 2);
+                                              });
+        *h = qor::bdf::StepAfterAcceptedStep(*h, *k, est);
       }
 
       // Differences for the next step; column 1 becomes the solution at t.

@@ -140,7 +140,8 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
   }
 
   int lastFlag = QOR_DISCON_LOCKED;
-  double erkm1 = 0.0, terkm1 = 0.0, terk = 0.0, est = 0.0;
+  qor::bdf::ErrorEstimates estimates;
+  double est = 0.0;
   int knew = *k;
   bool converged = false;
   int ier = 0;
@@ -152,15 +153,10 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     const int km1 = *k - 1;
     const int nsp1 =
         qor::bdf::StepCoefficients(*k, *h, *hold, *kold, ns, psi, alpha, beta, gamma, sigma);
-    double alphas = 0.0;
-    double alpha0 = 0.0;
-    for (int i = 1; i <= *k; ++i) {
-      alphas -= 1.0 / i;
-      alpha0 -= alpha[i - 1];
-    }
     const double cjlast = *cj;
-    *cj = -alphas / *h;
-    const double ck = std::max(std::fabs(alpha[kp1 - 1] + alphas - alpha0), alpha[kp1 - 1]);
+    const qor::bdf::FormulaConstants formula = qor::bdf::CorrectorConstants(*k, *h, alpha);
+    *cj = formula.cj;
+    const double ck = formula.ck;
     {
       const double r1 = (1.0 - kXrate) / (1.0 + kXrate);
       const double ratio = *cj / *cjold;
@@ -274,33 +270,11 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
     bool errorTestFailed = false;
     if (converged) {
       // Error estimates at orders k, k-1, k-2; algebraic unknowns are left out.
-      const double enorm = ddanrm2(&n, e, wt, skip);
-      const double erk = sigma[kp1 - 1] * enorm;
-      terk = (*k + 1) * erk;
-      est = erk;
-      knew = *k;
-      if (*k > 1) {
-        const double *phik1 = Column(phi, n, kp1);
-        for (int i = 0; i < n; ++i) delta[i] = phik1[i] + e[i];
-        erkm1 = sigma[*k - 1] * ddanrm2(&n, delta, wt, skip);
-        terkm1 = *k * erkm1;
-        if (*k <= 2) {
-          if (terkm1 <= 0.5 * terk) {
-            knew = km1;
-            est = erkm1;
-          }
-        } else {
-          const double *phik = Column(phi, n, *k);
-          for (int i = 0; i < n; ++i) delta[i] += phik[i];
-          const double erkm2 = sigma[*k - 2] * ddanrm2(&n, delta, wt, skip);
-          const double terkm2 = (*k - 1) * erkm2;
-          if (std::max(terkm1, terkm2) <= terk) {
-            knew = km1;
-            est = erkm1;
-          }
-        }
-      }
-      const double err = ck * enorm;
+      estimates = qor::bdf::EstimateErrors(*k, n, phi, e, delta, sigma,
+                                           [&](double *v) { return ddanrm2(&n, v, wt, skip); });
+      est = estimates.est;
+      knew = estimates.lower ? km1 : *k;
+      const double err = ck * estimates.enorm;
       // The unknown that limits the step.
       double *inverse = work.inverseWeights.data();
       for (int i = 0; i < n; ++i) inverse[i] = 1.0 / wt[i];
@@ -325,33 +299,13 @@ extern "C" void ddastp(GlobalSystem *system, SparseMatrix *matrix, double *x, do
         *k = kp1;
         *h *= 2.0;
       } else {
-        if (knew == km1) {
-          *k = km1;
-          est = erkm1;
-        } else if (*k != maxord && kp1 < *ns && kdiff != 1) {
-          const double *phik2 = Column(phi, n, kp2);
-          for (int i = 0; i < n; ++i) delta[i] = e[i] - phik2[i];
-          const double erkp1 = (1.0 / (*k + 2)) * ddanrm2(&n, delta, wt, skip);
-          const double terkp1 = (*k + 2) * erkp1;
-          if (*k == 1) {
-            if (terkp1 < 0.5 * terk) {
-              *k = kp1;
-              est = erkp1;
-            }
-          } else if (terkm1 <= std::min(terk, terkp1)) {
-            *k = km1;
-            est = erkm1;
-          } else if (terkp1 < terk && *k != maxord) {
-            *k = kp1;
-            est = erkp1;
-          }
-        }
-        const double r = std::pow(2.0 * est + 0.0001, -1.0 / (*k + 1));
-        if (r >= 2.0) {
-          *h *= 2.0;
-        } else if (r <= 1.0) {
-          *h *= std::max(0.5, std::min(0.9, r));
-        }
+        *k = qor::bdf::OrderAfterAcceptedStep(
+            *k, knew == km1, maxord, *ns, kdiff, estimates, &est, [&] {
+              const double *phik2 = Column(phi, n, kp2);
+              for (int i = 0; i < n; ++i) delta[i] = e[i] - phik2[i];
+              return (1.0 / (*k + 2)) * ddanrm2(&n, delta, wt, skip);
+            });
+        *h = qor::bdf::StepAfterAcceptedStep(*h, *k, est);
       }
       // Update the differences for the next step.
       qor::bdf::UpdateHistory(phi, n, e, kused, maxord);
