@@ -22,7 +22,7 @@
 
 #include "network_run.h"
 #include "quentorix_circuit.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "expressions/hidden/hidden_values.h"
 #include "reader_entries_internal.h"
 #include "reader_session.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 
 namespace qorfuzz {
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 
 namespace qorfuzz {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "reader_entries_internal.h"
 #include "reader_session.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/global_system.h"
-#include "runtime/results_output.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/results/results_output.h"
+#include "runtime/settings/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/linear_analysis/la_request.h"
 

@@ -9,8 +9,8 @@
 #include "reader_entries_internal.h"
 #include "reader_session.h"
 #include "model/parameters.h"
-#include "runtime/run_options.h"
-#include "runtime/state_locks.h"
+#include "runtime/settings/run_options.h"
+#include "runtime/discontinuities/state_locks.h"
 
 namespace qorfuzz {
 

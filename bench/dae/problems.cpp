@@ -19,7 +19,7 @@
 #include "problems/published_problems.h"
 #include "quentorix_.h"
 #include "runtime/qorutils.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/consistent_init.h"

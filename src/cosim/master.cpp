@@ -15,13 +15,13 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "runtime/at_end.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
-#include "runtime/paths.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/paths.h"
+#include "runtime/settings/run_type_flags.h"
 #include "spawn_messages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The child's side of a co-simulation link: connection to the master, and the
 // exchange of inputs and flag for outputs and event flag.
 #include "cosim.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/at_end.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/paths.h"
+#include "runtime/settings/paths.h"
 #include "spawn_messages.h"
 
 namespace {

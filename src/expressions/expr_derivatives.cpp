@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "expressions/expressions.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "expressions/expressions.h"
-#include "runtime/branch_functions.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/branch_functions.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "expressions/expressions.h"
-#include "runtime/branch_functions.h"
+#include "runtime/discontinuities/branch_functions.h"
 #include "runtime/messages.h"
 
 namespace {

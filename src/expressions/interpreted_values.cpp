@@ -9,7 +9,7 @@
 #include "expressions/hidden/hidden_values.h"
 #include "runtime/exit.h"
 #include "runtime/heap_copy.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
 
 namespace {

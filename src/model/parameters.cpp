@@ -12,9 +12,9 @@
 #include <utility>
 #include <variant>
 
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/heap_copy.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
 #include "expressions/gp_store.h"
 #include "expressions/hidden/hidden_values.h"

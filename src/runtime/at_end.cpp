@@ -1,11 +1,11 @@
-#include "at_end.h"
+#include "runtime/at_end.h"
 
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-#include "exit.h"
-#include "messages.h"
+#include "runtime/exit.h"
+#include "runtime/messages.h"
 
 namespace {
 

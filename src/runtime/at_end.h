@@ -4,7 +4,7 @@
 #ifndef QOR_AT_END_H
 #define QOR_AT_END_H
 
-#include "global_system.h"
+#include "runtime/global_system.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,4 +1,4 @@
-#include "circuit_binding.h"
+#include "runtime/circuit_binding.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "global_system.h"
-#include "messages.h"
+#include "runtime/global_system.h"
+#include "runtime/messages.h"
 
 extern "C" DataStore *QorNewDataStore(GlobalSystem *system, const char *name, int key, void *data) {
   if (system == nullptr) return nullptr;

@@ -1,11 +1,11 @@
-#include "exit.h"
+#include "runtime/exit.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
-#include "messages.h"
-#include "process_time.h"
+#include "runtime/messages.h"
+#include "runtime/process_time.h"
 
 extern "C" {
 int qorExitStatus = 0;

@@ -1,20 +1,20 @@
-#include "global_system.h"
+#include "runtime/global_system.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "at_end.h"
-#include "discontinuity.h"
-#include "exit.h"
-#include "file_names.h"
-#include "messages.h"
-#include "results_output.h"
-#include "run_type_flags.h"
-#include "run_stats.h"
-#include "run_options.h"
-#include "system_members.h"
+#include "runtime/at_end.h"
+#include "runtime/discontinuities/discontinuity.h"
+#include "runtime/exit.h"
+#include "runtime/settings/file_names.h"
+#include "runtime/messages.h"
+#include "runtime/results/results_output.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/run_stats.h"
+#include "runtime/settings/run_options.h"
+#include "runtime/system_members.h"
 
 extern "C" {
 GlobalSystem *Dulwix_GlobalSystem = nullptr;

@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "runtime/messages.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "at_end.h"
-#include "exit.h"
+#include "runtime/at_end.h"
+#include "runtime/exit.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "perf_log.h"
+#include "runtime/perf_log.h"
 
 #include <cstdio>
 
-#include "at_end.h"
-#include "discontinuity.h"
-#include "file_names.h"
-#include "messages.h"
+#include "runtime/at_end.h"
+#include "runtime/discontinuities/discontinuity.h"
+#include "runtime/settings/file_names.h"
+#include "runtime/messages.h"
 #include "runtime/global_system.h"
 
 namespace {

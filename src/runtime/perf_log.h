@@ -3,7 +3,7 @@
 #ifndef QOR_PERF_LOG_H
 #define QOR_PERF_LOG_H
 
-#include "global_system.h"
+#include "runtime/global_system.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,10 +1,10 @@
-#include "process_time.h"
+#include "runtime/process_time.h"
 
 #include <climits>
 #include <cstdio>
 #include <string>
 
-#include "messages.h"
+#include "runtime/messages.h"
 #include "platform/platform.h"
 
 namespace {

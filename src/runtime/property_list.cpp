@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exit.h"
-#include "global_system.h"
-#include "messages.h"
+#include "runtime/exit.h"
+#include "runtime/global_system.h"
+#include "runtime/messages.h"
 
 namespace {
 

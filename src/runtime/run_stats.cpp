@@ -1,10 +1,10 @@
-#include "run_stats.h"
+#include "runtime/run_stats.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "messages.h"
-#include "perf_log.h"
+#include "runtime/messages.h"
+#include "runtime/perf_log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "global_system.h"
-#include "process_time.h"
+#include "runtime/global_system.h"
+#include "runtime/process_time.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,5 +1,5 @@
 // Adjacent doubles and the negligible-change test of the state write-back.
-#include "state_writeback.h"
+#include "runtime/state_writeback.h"
 
 #include <cmath>
 #include <limits>

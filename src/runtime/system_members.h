@@ -8,7 +8,7 @@
 #ifndef QOR_SYSTEM_MEMBERS_H
 #define QOR_SYSTEM_MEMBERS_H
 
-#include "global_system.h"
+#include "runtime/global_system.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/run_stats.h"

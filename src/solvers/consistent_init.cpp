@@ -9,13 +9,13 @@
 #include <new>
 #include <vector>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/perf_log.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl/dassl_support.h"

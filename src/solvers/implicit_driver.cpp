@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/perf_log.h"
 #include "runtime/process_time.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
-#include "runtime/run_options.h"
+#include "runtime/settings/run_options.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/consistent_init.h"
 #include "solvers/dassl/ddassl.h"

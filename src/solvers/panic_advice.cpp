@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 
 void qor::PrintPanicStepAdvice(double t, double h) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/dassl/dassl_support.h"
 #include "solvers/linear_analysis/jacobian_files.h"

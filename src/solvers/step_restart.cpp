@@ -4,7 +4,7 @@
 // gets the solution on both sides and can restart from the right one.
 #include <limits>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/state_writeback.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/bdf_integrator.h"

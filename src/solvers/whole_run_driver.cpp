@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 #include "runtime/process_time.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/consistent_init.h"

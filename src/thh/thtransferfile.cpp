@@ -12,11 +12,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "runtime/file_names.h"
-#include "runtime/line_readers.h"
+#include "runtime/settings/file_names.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/value_readers.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/text/value_readers.h"
 #include "thh/thh_internal.h"
 #include "thh/thhprops.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "quentorix_.h"
-#include "runtime/run_options.h"
+#include "runtime/settings/run_options.h"
 #include "support/column_equivalence.h"
 #include "support/steam_column_checks.h"
 #include "support/steam_columns.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/linear_analysis/la_linearise.h"
 #include "qortpf_circuit.h"
 #include "support/steam_base_states.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/evaluation_memory.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "support/steam_base_states.h"
 #include "support/steam_network.h"
 

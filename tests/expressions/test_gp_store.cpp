@@ -15,7 +15,7 @@
 #include "quentorix_.h"
 #include "runtime/at_end.h"
 #include "runtime/circuit_binding.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/qorutils.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "../support/capture.h"
 #include "runtime/qorutils.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 
 namespace qortest {
 

@@ -9,8 +9,8 @@
 
 #include "runtime/evaluation_memory.h"
 #include "runtime/state_writeback.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/consistent_init.h"
 #include "solvers/daskr/daskr.h"

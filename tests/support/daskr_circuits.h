@@ -15,7 +15,7 @@
 
 #include "problems/dae_problems.h"
 #include "problems/explicit_problems.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 
 namespace qortest {
 

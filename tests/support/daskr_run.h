@@ -18,7 +18,7 @@
 
 #include "linearisation_circuits.h"
 #include "problems/dae_problems.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"

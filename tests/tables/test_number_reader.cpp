@@ -10,7 +10,7 @@
 #include <string>
 
 #include "case_label.h"
-#include "runtime/number_reader.h"
+#include "runtime/text/number_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/state_locks.h"
+#include "runtime/discontinuities/state_locks.h"
 #include "support/thh_run.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "support/thh_run.h"
 
 namespace {

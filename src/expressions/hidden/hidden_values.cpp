@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "expressions/hidden/hidden_cipher.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/strings.h"
+#include "runtime/text/strings.h"
 
 namespace {
 

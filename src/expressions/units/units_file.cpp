@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "expressions/units/units.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/paths.h"
-#include "runtime/strings.h"
+#include "runtime/settings/paths.h"
+#include "runtime/text/strings.h"
 
 namespace {
 

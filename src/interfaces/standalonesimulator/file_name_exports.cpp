@@ -5,7 +5,7 @@
 #include "quentorix_.h"
 #include "runtime/circuit_binding.h"
 #include "runtime/exit.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/global_system.h"
 #include "model/lifecycle.h"
 #include "system_setup.h"

@@ -11,7 +11,7 @@
 #include "runtime/circuit_binding.h"
 #include "model/lifecycle.h"
 #include "model/parameters.h"
-#include "runtime/state_locks.h"
+#include "runtime/discontinuities/state_locks.h"
 
 namespace {
 

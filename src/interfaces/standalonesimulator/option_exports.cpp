@@ -4,9 +4,9 @@
 #include "quentorix_.h"
 #include "runtime/exit.h"
 #include "model/lifecycle.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
-#include "runtime/run_options.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
+#include "runtime/settings/run_options.h"
 
 extern "C" int QORSetFinalTime(double t) {
   return qor::GuardValue("QORSetFinalTime", 0, [&] {

@@ -5,7 +5,7 @@
 #include "quentorix_.h"
 #include "runtime/circuit_binding.h"
 #include "runtime/exit.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "model/parameters.h"
 #include "runtime/global_system.h"
 #include "expressions/gp_store.h"

@@ -3,8 +3,8 @@
 #include "model/lifecycle.h"
 #include "results_dispatcher.h"
 #include "runtime/exit.h"
-#include "runtime/results_output.h"
-#include "runtime/run_options.h"
+#include "runtime/results/results_output.h"
+#include "runtime/settings/run_options.h"
 
 extern "C" GlobalSystem *SASsetupsystem(void) {
   GlobalSystem *system = setupQorSystem();

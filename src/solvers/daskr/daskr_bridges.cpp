@@ -1,7 +1,7 @@
 // The two bridges through which every routine of the whole-run DAE integrator
 // evaluates the model: the global system's residual slot, with the
 // evaluation's discontinuity flag word.
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
 

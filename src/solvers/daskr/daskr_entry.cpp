@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "linalg/scalar_functions.h"

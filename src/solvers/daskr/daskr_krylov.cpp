@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/bdf_history.h"
 #include "linalg/blas_level1.h"
 #include "solvers/daskr/daskr.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"

@@ -4,7 +4,7 @@
 // test, and the lengths the integrator demands for exactly these options.
 #include <cmath>
 
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/daskr/daskr_layout.h"
 #include "linalg/linpack.h"
 #include "solvers/whole_run_driver.h"

@@ -10,7 +10,7 @@
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl/dassl_support.h"
 #include "linalg/linpack.h"

@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/perf_log.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/bdf_history.h"

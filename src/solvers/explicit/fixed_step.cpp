@@ -13,8 +13,8 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/process_time.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
 
 namespace {
 

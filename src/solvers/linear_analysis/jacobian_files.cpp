@@ -9,9 +9,9 @@
 #include <string>
 
 #include "runtime/at_end.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/dassl/dassl_support.h"
 #include "solvers/linear_analysis/index_reduction.h"
 #include "solvers/linear_analysis/index_reduction_sparse.h"

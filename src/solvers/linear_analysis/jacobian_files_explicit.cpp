@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/at_end.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/messages.h"
 #include "solvers/linear_analysis/jacobian_files.h"
 #include "solvers/linear_analysis/la_request.h"

@@ -4,7 +4,7 @@
 // The explicit model: its state matrix A directly.
 #include <memory>
 
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/linear_analysis/la_automatic_internal.h"
 #include "solvers/linear_analysis/index_reduction.h"
 #include "solvers/linear_analysis/index_reduction_sparse.h"

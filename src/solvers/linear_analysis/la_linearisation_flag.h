@@ -4,7 +4,7 @@
 #ifndef QOR_SOLVERS_LINEARISATION_FLAG_H
 #define QOR_SOLVERS_LINEARISATION_FLAG_H
 
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
-#include "runtime/state_locks.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/discontinuities/state_locks.h"
 #include "solvers/linear_analysis/la_request.h"
 #include "solvers/linear_analysis/la_storage.h"
 #include "solvers/linear_analysis/la_linearise_columns.h"

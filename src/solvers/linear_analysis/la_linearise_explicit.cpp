@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/linear_analysis/la_request.h"
 #include "solvers/linear_analysis/la_storage.h"
 #include "solvers/linear_analysis/la_linearise_columns.h"

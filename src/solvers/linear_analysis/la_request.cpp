@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "runtime/at_end.h"
-#include "runtime/file_names.h"
+#include "runtime/settings/file_names.h"
 #include "runtime/global_system.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/value_readers.h"
+#include "runtime/text/value_readers.h"
 #include "solvers/linear_analysis/la_automatic.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
 #include "runtime/perf_log.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "solvers/linear_analysis/jacobian_files.h"
 #include "solvers/linear_analysis/la_request.h"

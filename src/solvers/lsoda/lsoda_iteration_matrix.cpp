@@ -6,9 +6,9 @@
 #include <new>
 
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "runtime/run_stats.h"
-#include "runtime/state_locks.h"
+#include "runtime/discontinuities/state_locks.h"
 #include "linalg/linpack.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"

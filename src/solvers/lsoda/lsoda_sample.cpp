@@ -3,7 +3,7 @@
 // history polynomial, the model is evaluated exactly at the sample time, and
 // the end of the step is checked again so that the submodels declare their
 // next sample. The step itself is not changed.
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "solvers/linear_analysis/jacobian_files.h"
 #include "solvers/linear_analysis/la_request.h"
 #include "solvers/lsoda/lsoda.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 #include "runtime/state_writeback.h"
 

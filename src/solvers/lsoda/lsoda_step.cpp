@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/global_system.h"
 #include "runtime/state_writeback.h"
 #include "linalg/scalar_functions.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "runtime/run_stats.h"
 #include "solvers/linear_analysis/la_automatic.h"
 #include "linalg/linpack.h"

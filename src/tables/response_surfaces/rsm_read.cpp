@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/file_handle.h"
-#include "runtime/line_readers.h"
-#include "runtime/number_reader.h"
+#include "runtime/text/file_handle.h"
+#include "runtime/text/line_readers.h"
+#include "runtime/text/number_reader.h"
 #include "runtime/qorutils.h"
 #include "tables/response_surfaces/rsm.h"
 #include "tables/response_surfaces/rsm_shape.h"

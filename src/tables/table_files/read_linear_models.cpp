@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "runtime/exit.h"
-#include "runtime/file_handle.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/file_handle.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/number_reader.h"
-#include "runtime/value_readers.h"
+#include "runtime/text/number_reader.h"
+#include "runtime/text/value_readers.h"
 #include "tables/table_files/linear_model_readers.h"
 #include "tables/table_files/stream_capacity.h"
 #include "tables/table_files.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file_handle.h"
-#include "runtime/line_readers.h"
+#include "runtime/text/file_handle.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
 #include "tables/table_files.h"
 #include "tables/table_files/xy_multiline_readers.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/messages.h"
-#include "runtime/number_reader.h"
+#include "runtime/text/number_reader.h"
 #include "tables/table_files.h"
 #include "tables/table_files/table_reader_support.h"
 

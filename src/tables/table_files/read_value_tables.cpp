@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/line_readers.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/number_reader.h"
+#include "runtime/text/number_reader.h"
 #include "tables/table_files.h"
 #include "tables/table_files/table_reader_support.h"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/file_handle.h"
+#include "runtime/text/file_handle.h"
 #include "runtime/messages.h"
-#include "runtime/number_reader.h"
+#include "runtime/text/number_reader.h"
 #include "tables/table_files.h"
 #include "tables/table_files/xy_column_units.h"
 #include "tables/table_files/xy_multiline_readers.h"

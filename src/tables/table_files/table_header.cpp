@@ -12,8 +12,8 @@
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/number_reader.h"
-#include "runtime/strings.h"
+#include "runtime/text/number_reader.h"
+#include "runtime/text/strings.h"
 #include "tables/table_files/stream_capacity.h"
 #include "tables/table_files/table_format.h"
 

@@ -6,10 +6,10 @@
 
 #include <sys/stat.h>
 
-#include "runtime/file_names.h"
-#include "runtime/line_readers.h"
+#include "runtime/settings/file_names.h"
+#include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "runtime/paths.h"
+#include "runtime/settings/paths.h"
 #include "tables/table_files.h"
 #include "tables/table_files/table_reader_support.h"
 

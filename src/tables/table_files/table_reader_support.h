@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/file_handle.h"
+#include "runtime/text/file_handle.h"
 #include "tables/table_files/table_header.h"
 
 namespace qor::tables {

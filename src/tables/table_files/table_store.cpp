@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "runtime/paths.h"
+#include "runtime/settings/paths.h"
 #include "tables/table_files/table_store_internal.h"
 
 namespace qor::tables {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/qorutils.h"
 #include "th/moist_air/moist_internal.h"
 #include "th/moistair.h"

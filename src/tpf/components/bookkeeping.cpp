@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "tpf/components/component_access.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "tpf/tpf_core.h"
 
 namespace {

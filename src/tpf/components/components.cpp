@@ -9,10 +9,10 @@
 
 #include "tpf/components/component_access.h"
 #include "tpf/components/component_memory.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/exit.h"
 #include "runtime/messages.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "tpf/tpf_core.h"
 
 namespace tpf {

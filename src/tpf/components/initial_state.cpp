@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "tpf/components/component_access.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/messages.h"
 #include "tpf/tpf_core.h"
 

@@ -6,7 +6,7 @@
 
 #include "tpf/flow/flow_memory.h"
 #include "tpf/module_record.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tpf/components/component_access.h"
 #include "tpf/flow/flow_memory.h"
 #include "tpf/flow/pipe_flow.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "tpf/tpf_core.h"
 
 namespace {

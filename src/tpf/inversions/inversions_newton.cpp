@@ -12,7 +12,7 @@
 
 #include "tpf/components/component_access.h"
 #include "tpf/frontend/fluids.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/global_system.h"
 #include "runtime/dense_solve.h"
 #include "tpf/tpf_core.h"

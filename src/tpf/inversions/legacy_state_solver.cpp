@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "tpf/components/component_access.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/global_system.h"
 #include "tpf/components/state_validity.h"
 #include "tpf/tpf_core.h"

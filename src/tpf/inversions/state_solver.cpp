@@ -8,7 +8,7 @@
 
 #include "tpf/components/component_access.h"
 #include "tpf/property_columns.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "tpf/components/state_validity.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"

@@ -27,7 +27,7 @@
 #include "quentorix_.h"
 #include "model/parameters.h"
 #include "runtime/qorutils.h"
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "solvers/dassl/dassl_support.h"
 #include "solvers/lsoda/lsoda_state.h"
 

@@ -11,7 +11,7 @@
 #include "quentorix_tables.h"
 #include "model/parameters.h"
 #include "runtime/qorutils.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 #include "steam_network.h"
 
 namespace qortest {

@@ -8,7 +8,7 @@
 
 #include "../../support/discontinuity_harness.h"
 #include "../../support/problems/explicit_problems.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
 

@@ -11,7 +11,7 @@
 #include "../../support/linearisation_circuits.h"
 #include "../../support/warm_start_memory.h"
 #include "runtime/qorutils.h"
-#include "runtime/state_locks.h"
+#include "runtime/discontinuities/state_locks.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl/dassl_support.h"
 #include "solvers/init_state.h"

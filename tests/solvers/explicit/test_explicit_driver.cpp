@@ -11,7 +11,7 @@
 #include "../../support/explicit_run.h"
 #include "runtime/exit.h"
 #include "runtime/state_writeback.h"
-#include "runtime/registered_run_params.h"
+#include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "solvers/explicit/explicit_driver.h"
 #include "solvers/lsoda/lsoda_state.h"

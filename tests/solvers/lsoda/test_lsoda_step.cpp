@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../support/explicit_run.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
 #include "solvers/sparse/sparse_matrix.h"

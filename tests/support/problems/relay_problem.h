@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dae_problems.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 
 namespace qortest::problems {
 

@@ -6,7 +6,7 @@
 
 #include "../reader_files_fixture.h"
 #include "runtime/exit.h"
-#include "runtime/value_readers.h"
+#include "runtime/text/value_readers.h"
 #include "tables/table_files/linear_model_readers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "moist_test_support.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 
 namespace {
 

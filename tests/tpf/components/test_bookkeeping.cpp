@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "../support/component_fixture.h"
 #include "tpf/flow/flow_record.h"
 #include "tpf/tpf_core.h"

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "runtime/run_type_flags.h"
+#include "runtime/settings/run_type_flags.h"
 #include "../support/component_fixture.h"
 #include "tpf/tpf_core.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "../support/component_fixture.h"
 #include "tpf/tpf_core.h"
 

@@ -4,7 +4,7 @@
 // leave the decision to their caller; neither ends the run.
 #include <cstdio>
 
-#include "runtime/file_handle.h"
+#include "runtime/text/file_handle.h"
 #include "runtime/messages.h"
 #include "tables/table_files/xy_multiline_readers.h"
 #include "tpf/tpf_eos.h"

@@ -10,7 +10,7 @@
 
 #include "helmholtz_splines.h"
 #include "tpf/eos/saturation_iterations.h"
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/discontinuity.h"
+#include "runtime/discontinuities/discontinuity.h"
 #include "runtime/global_system.h"
 #include "runtime/messages.h"
 #include "tpf/eos/saturation_iterations.h"

@@ -1,0 +1,129 @@
+// Reading the last full record of an old results file, for a continuation run
+// (which then appends to the file) or a run from old final values.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "runtime/exit.h"
+#include "runtime/settings/file_names.h"
+#include "runtime/messages.h"
+#include "platform/platform.h"
+#include "runtime/results/results_file.h"
+#include "runtime/results/results_output.h"
+#include "runtime/settings/run_type_flags.h"
+#include "runtime/settings/registered_run_params.h"
+
+namespace {
+
+using namespace qor::results;
+
+// Closes the old file unless it is handed on to the new run.
+class OldFile {
+ public:
+  explicit OldFile(int fd) : fd_(fd) {}
+  ~OldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OldFile(const OldFile &) = delete;
+  OldFile &operator=(const OldFile &) = delete;
+  int fd() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Both reports end the run (QorExit does not return).
+void CountChanged(bool continuation) {
+  qorfprintf(stderr, "\nNumber of variables to be saved has changed,");
+  qorfprintf(stderr, continuation ? "\ncannot perform continuation run.\n"
+                                  : "\ncannot use old final values.\n");
+  QorExit(1);
+}
+
+void SavedSetChanged(bool continuation) {
+  qorfprintf(stderr, "\nVariables to be saved are not the same as in the");
+  qorfprintf(stderr, continuation ? "\nprevious run: cannot perform continuation run.\n"
+                                  : "\nprevious run: cannot use old final values.\n");
+  QorExit(1);
+}
+
+}  // namespace
+
+extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, int *ok) {
+  *ok = 0;
+  ResultsOutput *output = system->resultsOutput;
+  const char *name = GetResultsFileName();
+  if (output == nullptr || name == nullptr || qor_file_access(name, 4) != 0) return;
+  OldFile file(::open(name, O_RDWR));
+  if (file.fd() < 0) return;
+
+  const bool continuation = isconrun_() != 0;
+  const int variables = system->numVariables;
+  const int saved = output->savedVariables;
+
+  int32_t head[2] = {0, 0};
+  const bool headRead = ReadAll(file.fd(), head, sizeof head);
+  const int32_t records = head[0];
+  const int32_t n = head[1];
+  // A file whose N is positive saved every variable of a model of N variables:
+  // it fits only a run that saves every one of as many variables. N = 0 is a
+  // subset of none.
+  const bool fits = headRead && records >= 1 &&
+                    (n > 0 ? (n == saved && saved == variables) : (-static_cast<int64_t>(n) == saved));
+  if (!fits) return CountChanged(continuation);  // the file is closed on the way out
+
+  const bool subset = n <= 0 && variables > 0;
+  const int stored = subset ? -n : variables;  // values per record
+  if (subset) {
+    std::vector<int32_t> indices(static_cast<size_t>(stored));
+    if (!indices.empty() && !ReadAll(file.fd(), indices.data(), indices.size() * sizeof(int32_t)))
+      return;
+    // The indices are checked before they are used: a foreign or damaged file
+    // must not point outside the variable array.
+    for (size_t k = 0; k < indices.size(); ++k) {
+      const int32_t index = indices[k];
+      const bool valid = index >= 0 && index < variables && (k == 0 || index > indices[k - 1]);
+      if (!valid || output->saveFlags[index] == 0) return SavedSetChanged(continuation);
+    }
+  }
+
+  const int64_t headerBytes = kFixedHeaderBytes + (subset ? 4 * static_cast<int64_t>(stored) : 0);
+  const int64_t lastFull =
+      subset ? headerBytes + 8 * static_cast<int64_t>(records) * (stored + 1)
+             : headerBytes + 8 * (static_cast<int64_t>(records) - 1) * (variables + 1);
+  // The writer never lets a file pass 2 GB; a record said to lie beyond is not there.
+  if (lastFull + 8 * (static_cast<int64_t>(variables) + 1) > kSizeLimit) return;
+  if (!SeekTo(file.fd(), lastFull)) return;
+
+  double time = 0.0;
+  if (!ReadAll(file.fd(), &time, sizeof time)) return;
+  // The variables change only once the whole record has been read.
+  std::vector<double> values(static_cast<size_t>(variables));
+  if (!values.empty() && !ReadAll(file.fd(), values.data(), values.size() * sizeof(double))) return;
+
+  if (continuation) {
+    *t = time;
+    const double finalTime = getfinaltime_();
+    if (!(time < finalTime))
+      qorfprintf(stderr,
+                 "\nWarning: continuation run with empty time interval\nstart time = %g s\nfinal "
+                 "time = %g s\n",
+                 time, finalTime);
+  }
+  for (int i = 0; i < variables; ++i) system->variables[i] = values[static_cast<size_t>(i)];
+
+  if (continuation) {
+    output->recordsWritten = records;
+    output->doublesWritten = static_cast<int>(static_cast<int64_t>(records) * (stored + 1));
+    if (!output->noResults) output->fileDescriptor = file.Release();
+  }
+  *ok = 1;
+}
