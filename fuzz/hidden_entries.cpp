@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/hidden/hidden_cipher.h"
 #include "expressions/hidden/hidden_values.h"
 #include "reader_entries_internal.h"

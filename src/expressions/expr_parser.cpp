@@ -18,7 +18,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/global_system.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expressions/expressions.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/hidden/hidden_values.h"
 #include "runtime/exit.h"
 #include "runtime/heap_copy.h"

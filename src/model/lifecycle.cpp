@@ -11,7 +11,7 @@
 #include "runtime/at_end.h"
 #include "model/circuit_descriptor.h"
 #include "runtime/discontinuities/discontinuity.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "runtime/exit.h"
 #include "runtime/settings/file_names.h"
 #include "runtime/messages.h"

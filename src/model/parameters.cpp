@@ -16,7 +16,7 @@
 #include "runtime/heap_copy.h"
 #include "runtime/text/line_readers.h"
 #include "runtime/messages.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/hidden/hidden_values.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../support/capture.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/expressions.h"
 #include "runtime/qorutils.h"
 

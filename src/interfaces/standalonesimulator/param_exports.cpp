@@ -8,7 +8,7 @@
 #include "runtime/settings/file_names.h"
 #include "model/parameters.h"
 #include "runtime/global_system.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "model/lifecycle.h"
 #include "system_setup.h"
 

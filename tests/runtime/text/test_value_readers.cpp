@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../support/capture.h"
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/expressions.h"
 #include "expressions/interpreted_values.h"
 #include "runtime/qorutils.h"

@@ -7,7 +7,7 @@
 
 #include "expressions/gp/qorgp_private.h"
 #include "qorgp_test_support.h"
-#include "../support/capture.h"
+#include "../../support/capture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The global-parameter store: loading from the model's files, record adding,
 // queries and the host's set-or-add operations.
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "runtime/heap_copy.h"
 #include "runtime/messages.h"
 

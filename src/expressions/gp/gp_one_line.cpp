@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "runtime/qorutils.h"
 
 namespace {

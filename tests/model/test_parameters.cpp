@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "expressions/gp_store.h"
+#include "expressions/gp/gp_store.h"
 #include "parameters_fixture.h"
 #include "model/parameter_load.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "../support/capture.h"
-#include "../support/global_parameters_file.h"
-#include "expressions/gp_store.h"
+#include "../../support/capture.h"
+#include "../../support/global_parameters_file.h"
+#include "expressions/gp/gp_store.h"
 #include "expressions/hidden/hidden_cipher.h"
 #include "quentorix_.h"
 #include "runtime/at_end.h"
