@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "circuit/netlib/net_build.h"
@@ -28,11 +29,22 @@ inline std::vector<std::string> FixtureFiles() {
           Source("tests/circuit/support/qornetfix_.net")};
 }
 
-// A scratch directory of its own per test process.
+// A scratch directory of its own per test process, removed when the process
+// ends. A forked child (a death test) that leaves through exit() must not
+// remove it under its parent, so only the process that made it removes it.
 inline std::filesystem::path ScratchDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("qornet_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  struct Scratch {
+    pid_t owner = getpid();
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qornet_test_" + std::to_string(getpid()));
+    ~Scratch() {
+      std::error_code ignored;
+      if (getpid() == owner) std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static Scratch scratch;
+  std::filesystem::create_directories(scratch.dir);
+  return scratch.dir;
 }
 
 inline std::string WriteScratch(const std::string &name, const std::string &text) {
