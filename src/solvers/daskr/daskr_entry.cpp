@@ -17,7 +17,7 @@
 #include "linalg/scalar_functions.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
-#include "solvers/panic_advice.h"
+#include "solvers/stop_advice.h"
 #include "solvers/wallclock.h"
 
 namespace {
@@ -716,11 +716,7 @@ void ErrorMessages(const Call &c) {
       break;
     case -8:
       AtTH("the Jacobian matrix is repeatedly singular\n");
-      qorfprintf(stderr, "This means the equations being solved are badly conditioned.\n");
-      qorfprintf(stderr, "A system of differential algebraic equations is being solved\n");
-      qorfprintf(stderr, "and such systems do not always have a solution.\n");
-      qorfprintf(stderr, "Check the parameters of the submodels.\n");
-      qorfprintf(stderr, "If you have just added a new submodel, check the code.\n\n");
+      qor::PrintSingularJacobianAdvice();
       break;
     case -9:
       AtTH("the corrector has");

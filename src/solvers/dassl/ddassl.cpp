@@ -14,7 +14,7 @@
 #include "solvers/bdf_integrator.h"
 #include "solvers/dassl/dassl_support.h"
 #include "linalg/linpack.h"
-#include "solvers/panic_advice.h"
+#include "solvers/stop_advice.h"
 #include "solvers/wallclock.h"
 
 namespace qor {
@@ -142,11 +142,7 @@ void PrintErrorMessages(const Call &c) {
       qorfprintf(stderr, "%s", kHeader);
       qorfprintf(stderr, "At t=%g and step size h=%g the Jacobian matrix is repeatedly singular\n",
                  tn, h);
-      qorfprintf(stderr, "This means the equations being solved are badly conditioned.\n");
-      qorfprintf(stderr, "A system of differential algebraic equations is being solved\n");
-      qorfprintf(stderr, "and such systems do not always have a solution.\n");
-      qorfprintf(stderr, "Check the parameters of the submodels.\n");
-      qorfprintf(stderr, "If you have just added a new submodel, check the code.\n\n");
+      qor::PrintSingularJacobianAdvice();
       break;
     case -11:
       qorfprintf(stderr, "%s", kHeader);

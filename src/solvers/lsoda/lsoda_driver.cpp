@@ -22,7 +22,7 @@
 #include "linalg/linpack.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
-#include "solvers/panic_advice.h"
+#include "solvers/stop_advice.h"
 #include "solvers/wallclock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "solvers/panic_advice.h"
+#include "solvers/stop_advice.h"
 
 #include <cstdio>
 
@@ -15,4 +15,12 @@ void qor::PrintPanicStepAdvice(double t, double h) {
   qorfprintf(stderr, "Try the Cautious option and/or a severe reduction ");
   qorfprintf(stderr, "in the maximum step size. Currently the step size ");
   qorfprintf(stderr, "used is %g.\n\n", h);
+}
+
+void qor::PrintSingularJacobianAdvice() {
+  qorfprintf(stderr, "This means the equations being solved are badly conditioned.\n");
+  qorfprintf(stderr, "A system of differential algebraic equations is being solved\n");
+  qorfprintf(stderr, "and such systems do not always have a solution.\n");
+  qorfprintf(stderr, "Check the parameters of the submodels.\n");
+  qorfprintf(stderr, "If you have just added a new submodel, check the code.\n\n");
 }
