@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "outputs_fixture.h"
+#include "../support/outputs_fixture.h"
 
 namespace {
 

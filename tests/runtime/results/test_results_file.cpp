@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../outputs_fixture.h"
+#include "../../support/outputs_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "../outputs_fixture.h"
+#include "../../support/outputs_fixture.h"
 
 namespace {
 

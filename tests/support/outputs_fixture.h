@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/capture.h"
+#include "capture.h"
 #include "runtime/qorutils.h"
 
 namespace qortest {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "outputs_fixture.h"
+#include "../../support/outputs_fixture.h"
 #include "quentorix_.h"
 #include "results_dispatcher.h"
 
