@@ -217,43 +217,34 @@ extern "C" int dnedd_(GlobalSystem *system, double *t, double *y, double *yprime
     if (*cj / *cjold < temp1 || *cj / *cjold > temp2) *jcalc = -1;
     if (*cj != *cjlast) *s = 100.0;
 
-    for (;;) {  // one attempt; repeated once with a fresh matrix
-      ierj = 0;
-      ires = 0;
-      int iernew = 0;
-      qor::bdf::Predict(phi, n, *kp1, gamma, y, yprime);
-      const double pnorm = ddwnrm_(neq, y, wt, rpar, ipar);
-      double tolnew = 100.0 * *uround * pnorm;
-      Evaluate(system, iwm, t, y, yprime, cj, delta, &ires, rpar, ipar);
-      if (ires < 0) {
-        failed = true;
-        break;
-      }
-      if (*jcalc == -1) {
-        ++iwm[d::iwork::NJE];
-        *jcalc = 0;
-        dmatd_(system, neq, t, y, yprime, delta, cj, h, &ierj, wt, e, wm, iwm, &ires, uround,
-               jac, rpar, ipar);
-        *cjold = *cj;
-        *s = 100.0;
-        if (ires < 0 || ierj != 0) {
-          failed = true;
-          break;
-        }
-      }
-      double confac = 2.0 / (1.0 + *cj / *cjold);
-      int muldel = kMuldel;
-      int maxit = kMaxit;
-      int idum = 0;
-      dnsd_(system, t, y, yprime, neq, psol, wt, rpar, ipar, savr, delta, e, wm, iwm, cj, sqrtn,
-            rsqrtn, epli, epcon, s, &confac, &tolnew, &muldel, &maxit, &ires, &idum, &iernew);
-      if (iernew > 0 && *jcalc != 0) {
-        *jcalc = -1;  // the matrix was an old one: form a new one and try again
-        continue;
-      }
-      failed = iernew != 0;
-      break;
-    }
+    double tolnew = 0.0;
+    failed = qor::daskr::CorrectWithFreshMatrixRetry(
+        jcalc, iwm, cj, cjold, s,
+        [&] {
+          ierj = 0;
+          ires = 0;
+          qor::bdf::Predict(phi, n, *kp1, gamma, y, yprime);
+          const double pnorm = ddwnrm_(neq, y, wt, rpar, ipar);
+          tolnew = 100.0 * *uround * pnorm;
+          Evaluate(system, iwm, t, y, yprime, cj, delta, &ires, rpar, ipar);
+          return ires >= 0;
+        },
+        [&] {
+          dmatd_(system, neq, t, y, yprime, delta, cj, h, &ierj, wt, e, wm, iwm, &ires, uround,
+                 jac, rpar, ipar);
+          return ires >= 0 && ierj == 0;
+        },
+        [&] {
+          double confac = 2.0 / (1.0 + *cj / *cjold);
+          int muldel = kMuldel;
+          int maxit = kMaxit;
+          int idum = 0;
+          int iernew = 0;
+          dnsd_(system, t, y, yprime, neq, psol, wt, rpar, ipar, savr, delta, e, wm, iwm, cj,
+                sqrtn, rsqrtn, epli, epcon, s, &confac, &tolnew, &muldel, &maxit, &ires, &idum,
+                &iernew);
+          return iernew;
+        });
     if (!failed && *nonneg == 1)
       failed = !qor::daskr::ProjectNonNegative(neq, y, delta, e, wt, rpar, ipar, *epcon);
   }

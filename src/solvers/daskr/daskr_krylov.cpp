@@ -397,44 +397,35 @@ int dnedk_(GlobalSystem *system, double *t, double *y, double *yprime, int *neq,
       *jcalc = 0;
     }
 
-    for (;;) {  // one attempt; repeated once with a fresh preconditioner
-      ierpj = 0;
-      ires = 0;
-      iersl = 0;
-      int iernew = 0;
-      qor::bdf::Predict(phi, n, *kp1, gamma, y, yprime);
-      double eplin = *epli * *epcon;
-      double tolnew = eplin;
-      SetFirstCallOfStep();
-      CorrectorResidual(system, iwm, t, y, yprime, cj, delta, &ires, rpar, ipar);
-      ClearFirstCallOfStep();
-      if (ires < 0) {
-        failed = true;
-        break;
-      }
-      if (*jcalc == -1) {
-        ++iwm[d::iwork::NJE];
-        *jcalc = 0;
-        djacilu(system, &ires, neq, t, y, yprime, wt, delta, e, h, cj, wp, iwp, &ierpj, rpar,
-                ipar);
-        *cjold = *cj;
-        *s = 100.0;
-        if (ires < 0 || ierpj != 0) {
-          failed = true;
-          break;
-        }
-      }
-      int muldel = kMuldel;
-      int maxit = kMaxit;
-      dnsk_(system, t, y, yprime, neq, psol, wt, rpar, ipar, savr, delta, e, wm, iwm, cj, sqrtn,
-            rsqrtn, &eplin, epcon, s, &temp1, &tolnew, &muldel, &maxit, &ires, &iersl, &iernew);
-      if (iernew > 0 && *jcalc != 0) {
-        *jcalc = -1;  // the preconditioner was an old one: rebuild it and try again
-        continue;
-      }
-      failed = iernew != 0;
-      break;
-    }
+    double eplin = 0.0, tolnew = 0.0;
+    failed = qor::daskr::CorrectWithFreshMatrixRetry(
+        jcalc, iwm, cj, cjold, s,
+        [&] {
+          ierpj = 0;
+          ires = 0;
+          iersl = 0;
+          qor::bdf::Predict(phi, n, *kp1, gamma, y, yprime);
+          eplin = *epli * *epcon;
+          tolnew = eplin;
+          SetFirstCallOfStep();
+          CorrectorResidual(system, iwm, t, y, yprime, cj, delta, &ires, rpar, ipar);
+          ClearFirstCallOfStep();
+          return ires >= 0;
+        },
+        [&] {
+          djacilu(system, &ires, neq, t, y, yprime, wt, delta, e, h, cj, wp, iwp, &ierpj, rpar,
+                  ipar);
+          return ires >= 0 && ierpj == 0;
+        },
+        [&] {
+          int muldel = kMuldel;
+          int maxit = kMaxit;
+          int iernew = 0;
+          dnsk_(system, t, y, yprime, neq, psol, wt, rpar, ipar, savr, delta, e, wm, iwm, cj,
+                sqrtn, rsqrtn, &eplin, epcon, s, &temp1, &tolnew, &muldel, &maxit, &ires, &iersl,
+                &iernew);
+          return iernew;
+        });
     if (!failed && *nonneg == 1)
       failed = !qor::daskr::ProjectNonNegative(neq, y, delta, e, wt, rpar, ipar, *epcon);
   }

@@ -2,7 +2,8 @@
 // methods of the DAE integrator run: the direct one solves each linear
 // system with the factored iteration matrix, the Krylov one with
 // preconditioned GMRES. Everything else (scaling, update of y, y' and the
-// accumulated correction, the convergence-rate test) is this one loop.
+// accumulated correction, the convergence-rate test) is this one loop, and
+// so is the retry with a fresh matrix around it.
 #ifndef QOR_SOLVERS_DASKR_NEWTON_H
 #define QOR_SOLVERS_DASKR_NEWTON_H
 
@@ -62,6 +63,35 @@ bool NewtonCorrector(int *neq, double *y, double *yprime, double *delta, double 
     if (m >= maxit) return false;
     residual();
     if (*ires < 0) return false;
+  }
+}
+
+// One corrector solve as both nonlinear drivers make it. start() resets the
+// attempt's error words, predicts and evaluates the residual at the predicted
+// point (false: the residual failed). With a stale matrix (*jcalc == -1)
+// form() forms a fresh iteration matrix or preconditioner (false: forming
+// failed) and the rate estimate starts again. correct() runs the Newton
+// iteration and answers its error word. A failure with an old matrix is
+// retried once with a fresh one. True: the solve failed.
+template <class Start, class Form, class Correct>
+bool CorrectWithFreshMatrixRetry(int *jcalc, int *iwm, const double *cj, double *cjold,
+                                 double *s, Start start, Form form, Correct correct) {
+  for (;;) {
+    if (!start()) return true;
+    if (*jcalc == -1) {
+      ++iwm[iwork::NJE];
+      *jcalc = 0;
+      const bool formed = form();
+      *cjold = *cj;
+      *s = 100.0;
+      if (!formed) return true;
+    }
+    const int iernew = correct();
+    if (iernew > 0 && *jcalc != 0) {
+      *jcalc = -1;  // the matrix was an old one: form a new one and try again
+      continue;
+    }
+    return iernew != 0;
   }
 }
 
