@@ -6,7 +6,16 @@
 // (tau, delta, rank); the term values by (tau, delta, rank), with tau and
 // delta powers refreshed separately; the delta factors T1-T3 by (delta, rank).
 // A change of temperature alone therefore leaves the delta factors alone.
+//
+// The record holds one state; the results of the last few hundred states are
+// also remembered beside it. A two-phase state asks for its saturated vapour
+// and liquid in turn, and the columns of a Jacobian come back to the states
+// of the volumes they leave alone, so most results asked for away from the
+// record's state were formed a moment before (six in ten over ./run.sh's run).
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +34,56 @@ tpf::ModuleSlot TPFHelm1Idx{"TPF_h1"};
 int termSource[kTableRanks] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
+// The results of recent states by (tau, delta, rank), one entry per hash of
+// the key, each result marked once formed. Keys compare by their bits, so a
+// hit gives what the sum gives bit for bit; a NaN is never remembered (it
+// never matches a key of the record either). The results depend on the state
+// and the rank's terms alone: the memo is emptied with the record at the end
+// of a run and whenever a test redirects a rank's terms.
+class ResultMemo {
+ public:
+  bool Find(int result, double tau, double delta, int rank, double *value) const {
+    const Entry &e = entries_[Slot(tau, delta, rank)];
+    if (!Holds(e, tau, delta, rank) || (e.formed & (1u << result)) == 0) return false;
+    *value = e.value[result];
+    return true;
+  }
+  void Store(int result, double tau, double delta, int rank, double value) {
+    if (std::isnan(tau) || std::isnan(delta)) return;
+    Entry &e = entries_[Slot(tau, delta, rank)];
+    if (!Holds(e, tau, delta, rank)) {
+      e.tau = std::bit_cast<uint64_t>(tau);
+      e.delta = std::bit_cast<uint64_t>(delta);
+      e.rank = rank;
+      e.formed = 0;
+    }
+    e.value[result] = value;
+    e.formed |= 1u << result;
+  }
+  void Clear() { entries_.fill(Entry{}); }
+
+ private:
+  static constexpr int kBits = 9;  // 512 entries, 53 kB
+  struct Entry {
+    uint64_t tau = 0, delta = 0;
+    int rank = -1;  // no rank: empty
+    unsigned formed = 0;
+    double value[TPF_H1_RESULTS] = {};
+  };
+  static size_t Slot(double tau, double delta, int rank) {
+    const uint64_t key = std::bit_cast<uint64_t>(tau) * 0x9E3779B97F4A7C15ULL ^
+                         std::bit_cast<uint64_t>(delta) * 0xC2B2AE3D27D4EB4FULL ^
+                         static_cast<uint64_t>(rank);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  }
+  static bool Holds(const Entry &e, double tau, double delta, int rank) {
+    return e.tau == std::bit_cast<uint64_t>(tau) && e.delta == std::bit_cast<uint64_t>(delta) &&
+           e.rank == rank;
+  }
+  std::array<Entry, size_t{1} << kBits> entries_{};
+};
+ResultMemo gRecentResults;
+
 bool Matches(const TpfH1StateKey &key, double tau, double delta, int rank) {
   return key.tau == tau && key.delta == delta && key.rank == rank;
 }
@@ -32,8 +91,9 @@ bool Matches(const TpfH1DeltaKey &key, double delta, int rank) {
   return key.delta == delta && key.rank == rank;
 }
 
-// Arrays and results 0, every key at its sentinel.
+// Arrays and results 0, every key at its sentinel, no recent result.
 void Reset(TPF_h1 &record) {
+  gRecentResults.Clear();
   std::memset(&record, 0, sizeof record);
   record.term_key = TpfH1StateKey{-1.0, -1.0, -1};
   for (TpfH1DeltaKey *key : {&record.t1_key, &record.t2_key, &record.t3_key})
@@ -69,8 +129,10 @@ RankTerms TermsOf(int rank) {
 }
 
 void SetTermSourceForTesting(int rank, int source) {
-  if (rank >= 0 && rank < kTableRanks && source >= 0 && source < kTableRanks)
+  if (rank >= 0 && rank < kTableRanks && source >= 0 && source < kTableRanks) {
     termSource[rank] = source;
+    gRecentResults.Clear();
+  }
 }
 
 namespace {
@@ -195,14 +257,17 @@ double Evaluate(const double *deltaIn, const double *tauIn, const int *rankIn) {
   const int rank = *rankIn;
   TPF_h1 &record = Record();
   if (Matches(record.result_key[R], tau, delta, rank)) return record.result[R];
-  const RankTerms terms = TermsOf(rank);
   double value = 0.0;
-  if (terms.count > 0) {
-    Hk_(delta, tau, rank);
-    if constexpr (NeedsT1(R)) term1_(delta, rank);
-    if constexpr (NeedsT2(R)) term2_(delta, rank);
-    if constexpr (NeedsT3(R)) term3_(delta, rank);
-    value = Sum<R>(record, terms, tau, rank);
+  if (!gRecentResults.Find(R, tau, delta, rank, &value)) {
+    const RankTerms terms = TermsOf(rank);
+    if (terms.count > 0) {
+      Hk_(delta, tau, rank);
+      if constexpr (NeedsT1(R)) term1_(delta, rank);
+      if constexpr (NeedsT2(R)) term2_(delta, rank);
+      if constexpr (NeedsT3(R)) term3_(delta, rank);
+      value = Sum<R>(record, terms, tau, rank);
+    }
+    gRecentResults.Store(R, tau, delta, rank, value);
   }
   record.result[R] = value;
   record.result_key[R] = TpfH1StateKey{tau, delta, rank};

@@ -195,6 +195,24 @@ TEST_F(H1Test, RepeatedStateIsServedFromTheCache) {
   EXPECT_TRUE(std::isnan(Eval(d2a0_dt02_h1_, std::nan(""), 0.95, 0)));
 }
 
+// States asked for a moment before come back bit for bit, and a rank made to
+// read other terms forgets what it gave for a state before the change.
+TEST_F(H1Test, RecentStatesAnswerAsTheirTermsStand) {
+  const double states[][2] = {{1.0, 1.0}, {1.2, 0.9}, {0.4, 1.6}};
+  double water[3];
+  for (int i = 0; i < 3; ++i) water[i] = Eval(d2a0_drho02_h1_, states[i][0], states[i][1], 0);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Eval(d2a0_drho02_h1_, states[i][0], states[i][1], 0), water[i]) << i;
+      EXPECT_EQ(Eval(d2a0_drho02_h1_, states[i][0], states[i][1], kPlainWater), 0.0) << i;
+    }
+  UsePlainWater();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(Eval(d2a0_drho02_h1_, states[i][0], states[i][1], kPlainWater), water[i],
+                1e-13 * std::fabs(water[i]))
+        << i;
+}
+
 TEST_F(H1Test, AlternatingRanksKeepTheirOwnValues) {
   const double water = Eval(d2a0_drho02_h1_, 1.0, 1.0, 0);
   for (int i = 0; i < 3; ++i) {
