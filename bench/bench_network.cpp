@@ -66,6 +66,13 @@ const QorCircuitDescriptor *CountedNetwork() {
     QorCircuitDescriptor c = *quentorix_circuit();
     c.res = &CountedResidual;
     c.Jres = &CountedColumn;
+    // The counted columns write the rows the network's columns write.
+    static QorColumnRows rows{};
+    if (c.columnRows != nullptr) {
+      rows = *c.columnRows;
+      rows.column = &CountedColumn;
+      c.columnRows = &rows;
+    }
     return c;
   }();
   return &counted;

@@ -6,6 +6,7 @@
 #define QOR_CIRCUIT_DESCRIPTOR_H
 
 #include "runtime/global_system.h"
+#include "solvers/jacobian_column_rows.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,6 +57,10 @@ typedef struct QorCircuitDescriptor {
    * implicit circuit leaves both empty. */
   QorExplicitDerivFn explicitDerivatives;
   QorExplicitColumnFn explicitColumn;
+
+  /* Optional: the rows each column of the Jacobian-column routine can write
+   * (solvers/jacobian_column_rows.h), for the routine the lists name. */
+  const QorColumnRows *columnRows;
 } QorCircuitDescriptor;
 
 /* Registers the circuit (not copied: it must outlive its use) and binds its

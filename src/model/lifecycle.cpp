@@ -22,6 +22,7 @@
 #include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "runtime/settings/run_options.h"
+#include "solvers/jacobian_column_rows.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/linear_analysis/la_request.h"
 #include "linalg/linpack.h"
@@ -97,6 +98,7 @@ extern "C" GlobalSystem *setupQorSystem(void) {
 
   system->slots.residual = circuit->res;
   system->slots.jacobianColumn = circuit->Jres;
+  qor::SetColumnRows(system, circuit->columnRows);
   system->slots.explicitDerivatives = circuit->explicitDerivatives;
   system->slots.explicitColumn = circuit->explicitColumn;
   system->slots.exit = &ModelQorExit;

@@ -37,14 +37,14 @@ void MassSpringDamperStart(GlobalSystem *, double *y) {
 const QorCircuitDescriptor kMassSpringDamper = {
     "msd_", 1, 2, 4, 0, 0, 0, nullptr, 1, kForceFixed, kNoneAlgebraic,
     &MassSpringDamperStart, nullptr, nullptr, nullptr, &qortest::MassSpringDamper::Residual,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The decay y' = -y from y(0) = 1.
 void DecayStart(GlobalSystem *, double *y) { y[0] = 1.0; }
 const QorCircuitDescriptor kDecay = {
     "decay_", 0, 1, 1, 0, 0, 0, nullptr, 0, nullptr, kNoneAlgebraic,
     &DecayStart, nullptr, nullptr, nullptr, &qortest::Decay::Residual,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // A circuit registered in this process, its files in a fresh directory.
 class RequestedRun : public ::testing::Test {

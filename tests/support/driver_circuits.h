@@ -67,7 +67,7 @@ struct ResidualCircuit {
     static const QorCircuitDescriptor d = {
         Circuit::kName, NumExplicit, NumExplicit + 1, NumVariables, 0, 0, 0, nullptr, 0, nullptr,
         isConstraint.data(), nullptr, nullptr, &Circuit::Initialize, nullptr, &Circuit::Residual,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &d;
   }
 };

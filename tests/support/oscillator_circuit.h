@@ -41,7 +41,7 @@ class OscillatorCircuit {
         "qorosc_", states, states + 1, states + 1, 0, 0, 0, nullptr, 0, nullptr,
         constraints_.data(), &Input,
         &PreInitialize, &Nothing, nullptr, &Residual, nullptr, &EndOfSimulation, &PortNames,
-        &ResetStores, nullptr, nullptr};
+        &ResetStores, nullptr, nullptr, nullptr};
   }
   const QorCircuitDescriptor *descriptor() const { return &descriptor_; }
 

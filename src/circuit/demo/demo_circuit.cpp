@@ -225,7 +225,7 @@ const QorCircuitDescriptor Descriptor = {
     1,              FIXED,      is_constraint, &Input,
     &PreInitialize, &Initialize, &SetInitValues, &res,
     &Jres,          &EndOfSimulation, &getPortNames, &reset_real_integer_stores,
-    nullptr,        nullptr,
+    nullptr,        nullptr,          nullptr,
 };
 
 }  // namespace

@@ -54,6 +54,8 @@ QorCircuitDescriptor NetworkDescriptor() {
   d.EndOfSimulation = &EndOfSimulation;
   d.getPortNames = &getPortNames;
   d.reset_real_integer_stores = &E::reset_real_integer_stores;
+  static const QorColumnRows rows = Net().ColumnRows(&Jres<Net>);
+  d.columnRows = rows.column != nullptr ? &rows : nullptr;
   return d;
 }
 

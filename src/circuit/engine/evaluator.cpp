@@ -40,6 +40,32 @@ Evaluator::Evaluator(const QorNetworkTables *tables, const TypeThunks *thunks)
       if (tables_.macroArgs[tables_.macros[m].firstArg + a].kind == QOR_NET_ARG_SCRATCH) ++scratch;
   scratch_.assign(static_cast<size_t>(scratch), 0.0);
   derivatives_.assign(static_cast<size_t>(tables_.numExplicit > 0 ? tables_.numExplicit : 1), 0.0);
+  ListColumnRows();
+}
+
+void Evaluator::ListColumnRows() {
+  const QorNetworkTables &net = tables_;
+  columnRowStart_.assign(1, 0);
+  columnRows_.clear();
+  if (net.columnStart == nullptr || net.columnSteps == nullptr) return;
+  std::vector<int> rows;
+  for (int c = 0; c < net.numUnknowns; ++c) {
+    rows.clear();
+    for (int s = net.columnStart[c]; s < net.columnStart[c + 1]; ++s) {
+      const QorNetStep &step = net.columnSteps[s];
+      if (step.kind == QOR_NET_STEP_ROW || step.kind == QOR_NET_STEP_IMPLICIT_ROW)
+        rows.push_back(step.index);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    columnRows_.insert(columnRows_.end(), rows.begin(), rows.end());
+    columnRowStart_.push_back(static_cast<int>(columnRows_.size()));
+  }
+}
+
+QorColumnRows Evaluator::ColumnRows(QorJacColumnFn column) const {
+  if (columnRowStart_.size() != static_cast<size_t>(tables_.numUnknowns) + 1) return {};
+  return {column, tables_.numUnknowns, columnRowStart_.data(), columnRows_.data()};
 }
 
 // The slices are fixed when the network is built: each pointer is an offset

@@ -14,6 +14,7 @@
 
 #include "circuit/engine/network_tables.h"
 #include "runtime/global_system.h"
+#include "solvers/jacobian_column_rows.h"
 
 namespace qorcircuit {
 
@@ -74,6 +75,10 @@ class Evaluator {
   // with the flag locked at 1; every variable is as before afterwards (the
   // ones the list can write are saved and put back).
   void Column(GlobalSystem *system, double t, double *y, double *yp, double *delta, int column);
+  // The rows each column writes, laid out for the routine `column` that
+  // evaluates the columns through this evaluator; no routine when the tables
+  // hold no column lists.
+  QorColumnRows ColumnRows(QorJacColumnFn column) const;
 
   // Per-instance parameter slices and stores, null where the type has none.
   double *RealParams(int instance) const { return rp_[instance]; }
@@ -101,6 +106,8 @@ class Evaluator {
   void *Resolve(const QorNetArg &arg, int instance, GlobalSystem *system, double *y,
                 size_t position, std::vector<int> &flagPositions);
   void CheckEquations(GlobalSystem *system) const;
+  // The rows each column's list forms, from the tables.
+  void ListColumnRows();
   // The variable slots each column's list can write, from the tables.
   void ListColumnWrites();
   // Saves what column `column` can write: its slots and the outputs the
@@ -147,6 +154,10 @@ class Evaluator {
   std::vector<int> columnWrites_;
   std::vector<double> savedWrites_;
   std::vector<std::pair<double *, double>> savedOutputs_;
+  // Column c forms the rows columnRows_[columnRowStart_[c] ..
+  // columnRowStart_[c + 1]), increasing.
+  std::vector<int> columnRowStart_;
+  std::vector<int> columnRows_;
 
   // The system the arguments were resolved for.
   GlobalSystem *boundSystem_ = nullptr;

@@ -16,6 +16,7 @@
 #include "runtime/discontinuities/state_locks.h"
 #include "solvers/accurate_jacobian.h"
 #include "solvers/init_state.h"
+#include "solvers/jacobian_column_rows.h"
 #include "linalg/linpack.h"
 #include "solvers/sparse/sparse_lu.h"
 #include "solvers/work_vector.h"
@@ -46,6 +47,12 @@ using qor::solvers::Grown;
 void Residual(GlobalSystem *system, double t, double *y, double *yp, double *delta, int flag) {
   int ires = flag;
   system->slots.residual(system, t, y, yp, delta, &ires);
+}
+
+bool AllFinite(const double *v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) return false;
+  return true;
 }
 
 void FactoriseIterationMatrix(SparseMatrix *matrix, int n, int *ier) {
@@ -82,6 +89,16 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
   *ier = 0;
   UpJacCount(system);
   const double squr = std::sqrt(*uround);
+  // With the circuit's lists of the rows each column writes, e holds the
+  // base residual throughout and every column is read from, and puts back,
+  // its own rows: the rows it leaves alone give exact zeros, which the matrix
+  // does not store. A base residual that is not finite everywhere gives
+  // not-a-number entries in every column, so it takes the full comparison.
+  const QorColumnRows *lists =
+      !longFEs && matrix->kind == 1 ? qor::ColumnRowsOf(system, n) : nullptr;
+  if (lists != nullptr && !AllFinite(delta, n)) lists = nullptr;
+  if (lists != nullptr)
+    for (int k = 0; k < n; ++k) e[k] = delta[k];
   // Every column starts from the memories the base residual left, and the
   // Jacobian leaves none behind.
   qor::JacobianMemoryScope memories;
@@ -94,7 +111,8 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
     const double ypsave = yprime[i];
     y[i] += del;
     yprime[i] += *cj * del;
-    for (int k = 0; k < n; ++k) e[k] = delta[k];
+    if (lists == nullptr)
+      for (int k = 0; k < n; ++k) e[k] = delta[k];
     memories.BeforePerturbation();
     if (longFEs) {
       Residual(system, *x, y, yprime, e, 1);
@@ -102,7 +120,17 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
       system->slots.jacobianColumn(system, *x, y, yprime, e, i);
     }
     const double scale = 1.0 / del;
-    if (matrix->kind == 1) {
+    if (lists != nullptr) {
+      const int *rows = lists->rows + lists->start[i];
+      const int count = lists->start[i + 1] - lists->start[i];
+      if (std::isfinite(scale)) {
+        IncludeColumnRowsToSparseMatrix(matrix, e, delta, scale, rows, count, i);
+      } else {  // the rows left alone give 0 times an infinite scale
+        for (int k = 0; k < n; ++k) column[k] = (e[k] - delta[k]) * scale;
+        IncludeExpandedColumnToSparseMatrix(matrix, column, i);
+      }
+      for (int k = 0; k < count; ++k) e[rows[k]] = delta[rows[k]];
+    } else if (matrix->kind == 1) {
       for (int k = 0; k < n; ++k) column[k] = (e[k] - delta[k]) * scale;
       IncludeExpandedColumnToSparseMatrix(matrix, column, i);
     } else {

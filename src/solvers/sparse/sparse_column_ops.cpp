@@ -188,6 +188,30 @@ extern "C" void IncludeExpandedColumnToSparseMatrix(SparseMatrix *m, const doubl
   m->colCount[column] = count;
 }
 
+extern "C" void IncludeColumnRowsToSparseMatrix(SparseMatrix *m, const double *e,
+                                                const double *base, double scale,
+                                                const int *rows, int count, int column) {
+  // At most `count` entries: the column grows as the expanded form grows it.
+  if (count > m->colCapacity[column]) {
+    int nonZero = 0;
+    for (int k = 0; k < count; ++k) nonZero += (e[rows[k]] - base[rows[k]]) * scale != 0.0 ? 1 : 0;
+    if (nonZero > m->colCapacity[column])
+      GrowColumn(m, column, 2 * nonZero, "IncludeColumnRowsToSparseMatrix");
+  }
+  double *values = m->colValues[column];
+  int *stored = m->colRows[column];
+  int out = 0;
+  for (int k = 0; k < count; ++k) {
+    const int r = rows[k];
+    const double v = (e[r] - base[r]) * scale;
+    if (v == 0.0) continue;
+    values[out] = v;
+    stored[out] = r;
+    ++out;
+  }
+  m->colCount[column] = out;
+}
+
 extern "C" void AddSparseMatrixProduct(SparseMatrix *A, SparseMatrix *B, SparseMatrix *S) {
   if (A->columns != B->rows || S->rows != A->rows || S->columns != B->columns) {
     qorfprintf(stderr,

@@ -59,6 +59,11 @@ void AddSparseMatrixProduct(SparseMatrix *A, SparseMatrix *B, SparseMatrix *S);
 /* column := the non-zero values (NaN included) of a dense vector of one value
  * per row. */
 void IncludeExpandedColumnToSparseMatrix(SparseMatrix *m, const double *dense, int column);
+/* column := the non-zero values (NaN included) of (e[r] - base[r]) * scale
+ * over the `count` strictly increasing rows r = rows[k], for a
+ * column-compressed matrix whose other rows of the column are 0. */
+void IncludeColumnRowsToSparseMatrix(SparseMatrix *m, const double *e, const double *base,
+                                     double scale, const int *rows, int count, int column);
 /* max over rows r of w[r] sum over columns c of |m(r, c)| / w[c]. */
 double MatrixNorm(SparseMatrix *m, const double *w);
 

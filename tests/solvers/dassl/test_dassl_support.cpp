@@ -15,6 +15,7 @@
 #include "solvers/accurate_jacobian.h"
 #include "solvers/dassl/dassl_support.h"
 #include "solvers/init_state.h"
+#include "solvers/jacobian_column_rows.h"
 #include "linalg/linpack.h"
 
 namespace {
@@ -111,6 +112,81 @@ TEST(IterationMatrix, MissingColumnRoutineUsesFullResiduals) {
   LinearFixture f(false);
   BuildAndSolve(f, 1);
   EXPECT_EQ(Calls().residualCalls, 1 + kN);
+}
+
+// The compressed matrix's entries by column, as stored.
+std::vector<std::vector<std::pair<int, double>>> Entries(const SparseMatrix *m) {
+  std::vector<std::vector<std::pair<int, double>>> columns(static_cast<size_t>(m->columns));
+  for (int c = 0; c < m->columns; ++c)
+    for (int p = 0; p < m->colCount[c]; ++p)
+      columns[c].emplace_back(m->colRows[c][p], m->colValues[c][p]);
+  return columns;
+}
+
+std::vector<std::vector<std::pair<int, double>>> FactorsOf(LinearFixture &f) {
+  MatrixOwner m{GetSparseMatrixPtr(kN, kN, 1)};
+  std::vector<double> delta = f.Residual(), e(kN);
+  int n = kN, ier = -1, ntemp = kN + 1;
+  ddajac(f.model.system(), m.m, &n, &f.x, f.y.data(), f.yp.data(), delta.data(), &f.cj, &f.h,
+         &ier, f.wt.data(), e.data(), nullptr, f.iwork.data(), &f.u, &ntemp);
+  EXPECT_EQ(ier, 0);
+  return Entries(m.m);
+}
+
+// The rows each column of the linear circuit writes (its own and those A
+// reaches), or none, laid out for a column routine.
+struct LinearColumnRows {
+  std::vector<int> start{0}, rows;
+  QorColumnRows lists{};
+  LinearColumnRows(QorJacColumnFn column, int columns, bool empty) {
+    for (int c = 0; c < kN; ++c) {
+      for (int r = 0; r < kN && !empty; ++r)
+        if (r == c || LinearCircuit::A(r, c) != 0.0) rows.push_back(r);
+      start.push_back(static_cast<int>(rows.size()));
+    }
+    rows.push_back(-1);  // never read
+    lists = QorColumnRows{column, columns, start.data(), rows.data()};
+  }
+};
+
+void OtherColumn(GlobalSystem *s, double t, double *y, double *yp, double *delta, int c) {
+  LinearCircuit::Column(s, t, y, yp, delta, c);
+}
+
+// With the lists of the rows each column writes, the factorised matrix is the
+// one the full comparison of every row gives, bit for bit. Lists laid out for
+// another routine than the slot's, or for another size, are left alone (here
+// they would drop every entry).
+TEST(IterationMatrix, ColumnRowListsGiveTheFullComparisonsMatrix) {
+  LinearFixture plain(true);
+  const auto expected = FactorsOf(plain);
+  struct Case {
+    QorJacColumnFn column;
+    int columns;
+    bool empty;
+  };
+  const Case cases[] = {{&LinearCircuit::Column, kN, false},
+                        {&OtherColumn, kN, true},
+                        {&LinearCircuit::Column, kN + 1, true}};
+  for (const Case &c : cases) {
+    LinearFixture f(true);
+    LinearColumnRows rows(c.column, c.columns, c.empty);
+    qor::SetColumnRows(f.model.system(), &rows.lists);
+    const bool used = c.column == &LinearCircuit::Column && c.columns == kN;
+    EXPECT_EQ(qor::ColumnRowsOf(f.model.system(), kN) != nullptr, used);
+    const auto entries = FactorsOf(f);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t col = 0; col < expected.size(); ++col) {
+      ASSERT_EQ(entries[col].size(), expected[col].size()) << "column " << col;
+      for (size_t k = 0; k < expected[col].size(); ++k) {
+        EXPECT_EQ(entries[col][k].first, expected[col][k].first) << "column " << col;
+        EXPECT_EQ(std::memcmp(&entries[col][k].second, &expected[col][k].second, sizeof(double)), 0)
+            << "column " << col << " row " << entries[col][k].first;
+      }
+    }
+    qor::SetColumnRows(f.model.system(), nullptr);
+    EXPECT_EQ(qor::ColumnRowsOf(f.model.system(), kN), nullptr);
+  }
 }
 
 // The linear circuit's evaluations through a warm-start memory.

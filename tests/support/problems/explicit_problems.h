@@ -127,7 +127,7 @@ struct ExplicitCircuit {
     static const QorCircuitDescriptor d = {
         Circuit::kName, Circuit::kStates, Circuit::kStates, Variables(), 0, 0, 0, nullptr,
         numFixed, fixed, noneAlgebraic.data(), nullptr, nullptr, &Initialize, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, &Slot, column};
+        nullptr, nullptr, nullptr, nullptr, &Slot, column, nullptr};
     return &d;
   }
 };
