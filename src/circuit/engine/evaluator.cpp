@@ -171,6 +171,7 @@ void Evaluator::BindArguments(GlobalSystem *system, double *y) {
   BindCalls(tables_.runCalls, tables_.numRunCalls, tables_.runArgs, runArgs_, runFlagPositions_,
             system, y);
   BindMacros(system, y);
+  flagsOnColumn_ = false;  // the flag arguments are unset again
   CheckEquations(system);
   ListColumnWrites();
   for (int c = 0; c < tables_.numRunCalls; ++c)
@@ -193,18 +194,30 @@ void Evaluator::ListColumnWrites() {
   const QorNetworkTables &net = tables_;
   columnWriteStart_.assign(1, 0);
   columnWrites_.clear();
+  columnDerivativeStart_.assign(1, 0);
+  columnDerivatives_.clear();
   if (net.columnStart == nullptr || net.columnSteps == nullptr) {
     columnWriteStart_.assign(static_cast<size_t>(net.numUnknowns) + 1, 0);
+    columnDerivativeStart_.assign(static_cast<size_t>(net.numUnknowns) + 1, 0);
     return;
   }
-  std::vector<int> slots;
+  std::vector<int> slots, entries;
   size_t longest = 0;
-  const auto addArgs = [&slots](const QorNetArg *args, int first, int count) {
-    for (int a = first; a < first + count; ++a)
+  const auto addArgs = [&slots, &entries](const QorNetArg *args, int first, int count) {
+    for (int a = first; a < first + count; ++a) {
       if (args[a].kind == QOR_NET_ARG_VARIABLE) slots.push_back(args[a].value);
+      if (args[a].kind == QOR_NET_ARG_DERIVATIVE) entries.push_back(args[a].value);
+    }
+  };
+  const auto append = [](std::vector<int> &list, std::vector<int> &all, std::vector<int> &starts) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    all.insert(all.end(), list.begin(), list.end());
+    starts.push_back(static_cast<int>(all.size()));
   };
   for (int c = 0; c < net.numUnknowns; ++c) {
     slots.clear();
+    entries.clear();
     for (int s = net.columnStart[c]; s < net.columnStart[c + 1]; ++s) {
       const QorNetStep &step = net.columnSteps[s];
       switch (step.kind) {
@@ -226,14 +239,15 @@ void Evaluator::ListColumnWrites() {
         case QOR_NET_STEP_IMPLICIT_RESET:
           slots.push_back(net.StateMap[step.index]);
           break;
-        default:  // rows: the column's delta
+        case QOR_NET_STEP_ROW:
+          entries.push_back(step.index);
+          break;
+        default:  // implicit rows: the column's delta
           break;
       }
     }
-    std::sort(slots.begin(), slots.end());
-    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
-    columnWrites_.insert(columnWrites_.end(), slots.begin(), slots.end());
-    columnWriteStart_.push_back(static_cast<int>(columnWrites_.size()));
+    append(slots, columnWrites_, columnWriteStart_);
+    append(entries, columnDerivatives_, columnDerivativeStart_);
     longest = std::max(longest, slots.size());
   }
   savedWrites_.assign(longest > 0 ? longest : 1, 0.0);

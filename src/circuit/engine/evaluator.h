@@ -158,6 +158,15 @@ class Evaluator {
   // columnRowStart_[c + 1]), increasing.
   std::vector<int> columnRowStart_;
   std::vector<int> columnRows_;
+  // Column c reads or writes the derivative entries columnDerivatives_[
+  // columnDerivativeStart_[c] .. columnDerivativeStart_[c + 1]): those its run
+  // calls and macro pieces are handed and those its rows read.
+  std::vector<int> columnDerivativeStart_;
+  std::vector<int> columnDerivatives_;
+  // The locked flag word of the columns, and whether the run calls' flag
+  // arguments point at it (the residual points them at its own flag).
+  int columnFlag_ = 0;
+  bool flagsOnColumn_ = false;
 
   // The system the arguments were resolved for.
   GlobalSystem *boundSystem_ = nullptr;

@@ -1,11 +1,11 @@
 // One Jacobian column of a generated network by partial re-evaluation.
 //
-// The frame: the integrator's derivatives into the evaluator's derivative
-// entries, the time of the evaluation recorded, the variables the list can
-// write saved, the column's list walked, those variables restored, the
-// evaluation counted. A column re-runs a few dozen of the network's thousands
-// of assignments: saving and restoring only what it can write keeps its cost
-// with what it re-runs. The
+// The frame: the time of the evaluation recorded, the integrator's
+// derivatives into the derivative entries the list reaches, the variables
+// the list can write saved, the column's list walked, those variables
+// restored, the evaluation counted. A column re-runs a few dozen of the
+// network's thousands of assignments: starting, saving and restoring only
+// what it reaches keeps its cost with what it re-runs. The
 // list runs with the residual's own bound arguments and the shared inline
 // forms, so every assignment is computed bit for bit as the residual computes
 // it at the same point.
@@ -69,10 +69,8 @@ void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, do
   const QorNetworkTables &net = tables_;
   double *const vars = system->variables;
 
-  // 1, 2. The instance word, and the derivatives every derivative row of the
-  // column starts from (the implicit ones are not copied).
+  // 1. The instance word.
   int number = 1;
-  for (int i = 0; i < net.numExplicit; ++i) derivatives_[i] = yp[i];
   if (system != boundSystem_) BindArguments(system, system->y);
 
   // 3. The time the submodels see; holding the inputs does not alter it.
@@ -81,13 +79,23 @@ void Evaluator::Column(GlobalSystem *system, double t, double *y, double *yp, do
   // 5, 6. An index outside the unknowns, negative ones included, has no list
   // and writes nothing.
   if (static_cast<unsigned>(column) < static_cast<unsigned>(net.numUnknowns)) {
+    // 2. The derivatives the column's steps are handed or its rows read
+    // start from the integrator's; no step reaches the others.
+    const int *entry = columnDerivatives_.data() + columnDerivativeStart_[column];
+    const int entries = columnDerivativeStart_[column + 1] - columnDerivativeStart_[column];
+    for (int i = 0; i < entries; ++i) derivatives_[entry[i]] = yp[entry[i]];
     // 4. What the list can write.
     SaveColumnWrites(vars, column);
-    // The locked flag is this call's own word, put back to 1 before every
+    // The locked flag is the columns' own word, put back to 1 before every
     // call: a submodel may write its flag, and such a write must neither
-    // reach a later call nor outlive the column.
-    int locked = QOR_DISCON_LOCKED;
-    for (int position : runFlagPositions_) runArgs_[position] = &locked;
+    // reach a later call nor outlive the column. The flag arguments point at
+    // it until a residual points them at its own.
+    int &locked = columnFlag_;
+    locked = QOR_DISCON_LOCKED;
+    if (!flagsOnColumn_) {
+      for (int position : runFlagPositions_) runArgs_[position] = &locked;
+      flagsOnColumn_ = true;
+    }
     for (int s = net.columnStart[column]; s < net.columnStart[column + 1]; ++s) {
       const QorNetStep &step = net.columnSteps[s];
       switch (step.kind) {

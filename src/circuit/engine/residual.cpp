@@ -50,6 +50,7 @@ void Evaluator::Residual(GlobalSystem *system, double t, double *y, double *yp, 
   int flag = *ires;
   const int entry = *ires;
   for (int position : runFlagPositions_) runArgs_[position] = &flag;
+  flagsOnColumn_ = false;
   if (system->firstCall != 0 || oldFlag_ == nullptr) GetFlagAddresses(&oldFlag_, &newFlag_);
 
   // 4. A panic request left by an earlier evaluation is dropped.
