@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tpf/components/component_memory.h"
+#include "tpf/memo_generation.h"
 #include "module_record.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"
@@ -50,6 +51,7 @@ extern "C" TPF_iconesp *InitGlobalTPFIconesp(void) {
 // the record stays in its slot for the next run of this global system.
 extern "C" void FreeTPF_ICONESP(int /*status*/, TPF_iconesp *r) {
   tpf::EndOfRunReached(tpf::gRegistrySlot);
+  tpf::ForgetMemos();
   if (r == nullptr) return;
   if (r->props != nullptr) {
     SetInitialValues(r);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "runtime/messages.h"
+#include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 
 namespace {
@@ -121,6 +122,12 @@ struct StateFactors {
 };
 StateFactors gFrozen;
 
+// The powers of the multiplier, each remembered at its own call site: the
+// upstream state of a path is the same for every Jacobian column that leaves
+// it alone, and its flux settles as the Newton solve converges.
+tpf::PowerMemo gFroudePower, gWeberPower, gQualityPower, gLiquidPower, gDensityRatioPower,
+    gViscosityRatioPower, gViscosityComplementPower, gFluxPower, gFluxPowerAtOnce;
+
 // The two-phase multiplier of Friedel's form on the liquid-only drop, with
 // the Froude and Weber groups at the upstream density; their G^-0.16 stays
 // outside for the Newton derivative.
@@ -129,11 +136,11 @@ double MultiplierConstant(const TPF_flow &flow, const TpfFlowPath &path, double 
   const double ratio_mu = flow.mu_v / flow.mu_l;
   const double unused = 0.0;
   const double sigma = tpf_sigma_(&unused, &flow.T, &path.fluid);
-  const double groups = std::pow(1.0 / (D * kGravity * flow.rho * flow.rho), 0.045) *
-                        std::pow(D / (flow.rho * sigma), 0.035);
-  return 3.24 * std::pow(x, 0.78) * std::pow(1.0 - x, 0.24) *
-         std::pow(flow.rho_l / flow.rho_v, 0.91) * std::pow(ratio_mu, 0.19) *
-         std::pow(1.0 - ratio_mu, 0.7) / flow.rho_l / groups;
+  const double groups = gFroudePower(1.0 / (D * kGravity * flow.rho * flow.rho), 0.045) *
+                        gWeberPower(D / (flow.rho * sigma), 0.035);
+  return 3.24 * gQualityPower(x, 0.78) * gLiquidPower(1.0 - x, 0.24) *
+         gDensityRatioPower(flow.rho_l / flow.rho_v, 0.91) * gViscosityRatioPower(ratio_mu, 0.19) *
+         gViscosityComplementPower(1.0 - ratio_mu, 0.7) / flow.rho_l / groups;
 }
 
 Drop Homogeneous(const TPF_flow &flow, double G, double D, double eps_rel, bool iterative,
@@ -158,7 +165,7 @@ Drop LiquidOnlyMultiplier(const TPF_flow &flow, double G, double D, double eps_r
   const double K = gFrozen.K;
   Drop d;
   if (!iterative) {
-    d.dp = G * S + K * l.phi * std::pow(G, 0.84);
+    d.dp = G * S + K * l.phi * gFluxPowerAtOnce(G, 0.84);
     return d;
   }
   if (G == 0.0) {
@@ -166,7 +173,7 @@ Drop LiquidOnlyMultiplier(const TPF_flow &flow, double G, double D, double eps_r
     return d;
   }
   const double dS = a * l.dphi + b * v.dphi;
-  const double g16 = std::pow(G, -0.16);
+  const double g16 = gFluxPower(G, -0.16);
   d.dp = G * (S + K * l.phi * g16);
   d.ddp = S + K * l.phi * g16 + G * dS + K * g16 * (G * l.dphi - 0.16 * l.phi);
   return d;

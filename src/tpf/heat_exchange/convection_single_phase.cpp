@@ -1,15 +1,21 @@
 // Forced convection of a single-phase fluid inside a tube: the classic
 // turbulent Nusselt-number correlations and three laminar heat-transfer
-// coefficients. Stateless; an index outside a table gives 0 without a message
-// (the submodels validate the indices they pass).
+// coefficients. An index outside a table gives 0 without a message (the
+// submodels validate the indices they pass). The powers of the Colburn and
+// Dittus-Boelter forms are remembered at their call sites (tpf/power_memo.h):
+// a pipe's Reynolds and Prandtl numbers come back unchanged in every Jacobian
+// column that leaves its volume and its flow alone.
 #include <cmath>
 
+#include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 
 namespace {
 
 constexpr double kOneThird = 1.0 / 3.0;
 constexpr double kTwoThirds = 2.0 / 3.0;
+
+tpf::PowerMemo gColburnRe, gColburnPr, gDittusBoelterRe, gDittusBoelterPr;
 
 // The friction-factor forms of Gnielinski and Petukhov: (f/8) a Pr over
 // (c + 12.7 sqrt(f/8) (Pr^(2/3) - 1)).
@@ -29,9 +35,9 @@ double tpf_hturbsp_(const double * /*D*/, const double * /*L*/, const double *mu
     case 0:  // Gnielinski; vanishes at Re = 1000 towards the laminar range
       return *Re > 1000.0 ? FrictionAnalogy(*f, *Re - 1000.0, *Pr, 1.0) : 0.0;
     case 1:  // Colburn
-      return 0.023 * std::pow(*Re, 0.8) * std::pow(*Pr, kOneThird);
+      return 0.023 * gColburnRe(*Re, 0.8) * gColburnPr(*Pr, kOneThird);
     case 2:  // Dittus-Boelter, fluid heated
-      return 0.023 * std::pow(*Re, 0.8) * std::pow(*Pr, 0.4);
+      return 0.023 * gDittusBoelterRe(*Re, 0.8) * gDittusBoelterPr(*Pr, 0.4);
     case 3:  // Sieder-Tate, with the viscosity correction for the wall
       return 0.027 * std::pow(*Re, 0.8) * std::pow(*Pr, kOneThird) * std::pow(*mu / *mu_w, 0.14);
     case 4:  // Petukhov

@@ -14,6 +14,7 @@
 #include "runtime/exit.h"
 #include "runtime/messages.h"
 #include "tpf/module_record.h"
+#include "tpf/power_memo.h"
 #include "tpf/tpf_eos.h"
 #include "tpf/user_files.h"
 
@@ -91,8 +92,12 @@ double Correlation(int rank, double tau) {
     case 2:  // propane
     case 7:
       return (0.05666 - 0.005291 * tau) * std::pow(tau, 1.265);
-    case 3:  // water: 235.8 mN/m tau^1.256 (1 - 0.625 tau)
-      return (0.2358 - 0.147375 * tau) * std::pow(tau, 1.256);
+    case 3: {  // water: 235.8 mN/m tau^1.256 (1 - 0.625 tau)
+      // Remembered (tpf/power_memo.h): every pipe asks at its volume's
+      // saturation temperature, the same in most Jacobian columns.
+      static tpf::PowerMemo waterPower;
+      return (0.2358 - 0.147375 * tau) * waterPower(tau, 1.256);
+    }
     case 4:  // R236ea
       return HalfPower(tau, 0.049561, 0.055607, -0.067899);
     case 5:  // R236fa

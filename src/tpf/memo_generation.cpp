@@ -1,0 +1,13 @@
+#include "tpf/memo_generation.h"
+
+namespace tpf {
+
+namespace detail {
+unsigned memoGeneration = 1;
+}  // namespace detail
+
+void ForgetMemos() {
+  if (++detail::memoGeneration == 0) detail::memoGeneration = 1;
+}
+
+}  // namespace tpf
