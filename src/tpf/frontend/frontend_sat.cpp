@@ -8,8 +8,14 @@
 // the critical state as the vapour and -1 as the liquid; that -1 passes
 // through every inversion unchanged (1 / -1 = -1) and stays the caller's only
 // mark that no two-phase state exists.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "tpf/frontend/fluids.h"
 #include "tpf/frontend/frontend_saturation.h"
+#include "tpf/memo_generation.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
@@ -39,14 +45,72 @@ double QualityOfDensity(double rho, double rho_v, double rho_l) {
   return rho_v * (rho_l - rho) / (rho * (rho_l - rho_v));
 }
 
+// The saturated state and slope of the last pressures asked for, by the bits
+// of the pressure, the rank and the slot. Every two-phase volume asks at its
+// pressure whenever its state is solved again, and the pipes' boiling
+// correlation asks at the same pressures: three requests in four over
+// ./run.sh's run repeat a pressure asked for shortly before. The answer
+// comes from the run's saturation splines, so the memo empties itself when
+// the memo generation moves on (the end of a run, new splines).
+class SlopeMemo {
+ public:
+  struct Answer {
+    double rho_v, rho_l, Tsat, slope;
+  };
+  // The answer kept for the key, or null.
+  const Answer *Find(double p, int rank, int slot) {
+    if (generation_ != tpf::MemoGeneration()) {
+      entries_.fill(Entry{});
+      generation_ = tpf::MemoGeneration();
+    }
+    const Entry &e = entries_[Slot(p, rank, slot)];
+    return e.filled && e.p == std::bit_cast<uint64_t>(p) && e.rank == rank && e.slot == slot
+               ? &e.answer
+               : nullptr;
+  }
+  // Kept once formed: a request that ended the run leaves no entry. A
+  // pressure that is not a number is not kept.
+  void Store(double p, int rank, int slot, const Answer &answer) {
+    if (p != p) return;
+    Entry &e = entries_[Slot(p, rank, slot)];
+    e = Entry{true, std::bit_cast<uint64_t>(p), rank, slot, answer};
+  }
+
+ private:
+  static constexpr int kBits = 8;  // 256 entries, 12 kB
+  struct Entry {
+    bool filled = false;
+    uint64_t p = 0;
+    int rank = 0, slot = 0;
+    Answer answer{};
+  };
+  static size_t Slot(double p, int rank, int slot) {
+    const uint64_t key = std::bit_cast<uint64_t>(p) ^
+                         (static_cast<uint64_t>(static_cast<uint32_t>(rank)) << 32 |
+                          static_cast<uint32_t>(slot));
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  }
+  unsigned generation_ = 0;
+  std::array<Entry, size_t{1} << kBits> entries_{};
+};
+SlopeMemo gSlopes;
+
 // The Helmholtz engine has no slope by pressure: saturation from the splines,
 // then the two-phase (dp/dT) at constant mean density, which for a pure fluid
 // is the slope of the saturation pressure, at the saturated liquid.
 double HelmholtzSaturationSlope(const Slot &s, const double *p, double *rho_v, double *rho_l,
                                 double *Tsat) {
+  if (const SlopeMemo::Answer *a = gSlopes.Find(*p, s.eos.rank, s.slot)) {
+    *rho_v = a->rho_v;
+    *rho_l = a->rho_l;
+    *Tsat = a->Tsat;
+    return a->slope;
+  }
   helmholtz_sat3_p_opt_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
-  if (*rho_l < 0.0) return 0.0;  // at or above the critical pressure
-  return helmholtz_sat1_t_dpdt_(Tsat, rho_l, &s.eos.rank, &s.slot);
+  const double slope = *rho_l < 0.0 ? 0.0  // at or above the critical pressure
+                                    : helmholtz_sat1_t_dpdt_(Tsat, rho_l, &s.eos.rank, &s.slot);
+  gSlopes.Store(*p, s.eos.rank, s.slot, {*rho_v, *rho_l, *Tsat, slope});
+  return slope;
 }
 
 // Saturated densities and temperature at a pressure, for the operations that

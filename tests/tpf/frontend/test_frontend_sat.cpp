@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../support/tpf_fixture.h"
 #include "tpf/property_columns.h"
@@ -42,6 +43,32 @@ class WaterSaturation : public ::testing::Test {
   TpfRun tpf;
   int fluid = 0;
 };
+
+// Answers by pressure are remembered for the run's curves only: water's
+// curves laid out again with every saturation pressure 10 % higher boil at a
+// lower temperature at the same pressure, and a pressure asked for before
+// gets the new curves' answer, the one a pressure asked for the first time
+// gets.
+TEST_F(WaterSaturation, NewCurvesReplaceRememberedAnswers) {
+  const Saturated before = ByPressure2(1e5);
+  std::vector<double> T, p, rho_v, rho_l;
+  for (double t = 300.0; t <= 640.0; t += 20.0) {
+    double v = 0, l = 0, ps = 0;
+    tpf_sat3_t_(&t, &v, &l, &ps, &fluid);
+    T.push_back(t);
+    p.push_back(1.1 * ps);
+    rho_v.push_back(v);
+    rho_l.push_back(l);
+  }
+  ASSERT_EQ(helmholtz_common_init_(0, static_cast<int>(T.size()), T.data(), p.data(), p.data(),
+                                   rho_l.data(), rho_v.data()),
+            0);
+  const Saturated again = ByPressure2(1e5);
+  EXPECT_LT(again.T, before.T - 1.0);
+  const Saturated first = ByPressure2(1e5 * (1.0 + 1e-12));
+  EXPECT_NEAR(again.T, first.T, 1e-6);
+  EXPECT_NEAR(again.slope, first.slope, 1e-6 * first.slope);
+}
 
 // At 1 bar the rank-0 equation boils at 372.80574 K, and the slope of the
 // saturation curve is the Clapeyron slope of the two saturated phases.
