@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "tpf/components/component_access.h"
 #include "tpf/components/component_memory.h"
 #include "tpf/memo_generation.h"
 #include "module_record.h"
@@ -52,6 +53,7 @@ extern "C" TPF_iconesp *InitGlobalTPFIconesp(void) {
 extern "C" void FreeTPF_ICONESP(int /*status*/, TPF_iconesp *r) {
   tpf::EndOfRunReached(tpf::gRegistrySlot);
   tpf::ForgetMemos();
+  tpf::NoteStateRaised();  // the next run's components start unknown
   if (r == nullptr) return;
   if (r->props != nullptr) {
     SetInitialValues(r);

@@ -34,14 +34,21 @@ TpfFluid &BookkeptFluid(int fluid) {
 }
 
 // After the first evaluation a warning lasts one evaluation; a fatal flag
-// stays, so the component's next non-free solve ends the run.
+// stays, so the component's next non-free solve ends the run. Without a
+// raised state (component_access.h) there is nothing to clear: the pass
+// would read a state from every record in every evaluation, Jacobian
+// columns included.
 void ClearWarnings(TPF_iconesp &r) {
+  if (!tpf::detail::statesRaised) return;
+  bool fatal = false;
   for (int k = 0; k < r.component_count; ++k) {
     int &state = r.components[k].state;
+    fatal = fatal || state == TPF_STATE_FATAL;
     if (state == TPF_STATE_FATAL || state == TPF_STATE_NORMAL) continue;
     tpf::NoteComponentWritten(k);
     state = TPF_STATE_NORMAL;
   }
+  tpf::detail::statesRaised = fatal;
 }
 
 // Fluid 1 keeps the run's counters and times.

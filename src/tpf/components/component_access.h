@@ -29,6 +29,16 @@ TpfFluid &FluidOfComponent(const TpfComponent &c, const char *routine);
 TpfFluid &FluidOfComponent(const TPF_iconesp &registry, const TpfComponent &c,
                            const char *routine);
 
+// Whether some component may hold a state other than normal. Raised with
+// every state set to a warning or a fatal value and by every restore of
+// records that holds one; the bookkeeping lowers it when its pass finds no
+// state left to clear, and skips the pass over all components while it is
+// low.
+namespace detail {
+inline bool statesRaised = true;
+}
+inline void NoteStateRaised() { detail::statesRaised = true; }
+
 // The component at an index known to be valid: the state solver and the
 // derivative steps are called only by the requests that checked it.
 inline TpfComponent &Component(int component) {

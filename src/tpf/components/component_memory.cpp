@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "tpf/components/component_access.h"
 #include "tpf/components/components.h"
 #include "runtime/evaluation_memory.h"
 #include "runtime/messages.h"
@@ -51,8 +52,12 @@ void RestoreComponents() {
   tpf::WrittenRecords &written = tpf::detail::writtenComponents;
   if (written.All()) {
     std::copy(s.records.begin(), s.records.end(), r->components);
+    tpf::NoteStateRaised();  // whatever the snapshot holds
   } else {
-    for (int k : written.Written()) r->components[k] = s.records[static_cast<size_t>(k)];
+    for (int k : written.Written()) {
+      r->components[k] = s.records[static_cast<size_t>(k)];
+      if (r->components[k].state != TPF_STATE_NORMAL) tpf::NoteStateRaised();
+    }
   }
   written.Clear(s.records.size());  // the same size: nothing allocated
 }

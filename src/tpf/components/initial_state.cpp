@@ -204,7 +204,10 @@ void InitialState(const Request &q) {
   if (*q.rho >= f.rhomax && *q.status != TPF_STATE_FATAL) Refuse(q.status, outside);
   if (*q.T > f.Tmax && *q.status != TPF_STATE_FATAL) Refuse(q.status, outside);
   *q.status = std::max(*q.status, flag);
-  if (*q.status == TPF_STATE_FATAL) c.state = TPF_STATE_FATAL;
+  if (*q.status == TPF_STATE_FATAL) {
+    c.state = TPF_STATE_FATAL;
+    tpf::NoteStateRaised();
+  }
 }
 
 // The run-time twin: a request the state cannot meet is a crossing the

@@ -6,6 +6,7 @@
 
 #include "runtime/exit.h"
 #include "runtime/messages.h"
+#include "tpf/components/component_access.h"
 #include "tpf/components/state_validity.h"
 
 namespace tpf {
@@ -13,6 +14,7 @@ namespace tpf {
 void NoticeValidity(TpfComponent &c, const TpfFluid &f, const ValidityBreaches &b, double T,
                     double p, DensityShown density) {
   c.state = f.validity_mode;
+  NoteStateRaised();
   c.noticed = 1;
   if (b.too_hot) {
     qorfprintf(stderr, "\nThe temperature (%6.2f K) exceeds the validity domain", T);

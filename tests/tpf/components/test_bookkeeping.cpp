@@ -8,6 +8,8 @@
 #include <string>
 
 #include "runtime/discontinuities/discontinuity.h"
+#include "runtime/evaluation_memory.h"
+#include "tpf/components/component_access.h"
 #include "../support/component_fixture.h"
 #include "tpf/flow/flow_record.h"
 #include "tpf/tpf_core.h"
@@ -144,6 +146,30 @@ TEST_F(Bookkeeping, LaterEvaluationsClearWarningsButNotFatalFlags) {
     EXPECT_EQ(Record(warned).state, s.warned_after);
     EXPECT_EQ(Record(fatal).state, TPF_STATE_FATAL);
   }
+}
+
+// A warning that a restore of the evaluation memories puts back lasts one
+// evaluation again: the bookkeeping after a Jacobian column clears it as it
+// cleared the warning itself, though it found nothing to clear in between.
+TEST_F(Bookkeeping, WarningsPutBackByARestoreAreClearedAgain) {
+  const int warned = NewComponent();
+  tpf.run.firstCall();
+  ASSERT_EQ(Bookkeep(0, 1), 0);
+  tpf.run.free();
+  Record(warned).state = TPF_STATE_WARNING;
+  tpf::NoteStateRaised();  // as the state solve's notice raises it
+  // Read through the view: the whole list handed out would put every
+  // record back.
+  const auto state = [warned] { return tpf::ComponentView(warned).state; };
+  qor::JacobianMemoryScope memories;  // the snapshot holds the warning
+  ASSERT_EQ(Bookkeep(0, 1), 0);
+  EXPECT_EQ(state(), TPF_STATE_NORMAL);
+  ASSERT_EQ(Bookkeep(0, 1), 0);  // nothing left to clear
+  memories.BeforePerturbation();
+  memories.BeforePerturbation();  // the snapshot put back
+  EXPECT_EQ(state(), TPF_STATE_WARNING);
+  ASSERT_EQ(Bookkeep(0, 1), 0);
+  EXPECT_EQ(state(), TPF_STATE_NORMAL);
 }
 
 // The balances add density x volume and the volume in litres into the
