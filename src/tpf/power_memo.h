@@ -23,16 +23,12 @@ namespace tpf {
 class PowerMemo {
  public:
   constexpr PowerMemo() = default;
+  // The hit inline, the rest out of line: most calls end at the first test.
   double operator()(double x, double y) {
-    if (generation_ != MemoGeneration()) Empty();
     const uint64_t bx = std::bit_cast<uint64_t>(x), by = std::bit_cast<uint64_t>(y);
-    Entry &e = entries_[Slot(bx, by)];
-    if (e.x != bx || e.y != by) {
-      e.value = std::pow(x, y);
-      e.x = bx;
-      e.y = by;
-    }
-    return e.value;
+    const Entry &e = entries_[Slot(bx, by)];
+    if (e.x == bx && e.y == by && generation_ == MemoGeneration()) return e.value;
+    return Form(x, y);
   }
 
  private:
@@ -47,9 +43,17 @@ class PowerMemo {
     return static_cast<size_t>(((bx ^ (by * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL) >>
                                (64 - kBits));
   }
-  void Empty() {
-    entries_.fill(Entry{});
-    generation_ = MemoGeneration();
+  [[gnu::noinline]] double Form(double x, double y) {
+    if (generation_ != MemoGeneration()) {
+      entries_.fill(Entry{});
+      generation_ = MemoGeneration();
+    }
+    const uint64_t bx = std::bit_cast<uint64_t>(x), by = std::bit_cast<uint64_t>(y);
+    Entry &e = entries_[Slot(bx, by)];
+    e.value = std::pow(x, y);
+    e.x = bx;
+    e.y = by;
+    return e.value;
   }
   unsigned generation_ = 0;  // no generation: the first use empties
   std::array<Entry, size_t{1} << kBits> entries_{};

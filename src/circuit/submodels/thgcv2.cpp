@@ -16,6 +16,7 @@
 #include "runtime/qorutils.h"
 #include "th/convection.h"
 #include "th/moistair.h"
+#include "tpf/power_memo.h"
 
 using qorcircuit::CheckFrame;
 
@@ -35,6 +36,11 @@ enum Real {
 enum Store { kStoreArea, kStoreLength, kStoreGravity, kStoreRatio };
 
 constexpr double kDegree = 0.017453292519943295;
+
+// The blend of the free and forced Nusselt numbers, remembered
+// (tpf/power_memo.h): both come back unchanged in every Jacobian column that
+// leaves the gas and the wall alone.
+tpf::PowerMemo gBlendedNusselt;
 
 // The types a range warning applies to, as bits 1 << type.
 constexpr unsigned Types(std::initializer_list<int> types) {
@@ -290,7 +296,7 @@ void thgcv2_(int *n, double *Q, double *Tw, double *Tf, double *Re, double *Pr, 
 
   double coefficient = RP[kImposedH];
   if (type != kImposed) {
-    const double Nu = std::pow(free * free * free + forced * forced * forced, 1.0 / 3.0);
+    const double Nu = gBlendedNusselt(free * free * free + forced * forced * forced, 1.0 / 3.0);
     coefficient = Nu * f.lambda / L;
   }
   *h = coefficient;

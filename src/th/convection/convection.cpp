@@ -9,8 +9,16 @@
 #include <cstdio>
 
 #include "runtime/qorutils.h"
+#include "tpf/power_memo.h"
 
 namespace {
+
+// The cylinder laws' powers, each remembered at its call site
+// (tpf/power_memo.h): an exchanger's gas-side Prandtl, Rayleigh and Reynolds
+// numbers come back unchanged in every Jacobian column that leaves its gas
+// and its wall alone.
+tpf::PowerMemo gCylinderPrandtl, gCylinderPrandtlSum, gCylinderRayleigh, gHilpertReynolds,
+    gHilpertPrandtl;
 
 constexpr double kPi6 = 0.5235987755982988;
 constexpr double kPi2 = 1.5707963267948966;
@@ -130,8 +138,8 @@ void Nu_extconv_forced_plate_(const double *Pr, const double *Re, double *Nu) {
 }
 
 void Nu_extconv_free_cyl_(const double *Pr, const double *Ra, double *Nu) {
-  const double d = std::pow(1.0 + std::pow(0.559 / *Pr, k9_16), k8_27);
-  const double s = 0.6 + 0.387 * std::pow(*Ra, kSixth) / d;
+  const double d = gCylinderPrandtlSum(1.0 + gCylinderPrandtl(0.559 / *Pr, k9_16), k8_27);
+  const double s = 0.6 + 0.387 * gCylinderRayleigh(*Ra, kSixth) / d;
   *Nu = s * s;
 }
 
@@ -145,7 +153,7 @@ void Nu_extconv_forced_cyl_(const double *Pr, const double *Re, double *Nu) {
       break;
     }
   }
-  *Nu = c * std::pow(*Re, m) * std::pow(*Pr, kThird);
+  *Nu = c * gHilpertReynolds(*Re, m) * gHilpertPrandtl(*Pr, kThird);
 }
 
 void th_Nu_extconv_free_plate_(const double *Pr, const double *Ra, const double *beta,

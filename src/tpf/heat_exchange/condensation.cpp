@@ -4,6 +4,7 @@
 // laminar Nusselt number; the last three are used as published.
 #include <cmath>
 
+#include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 #include "tpf/heat_exchange/wall_heat_exchange.h"
 
@@ -21,15 +22,20 @@ double LiquidScale(const TwoPhaseWall &w) { return w.flow.lam_l / w.D; }
 // (1 - x) + x R^0.5: the liquid-equivalent share of the vapour's momentum.
 double EquivalentLiquidFactor(const TwoPhaseWall &w) { return (1.0 - w.x) + w.x * std::sqrt(w.R); }
 
+// Shah's powers, each remembered at its call site (tpf/power_memo.h): they
+// take the volume's pressure and quality, the same for every Jacobian column
+// that leaves the volume alone.
+tpf::PowerMemo gShahPressure, gShahLiquid, gShahQuality, gShahLiquidFactor;
+
 // Shah: the liquid-only Dittus-Boelter value raised by a factor of quality
 // and reduced pressure.
 double Shah(const TwoPhaseWall &w) {
   const double x = w.x;
   const double Nu = tpf::TubeNusselt(kDittusBoelter, w, w.flow.mu_l, w.Re_lo, w.flow.Pr_l);
   const double h_lo = tpf::LaminarFloor(w.Nu_lam, Nu) * LiquidScale(w);
-  const double reducedPressure = std::pow(w.path.pc / w.p, 0.38);
-  return h_lo * (std::pow(1.0 - x, 0.8) +
-                 3.8 * std::pow(x, 0.76) * std::pow(1.0 - x, 0.04) * reducedPressure);
+  const double reducedPressure = gShahPressure(w.path.pc / w.p, 0.38);
+  return h_lo * (gShahLiquid(1.0 - x, 0.8) +
+                 3.8 * gShahQuality(x, 0.76) * gShahLiquidFactor(1.0 - x, 0.04) * reducedPressure);
 }
 
 // Cavallini and Zecchin: Colburn's liquid-only value with the coefficient
