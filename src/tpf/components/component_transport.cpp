@@ -3,7 +3,8 @@
 // component several times per evaluation, and these models are the costliest
 // of the library. Each cache compares its keys exactly (a not-a-number always
 // recomputes); the saturated-phase caches are keyed by the temperature alone,
-// since the saturated densities follow from it.
+// since the saturated densities follow from it. A cache that answers leaves
+// the record unwritten, so a Jacobian column that only asks puts nothing back.
 #include "tpf/components/component_access.h"
 #include "tpf/frontend/fluids.h"
 #include "tpf/registry.h"
@@ -31,51 +32,55 @@ void NoticeViscosityRange(TpfComponent &c) {
 extern "C" {
 
 double tpf_mu_1p_(const double *rho, const double *T, const int *component) {
-  TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_mu_1p_");
-  if (*T != c.mu_T || *rho != c.mu_rho) {
+  const TpfComponent &cached = tpf::ComponentViewOrExit(*component, "tpf_mu_1p_");
+  if (*T != cached.mu_T || *rho != cached.mu_rho) {
+    TpfComponent &c = tpf::Component(*component);
     tpf::transport::ClearEcsViscosityRange();
     c.mu = tpfmu1p_(rho, T, &c.fluid);
     NoticeViscosityRange(c);
     c.mu_T = *T;
     c.mu_rho = *rho;
   }
-  return c.mu;
+  return cached.mu;
 }
 
 // The component goes on to the conductivity model, whose critical
 // enhancement reads this component's viscosity cache.
 double tpf_lam_1p_(const double *rho, const double *T, const int *component) {
-  TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_lam_1p_");
-  if (*T != c.lam_T || *rho != c.lam_rho) {
+  const TpfComponent &cached = tpf::ComponentViewOrExit(*component, "tpf_lam_1p_");
+  if (*T != cached.lam_T || *rho != cached.lam_rho) {
+    TpfComponent &c = tpf::Component(*component);
     c.lam = tpflam1p_(rho, T, &c.fluid, component);
     c.lam_T = *T;
     c.lam_rho = *rho;
   }
-  return c.lam;
+  return cached.lam;
 }
 
 void tpf_mu_2p_(const double *rho_v, const double *rho_l, const double *T, double *mu_v,
                 double *mu_l, const int *component) {
-  TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_mu_2p_");
-  if (*T != c.mu_sat_T) {
+  const TpfComponent &cached = tpf::ComponentViewOrExit(*component, "tpf_mu_2p_");
+  if (*T != cached.mu_sat_T) {
+    TpfComponent &c = tpf::Component(*component);
     tpf::transport::ClearEcsViscosityRange();
     tpfmu2p_(rho_v, rho_l, T, &c.mu_v, &c.mu_l, &c.fluid);
     NoticeViscosityRange(c);
     c.mu_sat_T = *T;
   }
-  *mu_v = c.mu_v;
-  *mu_l = c.mu_l;
+  *mu_v = cached.mu_v;
+  *mu_l = cached.mu_l;
 }
 
 void tpf_lam_2p_(const double *rho_v, const double *rho_l, const double *T, double *lam_v,
                  double *lam_l, const int *component) {
-  TpfComponent &c = tpf::ComponentOrExit(*component, "tpf_lam_2p_");
-  if (*T != c.lam_sat_T) {
+  const TpfComponent &cached = tpf::ComponentViewOrExit(*component, "tpf_lam_2p_");
+  if (*T != cached.lam_sat_T) {
+    TpfComponent &c = tpf::Component(*component);
     tpflam2p_(rho_v, rho_l, T, &c.lam_v, &c.lam_l, &c.fluid, component);
     c.lam_sat_T = *T;
   }
-  *lam_v = c.lam_v;
-  *lam_l = c.lam_l;
+  *lam_v = cached.lam_v;
+  *lam_l = cached.lam_l;
 }
 
 // What the last state solve of the component stored: meaningful after a
