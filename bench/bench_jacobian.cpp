@@ -59,7 +59,10 @@ double ProcessSeconds() {
 }
 
 // The 169 columns as ddajac perturbs them, by the column entry or by full
-// residuals; returns the mean time of one Jacobian.
+// residuals; returns the mean time of one Jacobian. Like ddajac, the columns
+// keep the row vector at the base residual and put back only the rows each
+// column writes (the network's column row lists); a full residual starts from
+// a copy of the base residual.
 template <bool kByColumns>
 void Jacobian(benchmark::State &bench) {
   SteamState &s = State();
@@ -67,7 +70,10 @@ void Jacobian(benchmark::State &bench) {
     bench.SkipWithError("the steam network did not reach its state");
     return;
   }
-  std::vector<double> y = s.y, yp = s.yp, rows(y.size());
+  std::vector<double> y = s.y, yp = s.yp, rows = s.base;
+  const QorColumnRows *lists = s.circuit->columnRows;
+  if (lists != nullptr && (lists->column != s.circuit->Jres || lists->columns != int(y.size())))
+    lists = nullptr;
   const double h = 1e-3, cj = 1.0 / h;
   double seconds = 0.0;
   long jacobians = 0;
@@ -78,13 +84,16 @@ void Jacobian(benchmark::State &bench) {
       const double del = (y[c] + 1.4901161193847656e-08 * std::fmax(std::fabs(y[c]), 1.0)) - y[c];
       y[c] += del;
       yp[c] += cj * del;
-      rows = s.base;
+      if (!kByColumns || lists == nullptr) rows = s.base;
       memories.BeforePerturbation();
       if (kByColumns)
         s.circuit->Jres(GetGlobalSystem(), s.t, y.data(), yp.data(), rows.data(), c);
       else
         s.Residual(y.data(), yp.data(), rows.data());
       benchmark::DoNotOptimize(rows.data());
+      if (kByColumns && lists != nullptr)
+        for (int k = lists->start[c]; k < lists->start[c + 1]; ++k)
+          rows[lists->rows[k]] = s.base[lists->rows[k]];
       y[c] = s.y[c];
       yp[c] = s.yp[c];
     }
