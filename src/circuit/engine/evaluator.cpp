@@ -187,9 +187,10 @@ void Evaluator::BindArguments(GlobalSystem *system, double *y) {
 }
 
 // What a column's steps write: a run call or a macro piece may write through
-// any variable it is handed (inputs and outputs are not told apart, and an
-// input put back unchanged costs nothing); the other steps write one slot.
-// The rows go to the column's own delta. Slots were checked when bound.
+// any variable it is handed, except those the tables mark as only read (the
+// roles of the network data; tables without roles keep every variable); the
+// other steps write one slot. The rows go to the column's own delta. Slots
+// were checked when bound.
 void Evaluator::ListColumnWrites() {
   const QorNetworkTables &net = tables_;
   columnWriteStart_.assign(1, 0);
@@ -205,7 +206,7 @@ void Evaluator::ListColumnWrites() {
   size_t longest = 0;
   const auto addArgs = [&slots, &entries](const QorNetArg *args, int first, int count) {
     for (int a = first; a < first + count; ++a) {
-      if (args[a].kind == QOR_NET_ARG_VARIABLE) slots.push_back(args[a].value);
+      if (args[a].kind == QOR_NET_ARG_VARIABLE && args[a].onlyRead == 0) slots.push_back(args[a].value);
       if (args[a].kind == QOR_NET_ARG_DERIVATIVE) entries.push_back(args[a].value);
     }
   };

@@ -147,7 +147,8 @@ class Evaluator {
 
   // Column c can write the slots columnWrites_[columnWriteStart_[c] ..
   // columnWriteStart_[c + 1]): the variable arguments of its run calls and
-  // macro pieces, its macro results, equation targets and state stores.
+  // macro pieces that are not only read, its macro results, equation targets
+  // and state stores.
   // savedWrites_ holds their values during the column, savedOutputs_ those
   // of the library outputs.
   std::vector<int> columnWriteStart_;

@@ -30,6 +30,9 @@ typedef enum QorNetArgKind {
 typedef struct QorNetArg {
   int kind;
   int value;
+  int onlyRead;              /* 1: a variable the call reads and never writes
+                                (its role in the network data); 0: it may
+                                write it, or the tables do not say */
 } QorNetArg;
 
 typedef struct QorNetType {

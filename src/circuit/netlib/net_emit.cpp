@@ -29,6 +29,15 @@ void Array(std::ostream &out, const char *decl, const std::vector<T> &items, F i
 
 std::string Symbol(const BuiltNetwork &b) { return "qor_network_" + b.net->name; }
 
+// A variable argument whose role says the call only reads it: a Jacobian
+// column need not save and restore it. An argument converted in place and
+// back is written twice (and the round trip need not give back the same
+// bits), and one without a role (w: pairs) is written.
+bool OnlyRead(const Arg &a) {
+  return a.kind == Arg::Variable &&
+         (a.role == Role::In || a.role == Role::InFirst || a.role == Role::InUnread);
+}
+
 // The calls of one kind over one argument array; a macro piece also carries
 // its number and result slot.
 void EmitCalls(std::ostream &out, const char *prefix, const char *record, const std::vector<Call> &calls) {
@@ -43,7 +52,8 @@ void EmitCalls(std::ostream &out, const char *prefix, const char *record, const 
     args.insert(args.end(), c.args.begin(), c.args.end());
   }
   Array(out, (std::string("const QorNetArg ") + prefix + "Args").c_str(), args, [](const Arg &a) {
-    return "{" + std::string(kArgKind[a.kind]) + ", " + std::to_string(a.value) + "}";
+    return "{" + std::string(kArgKind[a.kind]) + ", " + std::to_string(a.value) + ", " +
+           (OnlyRead(a) ? "1" : "0") + "}";
   });
   Array(out, (std::string("const ") + record + " " + prefix + "Calls").c_str(), rows,
         [](const std::string &r) { return r; });

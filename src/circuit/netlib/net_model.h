@@ -42,7 +42,8 @@ struct PortDef {
 
 // Roles of a run-argument position, as the column rule needs them.
 enum class Role {
-  None,        // instance number, parameter or store pointer, null, flag
+  None,        // instance number, parameter or store pointer, null, flag;
+               // a variable given no role (read, and perhaps written)
   In,          // read
   InConverted, // converted in place to SI and back
   InFirst,     // read on the first call of a run only

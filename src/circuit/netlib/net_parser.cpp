@@ -170,7 +170,9 @@ ArgToken ParseArg(const TypeDef &type, const Line &line, const std::string &word
     if (t.kind == ArgToken::Var) {
       if (roles && role.empty())
         throw NetDataError(line.pos, "run argument \"" + word + "\" needs a role (v:VAR=ROLE)");
-      t.role = role.empty() ? Role::In : ParseRole(line, role);
+      // Without a role (initialisation and macro arguments) nothing is
+      // known: the call may write the variable.
+      t.role = role.empty() ? Role::None : ParseRole(line, role);
     } else if (!role.empty()) {
       throw NetDataError(line.pos, "only a v: argument takes a role (\"" + word + "\")");
     }
