@@ -12,10 +12,13 @@
 namespace qortest {
 
 inline std::string StepNotation(const QorNetworkTables &t, const QorNetStep &s) {
-  auto V = [](int slot) { return "V" + std::to_string(slot); };
+  // Built by appending: GCC 12 misreads a literal prepended to a temporary
+  // string as an overlapping copy (-Wrestrict) once it inlines the insert.
+  auto V = [](int slot) { return std::string("V").append(std::to_string(slot)); };
   auto unitSum = [&](const QorNetEquation &q, const char *k) {
-    std::string sum = "(" + V(q.sources[0]) + "*" + k + "+" + V(q.sources[1]) + "*" + k + ")";
-    if (q.numSources == 3) sum = "(" + sum + "+" + V(q.sources[2]) + "*" + k + ")";
+    std::string sum = std::string("(").append(V(q.sources[0])) + "*" + k + "+" +
+                      V(q.sources[1]) + "*" + k + ")";
+    if (q.numSources == 3) sum = std::string("(").append(sum) + "+" + V(q.sources[2]) + "*" + k + ")";
     return sum + "/" + k;
   };
   switch (s.kind) {
