@@ -2,13 +2,11 @@
 // mass flux G, with their derivatives for the pipes' Newton solve. The
 // upstream state comes from the flow record's scratch fields that the
 // flow-properties step filled just before.
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
 #include "runtime/messages.h"
+#include "tpf/exact_memo.h"
 #include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 
@@ -66,32 +64,15 @@ Factor ChurchillFormula(double Re, double eps_rel) {
 // solves and the Jacobian columns that leave a path's upstream state as it
 // was ask again at the very same Re: over ./run.sh's 20 s run two requests
 // in three find their answer here instead of in seven powers and a logarithm.
-// Entries are keyed by the bits of both arguments, so a hit returns what the
-// formula gives bit for bit; Re > 100 here, so a zero key marks an empty entry.
-class FactorMemo {
- public:
-  Factor At(double Re, double eps_rel) {
-    const uint64_t re = std::bit_cast<uint64_t>(Re), eps = std::bit_cast<uint64_t>(eps_rel);
-    Entry &e = entries_[(re * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
-    if (e.Re != re || e.eps != eps) {
-      e.value = ChurchillFormula(Re, eps_rel);
-      e.Re = re;
-      e.eps = eps;
-    }
-    return e.value;
-  }
+tpf::ExactMemo<Factor, 2, 8> gFactors;  // 256 entries, 8 kB
 
- private:
-  static constexpr int kBits = 8;  // 256 entries, 8 kB
-  struct Entry {
-    uint64_t Re = 0, eps = 0;
-    Factor value{};
-  };
-  std::array<Entry, size_t{1} << kBits> entries_{};
-};
-FactorMemo gFactors;
-
-Factor ChurchillAbove(double Re, double eps_rel) { return gFactors.At(Re, eps_rel); }
+Factor ChurchillAbove(double Re, double eps_rel) {
+  const decltype(gFactors)::Key key{tpf::KeyWord(Re), tpf::KeyWord(eps_rel)};
+  if (const Factor *kept = gFactors.Find(key)) return *kept;
+  const Factor f = ChurchillFormula(Re, eps_rel);
+  gFactors.Store(key, f);
+  return f;
+}
 
 // Friction at one mass flux and viscosity: f, phi = f G and phi' = dphi/dG.
 struct Friction {

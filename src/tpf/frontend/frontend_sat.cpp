@@ -8,14 +8,10 @@
 // the critical state as the vapour and -1 as the liquid; that -1 passes
 // through every inversion unchanged (1 / -1 = -1) and stays the caller's only
 // mark that no two-phase state exists.
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
 
+#include "tpf/exact_memo.h"
 #include "tpf/frontend/fluids.h"
 #include "tpf/frontend/frontend_saturation.h"
-#include "tpf/memo_generation.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/tpf_eos.h"
@@ -52,55 +48,19 @@ double QualityOfDensity(double rho, double rho_v, double rho_l) {
 // ./run.sh's run repeat a pressure asked for shortly before. The answer
 // comes from the run's saturation splines, so the memo empties itself when
 // the memo generation moves on (the end of a run, new splines).
-class SlopeMemo {
- public:
-  struct Answer {
-    double rho_v, rho_l, Tsat, slope;
-  };
-  // The answer kept for the key, or null.
-  const Answer *Find(double p, int rank, int slot) {
-    if (generation_ != tpf::MemoGeneration()) {
-      entries_.fill(Entry{});
-      generation_ = tpf::MemoGeneration();
-    }
-    const Entry &e = entries_[Slot(p, rank, slot)];
-    return e.filled && e.p == std::bit_cast<uint64_t>(p) && e.rank == rank && e.slot == slot
-               ? &e.answer
-               : nullptr;
-  }
-  // Kept once formed: a request that ended the run leaves no entry. A
-  // pressure that is not a number is not kept.
-  void Store(double p, int rank, int slot, const Answer &answer) {
-    if (p != p) return;
-    Entry &e = entries_[Slot(p, rank, slot)];
-    e = Entry{true, std::bit_cast<uint64_t>(p), rank, slot, answer};
-  }
-
- private:
-  static constexpr int kBits = 8;  // 256 entries, 12 kB
-  struct Entry {
-    bool filled = false;
-    uint64_t p = 0;
-    int rank = 0, slot = 0;
-    Answer answer{};
-  };
-  static size_t Slot(double p, int rank, int slot) {
-    const uint64_t key = std::bit_cast<uint64_t>(p) ^
-                         (static_cast<uint64_t>(static_cast<uint32_t>(rank)) << 32 |
-                          static_cast<uint32_t>(slot));
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
-  }
-  unsigned generation_ = 0;
-  std::array<Entry, size_t{1} << kBits> entries_{};
+struct SlopeAnswer {
+  double rho_v, rho_l, Tsat, slope;
 };
-SlopeMemo gSlopes;
+tpf::ExactMemo<SlopeAnswer, 3, 8> gSlopes;  // 256 entries, 14 kB
 
 // The Helmholtz engine has no slope by pressure: saturation from the splines,
 // then the two-phase (dp/dT) at constant mean density, which for a pure fluid
 // is the slope of the saturation pressure, at the saturated liquid.
 double HelmholtzSaturationSlope(const Slot &s, const double *p, double *rho_v, double *rho_l,
                                 double *Tsat) {
-  if (const SlopeMemo::Answer *a = gSlopes.Find(*p, s.eos.rank, s.slot)) {
+  const decltype(gSlopes)::Key key{tpf::KeyWord(*p), tpf::KeyWord(s.eos.rank),
+                                   tpf::KeyWord(s.slot)};
+  if (const SlopeAnswer *a = gSlopes.Find(key)) {
     *rho_v = a->rho_v;
     *rho_l = a->rho_l;
     *Tsat = a->Tsat;
@@ -109,7 +69,9 @@ double HelmholtzSaturationSlope(const Slot &s, const double *p, double *rho_v, d
   helmholtz_sat3_p_opt_(p, rho_v, rho_l, Tsat, &s.eos.rank, &s.slot);
   const double slope = *rho_l < 0.0 ? 0.0  // at or above the critical pressure
                                     : helmholtz_sat1_t_dpdt_(Tsat, rho_l, &s.eos.rank, &s.slot);
-  gSlopes.Store(*p, s.eos.rank, s.slot, {*rho_v, *rho_l, *Tsat, slope});
+  // Kept once formed: a request that ended the run leaves no entry. A
+  // pressure that is not a number is not kept.
+  if (*p == *p) gSlopes.Store(key, {*rho_v, *rho_l, *Tsat, slope});
   return slope;
 }
 
