@@ -442,7 +442,7 @@ extern "C" void DeclareMasterGPsToBeRead(const char *path, const char *extension
   if (gps->master_path == nullptr) MemoryError("DeclareMasterGPsToBeRead : gps->master_path");
   if (extension != nullptr && extension[0] != '\0') {
     std::free(gps->master_extension);
-    gps->master_extension = Copy(("." + std::string(extension)).c_str());
+    gps->master_extension = Copy(std::string(".").append(extension).c_str());
     if (gps->master_extension == nullptr)
       MemoryError("DeclareMasterGPsToBeRead : gps->master_extension");
   }

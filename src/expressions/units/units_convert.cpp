@@ -27,7 +27,7 @@ std::string WithVariableNames(const char *unit, char **tokens, int count) {
     for (int i = 0; i < count && index < 0; ++i)
       if (piece == tokens[i]) index = i;
     if (index >= 0)
-      text += "u" + std::to_string(index);
+      text.append("u").append(std::to_string(index));
     else if (!piece.empty() && (piece[0] == '-' || piece[0] == '+'))
       text += "(" + piece + ")";
     else
@@ -126,7 +126,7 @@ extern "C" int GetConvFact(const char *unit, double *factor, double *offset) {
       qorfprintf(stderr, "\nUnable to find conversion factor for token '%s'", tokens.list[i]);
       return 0;
     }
-    names.push_back("u" + std::to_string(i));
+    names.push_back(std::string("u").append(std::to_string(i)));
   }
 
   double value = 0.0;
