@@ -41,25 +41,40 @@ double QualityOfDensity(double rho, double rho_v, double rho_l) {
   return rho_v * (rho_l - rho) / (rho * (rho_l - rho_v));
 }
 
-// The saturated state and slope of the last pressures asked for, by the bits
-// of the pressure, the rank and the slot. Every two-phase volume asks at its
-// pressure whenever its state is solved again, and the pipes' boiling
-// correlation asks at the same pressures: three requests in four over
-// ./run.sh's run repeat a pressure asked for shortly before. The answer
-// comes from the run's saturation splines, so the memo empties itself when
-// the memo generation moves on (the end of a run, new splines).
+// The saturated state and slope of the last pressures asked for. Every
+// two-phase volume asks at its pressure whenever its state is solved again,
+// and the pipes' boiling correlation asks at the same pressures: three
+// requests in four over ./run.sh's run repeat a pressure asked for shortly
+// before. The answer reads the rank's saturation splines and the slot's row
+// of the property table (critical point, molar mass, component count), and
+// that row is the library's memory, which any caller may rewrite: the key
+// holds the row's values beside the pressure, the rank and the slot, so a
+// rewritten row finds no answer of the old one. The splines change only when
+// curves are laid out, which moves the memo generation on and empties it.
 struct SlopeAnswer {
   double rho_v, rho_l, Tsat, slope;
 };
-tpf::ExactMemo<SlopeAnswer, 3, 8> gSlopes;  // 256 entries, 14 kB
+tpf::ExactMemo<SlopeAnswer, 8, 8> gSlopes;  // 256 entries, 26 kB
+
+decltype(gSlopes)::Key SlopeKey(const Slot &s, double p) {
+  const TpfPropertyTable &t = *tpf::PropertyTable();
+  const tpf::StatePoint c = tpf::CriticalPoint(t, s.slot);
+  return {tpf::KeyWord(p),
+          tpf::KeyWord(s.eos.rank),
+          tpf::KeyWord(s.slot),
+          tpf::KeyWord(c.T),
+          tpf::KeyWord(c.p),
+          tpf::KeyWord(c.rho),
+          tpf::KeyWord(tpf::MolarMassEos(t, s.slot)),
+          tpf::KeyWord(tpf::ComponentCount(t, s.slot))};
+}
 
 // The Helmholtz engine has no slope by pressure: saturation from the splines,
 // then the two-phase (dp/dT) at constant mean density, which for a pure fluid
 // is the slope of the saturation pressure, at the saturated liquid.
 double HelmholtzSaturationSlope(const Slot &s, const double *p, double *rho_v, double *rho_l,
                                 double *Tsat) {
-  const decltype(gSlopes)::Key key{tpf::KeyWord(*p), tpf::KeyWord(s.eos.rank),
-                                   tpf::KeyWord(s.slot)};
+  const decltype(gSlopes)::Key key = SlopeKey(s, *p);
   if (const SlopeAnswer *a = gSlopes.Find(key)) {
     *rho_v = a->rho_v;
     *rho_l = a->rho_l;

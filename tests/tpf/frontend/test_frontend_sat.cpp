@@ -70,6 +70,57 @@ TEST_F(WaterSaturation, NewCurvesReplaceRememberedAnswers) {
   EXPECT_NEAR(again.slope, first.slope, 1e-6 * first.slope);
 }
 
+// The property table is the library's memory, and a caller may rewrite a
+// slot's row within a run: a pressure asked for before the rewrite gets the
+// engine's answer for the new row. Rows: a critical pressure of 50 kPa puts
+// 1 bar above the critical point (the critical answer: Tc, the critical
+// density, no liquid); a critical temperature of 400 K moves the critical
+// answer's temperature; a molar mass twice water's doubles its critical
+// density; water's row put back gives water's first answer again.
+TEST_F(WaterSaturation, ARewrittenRowGetsTheEnginesAnswerForTheNewRow) {
+  double &pc = TpfRun::Column(tpf::col::kCriticalPressure, qortest::kWaterSlot);
+  double &Tc = TpfRun::Column(tpf::col::kCriticalTemperature, qortest::kWaterSlot);
+  double &M = TpfRun::Column(tpf::col::kMolarMassEos, qortest::kWaterSlot);
+  const double pc0 = pc, Tc0 = Tc, M0 = M;
+  const double p = 1e5;
+  const Saturated water = ByPressure2(p);
+  ASSERT_NEAR(water.T, 372.80574, 1e-4);
+
+  struct Row {
+    const char *what;
+    double pc, Tc, M;
+  };
+  for (const Row &row : {Row{"critical pressure 50 kPa", 50.0, Tc0, M0},
+                         Row{"and critical temperature 400 K", 50.0, 400.0, M0},
+                         Row{"and twice the molar mass", 50.0, 400.0, 2.0 * M0},
+                         Row{"water's row again", pc0, Tc0, M0}}) {
+    SCOPED_TRACE(row.what);
+    pc = row.pc;
+    Tc = row.Tc;
+    M = row.M;
+    const Saturated again = ByPressure2(p);
+    double rho_v = 0, rho_l = 0, T = 0;
+    int rank = tpf::EosModel(*tpf::PropertyTable(), qortest::kWaterSlot).rank;
+    const int slot = qortest::kWaterSlot;
+    helmholtz_sat3_p_opt_(&p, &rho_v, &rho_l, &T, &rank, &slot);
+    EXPECT_EQ(again.T, T);
+    EXPECT_EQ(again.vapour, rho_v);
+    EXPECT_EQ(again.liquid, rho_l);
+    const Saturated volumes = ByPressure(p);
+    EXPECT_EQ(volumes.T, T);
+    EXPECT_EQ(volumes.slope, again.slope);
+    if (row.pc < 100.0) {
+      EXPECT_EQ(again.T, row.Tc);
+      EXPECT_EQ(again.liquid, -1.0);
+      EXPECT_EQ(again.slope, 0.0);
+    }
+  }
+  const Saturated restored = ByPressure2(p);
+  EXPECT_EQ(restored.T, water.T);
+  EXPECT_EQ(restored.vapour, water.vapour);
+  EXPECT_EQ(restored.slope, water.slope);
+}
+
 // At 1 bar the rank-0 equation boils at 372.80574 K, and the slope of the
 // saturation curve is the Clapeyron slope of the two saturated phases.
 TEST_F(WaterSaturation, SlopeAtOneBarIsTheClapeyronSlope) {
