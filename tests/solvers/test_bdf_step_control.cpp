@@ -84,6 +84,14 @@ const FirstStepCase kFirstSteps[] = {
     {"decay_tight", &UnitDecay, 1e-6, 1.0, 0.0, 0.0, 1e-6},
     // The same at 1e-2: wt = 0.02, ||y'|| = 50 < 500: h0 stays 1e-3.
     {"decay_loose", &UnitDecay, 1e-2, 1.0, 0.0, 0.0, 1e-3},
+    // Either side of the cut: wt = 2 tol, ||y'|| = 1 / (2 tol) against
+    // 0.5 / 1e-3 = 500. At tol = 0.99e-3 the norm is 505.05: h0 = 0.5 / 505.05
+    // = tol; at tol = 1.01e-3 it is 495.05: h0 stays 1e-3.
+    {"decay_just_past_the_cut", &UnitDecay, 0.99e-3, 1.0, 0.0, 0.0, 0.99e-3},
+    {"decay_just_short_of_the_cut", &UnitDecay, 1.01e-3, 1.0, 0.0, 0.0, 1e-3},
+    // A long interval moves the cut: 0.001 * 20 = 0.02, cut at 0.5 / 0.02 = 25,
+    // so ||y'|| = 50 at tol 1e-2 cuts h0 to 0.01.
+    {"decay_long_interval", &UnitDecay, 1e-2, 20.0, 0.0, 0.0, 1e-2},
     // Oscillator at (1, 0) with y' = (0, -1): wt = (2e-6, 1e-6),
     // ||y'|| = sqrt((0 + 1e12) / 2), h0 = 0.5 sqrt(2) 1e-6.
     {"oscillator_two_unknowns", &Oscillator, 1e-6, 1.0, 0.0, 0.0, 0.5 * std::sqrt(2.0) * 1e-6},

@@ -2,6 +2,7 @@
 // and their messages, and published stiff problems with their references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using qortest::explicit_problems::Exponential;
 using qortest::explicit_problems::LinearFour;
 using qortest::explicit_problems::PanicAsker;
 using qortest::explicit_problems::Robertson;
@@ -120,6 +122,80 @@ TEST_F(LsodaDriver, IllegalInputsAsATable) {
             "\n\nIllegal value of istate 4\n\n\n\nRepeated occurrences of illegal input\n\n"
             "\n\nApparent infinite loop. Aborting run.\n\n");
   EXPECT_EQ(istate, 4);
+}
+
+// The initial step of a fresh start: with tol the relative tolerance (the
+// largest of the vector with itol 3 or 4; from atol_i / |y_i| when it is 0)
+// kept within [100 u, 1e-3], w0 = max(|t|, |tout|) and ||y'|| the weighted
+// max norm of the first derivative (capped at 1e18) under the weights of the
+// first six steps, 1 / (1e-10 + 1e-10 |y|):
+//   h0 = 1 / sqrt(1 / (tol w0^2) + tol ||y'||^2),
+// cut to |tout - t| and to the maximum step, with the sign of tout - t.
+// Each row's h0 is worked from those numbers; the first evaluation after the
+// start's own is the first step's, at t + h0.
+TEST_F(LsodaDriver, InitialStepFollowsTheRule) {
+  struct Row {
+    const char *what;
+    double lambda;  // y' = lambda y (one state), or y' = A y at y = 0 (four)
+    double y0, t0, tout;
+    int itol;
+    std::vector<double> rtol;
+    double atol, maxStep;
+    double h0;
+  } const rows[] = {
+      // ||y'|| = 1 / 2e-10 = 5e9: h0 = 1 / sqrt(1e6 + 1e-6 (5e9)^2).
+      {"decay", -1.0, 1.0, 0.0, 1.0, 2, {1e-6}, 1e-6, 1e30, 1.9999999600000014e-07},
+      // y' = 0: h0 = w0 sqrt(tol).
+      {"still", 0.0, 1.0, 0.0, 1.0, 2, {1e-6}, 1e-6, 1e30, 1e-3},
+      {"tolerance above 1e-3", 0.0, 1.0, 0.0, 1.0, 2, {0.04}, 1e-6, 1e30, 0.03162277660168379},
+      // tol = 100 * 2^-52, h0 = 10 * 2^-26.
+      {"tolerance below 100 u", 0.0, 1.0, 0.0, 1.0, 2, {1e-17}, 1e-6, 1e30,
+       1.4901161193847656e-07},
+      // tol = atol / |y| = 2.5e-7, h0 = 5e-4.
+      {"relative from absolute", 0.0, 4.0, 0.0, 1.0, 2, {0.0}, 1e-6, 1e30, 5e-4},
+      // w0 = 101: h0 = 0.101.
+      {"late start", 0.0, 1.0, 100.0, 101.0, 2, {1e-6}, 1e-6, 1e30, 0.101},
+      // w0 sqrt(tol) = 0.10001 exceeds |tout - t|.
+      {"cut to the distance", 0.0, 1.0, 100.0, 100.01, 2, {1e-6}, 1e-6, 1e30, 100.01 - 100.0},
+      {"cut to the maximum step", 0.0, 1.0, 0.0, 1.0, 2, {1e-6}, 1e-6, 2e-4, 2e-4},
+      {"backwards", 0.0, 1.0, 1.0, 0.0, 2, {1e-6}, 1e-6, 1e30, -1e-3},
+      // ||y'|| = 1e9 / 2e-10 = 5e18, capped at 1e18, w0 = 2:
+      // h0 = 1 / sqrt(1 / 4e-6 + 1e-6 1e36) = 1e-15 (uncapped it would be 2e-16).
+      {"derivative norm capped", -1e9, 1.0, 1.0, 2.0, 2, {1e-6}, 1e-6, 1e30, 1e-15},
+      // itol 4: the largest relative tolerance, 4e-6: h0 = sqrt(4e-6).
+      {"largest of the vector", 0.0, 0.0, 0.0, 1.0, 4, {1e-6, 4e-6, 1e-6, 1e-6}, 1e-6, 1e30,
+       2e-3},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    qor::lsoda::ResetLsoda();
+    qortest::ExplicitRunOptions o;
+    o.startTime = r.t0;
+    o.finalTime = std::max(r.t0, r.tout);
+    const bool four = r.rtol.size() == 4;
+    Exponential::Lambda() = r.lambda;
+    Start(four ? LinearFour::Descriptor() : Exponential::Descriptor(), o);
+    FreeSparseMatrix(matrix);
+    Prepare(r.rtol[0], {r.atol});
+    rtol = r.rtol;
+    itol = r.itol;
+    istate = 1;
+    maxStep = r.maxStep;
+    for (int i = 0; i < n; ++i) y()[i] = r.y0;
+    std::vector<double> times;
+    qortest::explicit_problems::EvaluationHook() = [&](GlobalSystem *, double at, const double *) {
+      times.push_back(at);
+    };
+    Call(r.tout);
+    qortest::explicit_problems::EvaluationHook() = nullptr;
+    EXPECT_EQ(istate, 2);
+    const double h0 = qor::lsoda::Lsoda().stoda.h0;
+    EXPECT_NEAR(h0, r.h0, 1e-14 * std::fabs(r.h0));
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_EQ(times[0], r.t0);
+    EXPECT_EQ(times[1], r.t0 + h0) << "the first step is taken with h0";
+  }
+  Exponential::Lambda() = -1.0;
 }
 
 TEST_F(LsodaDriver, RobertsonKineticsFollowTheReference) {

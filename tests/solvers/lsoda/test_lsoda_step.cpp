@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../support/explicit_run.h"
 #include "runtime/discontinuities/discontinuity.h"
+#include "runtime/run_stats.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
 #include "solvers/sparse/sparse_matrix.h"
@@ -348,6 +351,124 @@ TEST_F(LsodaStep, StiffProblemSwitchesToBdfAndStaysAccurate) {
     // Adams alone would be held by its stability bound, h < 0.5 / 1000,
     // to more than 2000 steps.
     EXPECT_LT(run.steps, 200);
+  }
+}
+
+// One accepted step of a run driven step by step: the method (1 Adams, 2
+// BDF) and order it was taken with, its size, and what it cost: model
+// evaluations (the start's, the corrector's passes, the checking evaluation,
+// failed attempts and difference columns) and iteration matrices.
+struct Taken {
+  int meth;
+  int nq;
+  double h;
+  long evaluations;
+  int64_t matrices;
+};
+
+std::vector<Taken> TakeSteps(LsodaStart &run, GlobalSystem *system, double tEnd) {
+  std::vector<Taken> steps;
+  long evaluations = qortest::explicit_problems::Evaluations();
+  int64_t matrices = GetNumJacs(system);
+  while (run.tn() < tEnd && steps.size() < 10000) {
+    run.Step();
+    if (LsodaStart::st().kflag != 0) break;
+    const long e = qortest::explicit_problems::Evaluations();
+    const int64_t j = GetNumJacs(system);
+    steps.push_back({LsodaStart::lsa().mused, LsodaStart::st().nqu, LsodaStart::st().hu,
+                     e - evaluations, j - matrices});
+    evaluations = e;
+    matrices = j;
+  }
+  return steps;
+}
+
+// The step sequence of two established runs from t = 0 to 1 at tolerances
+// 1e-6, each step's method, order, size, evaluations and matrices pinned, so
+// that a change in the initial step, the order and step choice, the
+// stability bound, the switch between the families or the corrector's
+// iteration count shows. The first step of each is the initial step rule's
+// (the decay: 1 / sqrt(1e6 + 1e-6 (5e9)^2) = 2.0e-7, accepted; the stiff
+// cosine starts with y' = 0, so h0 = sqrt(1e-6) = 1e-3, far too long for
+// y'' = -1 under the first steps' 1e-10 tolerances: failed attempts cut it
+// to 1.695e-5, twelve evaluations for the first step).
+// On the stiff cosine Adams is held at order 2 by its stability bound,
+// h = sm1(2) / 1000 = 5.75e-4, until the switch to BDF at step 22 raises h
+// tenfold; BDF steps then cost one matrix now and then (one evaluation per
+// column) and two to four corrector passes.
+struct PinnedRun {
+  const char *what;
+  const QorCircuitDescriptor *(*circuit)();
+  const char *methods;  // per step: 1 Adams, 2 BDF
+  const char *orders;   // per step
+  std::vector<long> evaluations;
+  const char *matrices;  // per step
+  std::vector<double> sizes;
+};
+
+const PinnedRun kPinnedRuns[] = {
+    {"decay y' = -y, Adams up to order 6", &Exponential::Descriptor,
+     "1111111111111111111111111",
+     "1122233333333444445555556",
+     {4, 3, 3, 3, 3, 7, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+     "0000000000000000000000000",
+     {1.9999999600000014e-07, 1.9999999600000014e-07, 0.00095021431366045048,
+      0.00095021431366045048, 0.00095021431366045048, 0.00072801161961321813,
+      0.00072801161961321813, 0.00072801161961321813, 0.00072801161961321813,
+      0.0014560232392264363, 0.0014560232392264363, 0.0014560232392264363,
+      0.0014560232392264363, 0.014560232392264363, 0.014560232392264363, 0.014560232392264363,
+      0.014560232392264363, 0.014560232392264363, 0.14560232392264363, 0.14560232392264363,
+      0.14560232392264363, 0.14560232392264363, 0.14560232392264363, 0.14560232392264363,
+      0.22613621311808027}},
+    {"stiff cosine, Adams at its stability bound, then BDF", &StiffCosine::Descriptor,
+     "11111111111111111111122222222222222222222222222222",
+     "11222222222222222222222222222222233333333444444333",
+     {12, 3, 3, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 4,
+      6,  4, 6, 3, 3, 3, 3, 3, 5, 2, 2, 2, 4, 3, 3, 3, 4, 2, 4, 2, 2, 2, 7, 2, 3},
+     "00000000000000000000010011010000000001000100000200",
+     {1.6950440525348091e-05, 1.6950440525348091e-05, 3.3900881050696183e-05,
+      3.3900881050696183e-05, 3.3900881050696183e-05, 0.0003390088105069618,
+      0.0003390088105069618, 0.0003390088105069618, 0.00057499735890900684,
+      0.00057499735890900684, 0.00057499735890900684, 0.00057499621861056881,
+      0.00057499621861056881, 0.00057499621861056881, 0.0005749836561417458,
+      0.0005749836561417458, 0.0005749836561417458, 0.00057497669655215216,
+      0.00057497669655215216, 0.00057497669655215216, 0.00057497243154399648,
+      0.0057497243154399653, 0.0057497243154399653, 0.0057497243154399653, 0.057497243154399649,
+      0.040133380132649221, 0.032566092020764485, 0.026006907465934016, 0.026006907465934016,
+      0.026006907465934016, 0.026006907465934016, 0.026006907465934016, 0.026006907465934016,
+      0.031485099043405046, 0.031485099043405046, 0.031485099043405046, 0.031485099043405046,
+      0.043194920657244437, 0.043194920657244437, 0.043194920657244437, 0.043194920657244437,
+      0.071084738116638152, 0.071084738116638152, 0.056577000104387869, 0.056577000104387869,
+      0.056577000104387869, 0.056577000104387869, 0.0086887215176036144, 0.0086887215176036144,
+      0.0086887215176036144}},
+};
+
+TEST_F(LsodaStep, EstablishedRunsTakeTheirPinnedSteps) {
+  for (const PinnedRun &pinned : kPinnedRuns) {
+    SCOPED_TRACE(pinned.what);
+    qor::lsoda::ResetLsoda();
+    Start(pinned.circuit(), qortest::ExplicitRunOptions{});
+    LsodaStart run(system, 1e-6, 1e-6, 1.0);
+    const std::vector<Taken> steps = TakeSteps(run, system, 1.0);
+    std::string methods, orders, matrices;
+    std::vector<long> evaluations;
+    for (const Taken &s : steps) {
+      methods += static_cast<char>('0' + s.meth);
+      orders += static_cast<char>('0' + s.nq);
+      matrices += std::to_string(s.matrices);
+      evaluations.push_back(s.evaluations);
+    }
+    EXPECT_EQ(methods, pinned.methods);
+    EXPECT_EQ(orders, pinned.orders);
+    EXPECT_EQ(evaluations, pinned.evaluations);
+    EXPECT_EQ(matrices, pinned.matrices);
+    ASSERT_EQ(steps.size(), pinned.sizes.size());
+    for (size_t k = 0; k < steps.size(); ++k)
+      EXPECT_NEAR(steps[k].h, pinned.sizes[k], 1e-12 * pinned.sizes[k]) << "step " << k + 1;
+    EXPECT_NEAR(run.History(0)[0], pinned.circuit == &Exponential::Descriptor
+                                       ? std::exp(-run.tn())
+                                       : std::cos(run.tn()),
+                1e-5);
   }
 }
 
