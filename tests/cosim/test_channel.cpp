@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cosim_fixture.h"
 #include "platform/process.h"
@@ -237,6 +238,50 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{1, {1, 1}, 0, "locked evaluation"},
                       EventCase{0, {1, 1}, 0, "free evaluation"},
                       EventCase{3, {1, 1}, 0, "already locating"}));
+
+// One slave in this process through a run of exchanges: each exchange starts
+// from the flag it receives, so an event reported in one checking evaluation
+// is not reported again by the next exchange unless its own condition holds.
+TEST_F(CosimTest, EachExchangeReportsOnlyItsOwnEvent) {
+  struct Exchange {
+    int flag;
+    std::vector<int> conditions;
+    int event;
+    const char *why;
+  } const exchanges[] = {
+      {2, {1}, 1, "checking, the condition became true"},
+      {2, {0}, 0, "checking again, nothing became true: the last event is not repeated"},
+      {2, {}, 0, "checking without a condition"},
+      {1, {1}, 0, "locked, right after two checking evaluations"},
+      {2, {0, 1}, 1, "checking, the second condition"},
+      {0, {1}, 0, "free"},
+      {2, {0}, 0, "checking after a free evaluation"},
+  };
+  Pipe in, out;
+  int one = 1;
+  for (const Exchange &x : exchanges) {
+    SCOPED_TRACE(x.why);
+    double inputs[1] = {x.flag + 0.5};
+    int flag = x.flag;
+    sendouble(&in.w(), &one, inputs);
+    sendinteger(&in.w(), &one, &flag);
+    int received = -1;
+    double got[1] = {0.0};
+    getinp_(&in.r(), &one, got, &received);
+    EXPECT_EQ(received, x.flag);
+    EXPECT_EQ(got[0], x.flag + 0.5);
+    for (int condition : x.conditions) chedis_(&condition);
+    double outputs[1] = {2.0 * got[0]};
+    senout_(&out.w(), &one, outputs);
+    double gotOutput = 0;
+    int event = -1;
+    getdouble(&out.r(), &one, &gotOutput);
+    getinteger(&out.r(), &one, &event);
+    EXPECT_EQ(gotOutput, 2.0 * x.flag + 1.0);
+    EXPECT_EQ(event, x.event);
+    EXPECT_FALSE(qortest::Readable(out.r(), 0)) << "outputs and one event word, nothing more";
+  }
+}
 
 TEST_F(CosimTest, TheChildBecomesASlaveWithItsConfirmation) {
   EXPECT_EQ(IsSlaveSystem(), 0);  // the test process never connects as a slave

@@ -55,6 +55,37 @@ TEST_F(CosimTest, ExchangeDoublesInputsAndLocatesTheChildsCondition) {
   EXPECT_EQ(qortest::ReadFile("received.txt"), "0.25\n-0.0074999999999999997\n42\n");
 }
 
+// One child through a run of exchanges: what the master is told after each
+// (the new flag its discontinuity record holds once the answer is read). An
+// event in one checking evaluation is reported there only.
+TEST_F(CosimTest, MasterIsToldOfEachEventOnceInItsOwnExchange) {
+  PipeChannel ch{};
+  OpenDefault(ch);
+  struct Exchange {
+    int flag;
+    double input0;  // the child notes input0 > 1
+    int told;
+    const char *why;
+  } const exchanges[] = {
+      {QOR_DISCON_CHECKING, 1.5, QOR_DISCON_LOCATE, "checking, the child's condition holds"},
+      {QOR_DISCON_CHECKING, 0.5, QOR_DISCON_CHECKING, "checking, it holds no more"},
+      {QOR_DISCON_CHECKING, 1.25, QOR_DISCON_LOCATE, "checking, it holds again"},
+      {QOR_DISCON_LOCKED, 1.5, QOR_DISCON_LOCKED, "locked: nothing to locate"},
+      {QOR_DISCON_CHECKING, 0.75, QOR_DISCON_CHECKING, "checking after a locked exchange"},
+  };
+  for (const Exchange &x : exchanges) {
+    SCOPED_TRACE(x.why);
+    if (x.flag == QOR_DISCON_CHECKING) run.checking(0.0, 0.1);
+    else run.locked();
+    double in[3] = {x.input0, 1.0, 2.0}, out[2] = {0, 0};
+    int flag = x.flag;
+    ProcessPipe("PIPE", &instance1, &ch, 3, in, 2, out, &flag);
+    EXPECT_EQ(out[0], 2.0 * x.input0);
+    EXPECT_EQ(out[1], 2.0);
+    EXPECT_EQ(run.reported(), x.told);
+  }
+}
+
 struct BigCase {
   const char *mode;
   bool withAliveWord;
