@@ -203,6 +203,7 @@ TEST_F(Evaluate, FirstEvaluationInsideAHeldEvaluationChoosesWithoutCrossing) {
       {"mod(x,3)", -1, 2},    {"mod(x,3)", 7, 1},  {"lsqrta(x,1)", -4, -2},
       {"x==1", 1, 1},         {"abs(x)", -2, 2},   {"sign(1,x)", -1, -1},
       {"lsqrta(x,1)", 1, 1},  // at the scale itself: the root's side
+      {"lsqrta(x,4)", 1, 0.5}, {"lsqrta(x,4)", -3, -1.5},  // inside: x / sqrt(4)
   };
   for (const Case &c : cases) {
     const int id = Create(c.text);
@@ -212,6 +213,39 @@ TEST_F(Evaluate, FirstEvaluationInsideAHeldEvaluationChoosesWithoutCrossing) {
     EXPECT_DOUBLE_EQ(At(id, 2, c.x), c.value) << c.text;
     EXPECT_EQ(getnfg_(), 2) << c.text;
   }
+}
+
+// The signed root first evaluated inside a held evaluation with its argument
+// within (-xcrit, xcrit), or at -xcrit, starts on the linear middle piece,
+// x / sqrt(xcrit), and reports nothing; from then on that piece is held: an
+// argument that moves inside keeps it silently, one that leaves reports the
+// crossing and still gets the linear value.
+TEST_F(Evaluate, SignedRootFirstEvaluatedInsideStartsOnTheLinearPiece) {
+  struct Step {
+    double x;
+    double value;  // x / sqrt(4) = x / 2 on the linear piece
+    int reported;
+  };
+  const struct {
+    const char *why;
+    Step steps[3];
+  } cases[] = {
+      {"inside, positive", {{1.5, 0.75, 2}, {3.9, 1.95, 2}, {9.0, 4.5, 3}}},
+      {"inside, negative", {{-1.5, -0.75, 2}, {-3.9, -1.95, 2}, {-9.0, -4.5, 3}}},
+      {"at zero", {{0.0, 0.0, 2}, {-3.9, -1.95, 2}, {4.0, 2.0, 3}}},
+      // -xcrit itself belongs to the middle piece (the root's side needs
+      // x < -xcrit): the value -2 is that of both pieces, the branch is not.
+      {"at -xcrit", {{-4.0, -2.0, 2}, {-3.9, -1.95, 2}, {-4.5, -2.25, 3}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    const int id = Create("lsqrta(x,4)");
+    for (const Step &step : c.steps) {
+      EXPECT_DOUBLE_EQ(At(id, 2, step.x), step.value) << "x = " << step.x;
+      EXPECT_EQ(getnfg_(), step.reported) << "x = " << step.x;
+    }
+  }
+  EXPECT_EQ(capture.err(), "");
 }
 
 TEST_F(Evaluate, DomainMessagesInAFreeEvaluation) {

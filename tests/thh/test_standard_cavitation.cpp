@@ -24,10 +24,12 @@ constexpr double kPvaph = 5e4;  // vaporisation below it (the characteristic's v
 constexpr double kPvapl = 4e4;  // all vaporised below it
 
 // The water characteristic with 2 % gas (element 59) and the given
-// cavitation model, as fluid 7 with psat 3e5 Pa and the given gas option.
-ThFluidProp &CavitatingWater(int model = 2, int aeropt = 1) {
+// cavitation model, as fluid 7 with psat 3e5 Pa and the given gas option;
+// the polytropic index (element 60) is the characteristic's 1.4 unless given.
+ThFluidProp &CavitatingWater(int model = 2, int aeropt = 1, double polytropicIndex = 0.0) {
   auto c = qortest::WaterCharacteristic();
   c[59] = 2.0;
+  if (polytropicIndex > 0.0) c[60] = polytropicIndex;
   EXPECT_EQ(ThhRun::Register(c, kFluid, "water", model), 0);
   int n = kFluid;
   double psat = kPsat;
@@ -137,6 +139,31 @@ TEST(StandardCavitationIdentities, ModelThreeVapourSpecificHeatFollowsTheEnthalp
   ThFluidProp &f = ThhRun::Fluid(kFluid);
   const double withoutTerm = (1 - f.xgDefault) * f.vapourCp + f.xgDefault * f.gasCp;
   EXPECT_GT(std::fabs(cp - withoutTerm), 1.0);
+}
+
+// Model 3 below pvapl, where all liquid is vapour: the specific heat is the
+// temperature derivative of the enthalpy at constant pressure for every
+// polytropic index, the index exactly 1 (the vapour enthalpy's pressure term
+// is then logarithmic in p) as well as indices above and below it. The
+// pressure term's share is several J/(kg K), far above the 1e-6 tolerance.
+TEST(StandardCavitationIdentities, ModelThreeVapourSpecificHeatForEveryPolytropicIndex) {
+  for (double index : {1.0, 1.4, 0.8}) {
+    SCOPED_TRACE(index);
+    ThhRun run;
+    const ThFluidProp &f = CavitatingWater(3, 1, index);
+    ASSERT_EQ(f.polytropicIndex, index);
+    int n = kFluid;
+    ASSERT_EQ(thh_set_pvap_laws_("0.05+0.001*T+0.00002*T*T", "0.04+0.001*T+0.00001*T*T", &n), 0);
+    for (double p : {3000.0, 500.0}) {  // pvapl is 6400 Pa at 20 degC
+      const double T = 20.0;
+      const double dT = 1e-3;
+      const double cp = At(tfcppti_, p, T);
+      const double dhdT = (At(tfhpti_, p, T + dT) - At(tfhpti_, p, T - dT)) / (2 * dT);
+      EXPECT_NEAR(dhdT, cp, 1e-6 * std::fabs(cp)) << "p = " << p;
+      const double withoutTerm = (1 - f.xgDefault) * f.vapourCp + f.xgDefault * f.gasCp;
+      EXPECT_GT(std::fabs(cp - withoutTerm), 1.0) << "p = " << p;
+    }
+  }
 }
 
 // Two-sided values at each bound agree; in R4 the bulk modulus is n p and the

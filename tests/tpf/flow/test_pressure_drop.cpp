@@ -118,6 +118,36 @@ TEST_F(PressureDrop, SeparatedFormsReduceToOnePhaseAtTheQualityLimits) {
   }
 }
 
+// The two-factor blend and the separated phases at x = 0.25, worked by hand.
+// At G = 0.1 kg/(m2 s) every phase flows laminar (Re = G D / mu: liquid 3.6,
+// vapour 83 at its full flux, 21 at its share), so phi = 64 mu / D:
+// phi_l = 64 * 2.8e-4 / 0.01 = 1.792 and phi_v = 64 * 1.2e-5 / 0.01 = 0.0768,
+// and dp is proportional to G, so ddp = dp / G. Scale L / (2 D) = 100.
+// Two-factor (index 5): l = G phi_l / rho_l = 0.1792 / 958 = 1.8705637e-4,
+//   g = G phi_v / rho_v = 0.00768 / 0.6 = 0.0128;
+//   (l + 2 x (g - l)) (1 - x)^(1/3) + g x^3
+//   = 0.5 (l + g) * 0.75^(1/3) + 0.0128 / 64
+//   = 0.0064935282 * 0.9085603 + 0.0002 = 0.0060997619; dp = 0.60997619.
+// Separated (index 6): l6 = G (1 - x) phi_l / rho_l = 0.1344 / 958 = 1.4029228e-4,
+//   g6 = G x phi_v / rho_v = 0.00192 / 0.6 = 0.0032;
+//   l6 + g6 + 10 sqrt(l6 g6) = 0.0033402923 + 10 * 6.7002633e-4 = 0.010040556;
+//   dp = 1.0040556.
+TEST_F(PressureDrop, BlendsBetweenThePhasesWorkedByHand) {
+  SetQuality(0.25);
+  const struct {
+    int index;
+    double dp;
+    double liquidFlux;  // the flux the liquid's friction factor is taken at
+  } rows[] = {{5, 0.6099761891383181, 0.1}, {6, 1.004055556769302, 0.075}};
+  for (const auto &row : rows) {
+    const Loss r = Regular(0.1, row.index);
+    EXPECT_NEAR(r.dp, row.dp, 1e-12 * row.dp) << "index " << row.index;
+    EXPECT_NEAR(r.ddp, row.dp / 0.1, 1e-12 * row.dp / 0.1) << "index " << row.index;
+    const double laminar = 64.0 / (row.liquidFlux * kD / Flow().mu_l);  // 64 / Re
+    EXPECT_NEAR(r.f_l, laminar, 1e-14 * laminar) << "index " << row.index;
+  }
+}
+
 TEST_F(PressureDrop, OnlyTheLiquidOnlyAndVapourOnlyFormsMarkThePath) {
   const struct {
     int index, has_lo_vo;
