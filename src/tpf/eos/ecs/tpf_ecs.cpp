@@ -176,16 +176,6 @@ TPF_ecs &Record() {
   return *record;
 }
 
-bool Matches(const TPF_ecs &record, int op, double T, double rho, int rank) {
-  return record.state_key[op].temperature == T && record.state_key[op].density == rho &&
-         record.rank_key[op] == rank;
-}
-
-void StoreKey(TPF_ecs &record, int op, double T, double rho, int rank) {
-  record.state_key[op] = TpfEcsStateKey{T, rho};
-  record.rank_key[op] = rank;
-}
-
 // The constants of a slot and of its reference slot (its first constituent)
 // that the operations read, checked once per recomputation so that a rank
 // without a row or a slot outside the table ends the run with a message
@@ -232,6 +222,35 @@ SlotConstants ConstantsOf(int rank, int slot) {
                        referenceCritical.rho};
 }
 
+// What each operation's kept result read beside its state and rank: the slot
+// and the constants of the slot and of its reference slot. The table is the
+// library's memory, which any caller may rewrite within a run, and slots may
+// share a rank: a kept result answers only while both are the ones it was
+// formed from. Compared by their bits.
+struct ReadFrom {
+  int slot = -1;
+  SlotConstants constants{};
+};
+ReadFrom readFrom[TPF_ECS_OPERATIONS];
+
+bool SameReading(int op, int slot, const SlotConstants &s) {
+  return readFrom[op].slot == slot &&
+         std::memcmp(&readFrom[op].constants, &s, sizeof s) == 0;
+}
+
+bool Matches(const TPF_ecs &record, int op, double T, double rho, int rank, int slot,
+             const SlotConstants &s) {
+  return record.state_key[op].temperature == T && record.state_key[op].density == rho &&
+         record.rank_key[op] == rank && SameReading(op, slot, s);
+}
+
+void StoreKey(TPF_ecs &record, int op, double T, double rho, int rank, int slot,
+              const SlotConstants &s) {
+  record.state_key[op] = TpfEcsStateKey{T, rho};
+  record.rank_key[op] = rank;
+  readFrom[op] = ReadFrom{slot, s};
+}
+
 Reference ReferenceOf(const SlotConstants &constants) {
   return Reference{constants.Tr0, constants.rhor0 * constants.M};
 }
@@ -268,16 +287,17 @@ TPF_ecs *start_ecs_(void) {
 
 // Plain reduction by the slot's own reducing point, cached in two parts: a new
 // temperature recomputes the tau part, a new density the delta part, a new
-// rank both.
+// rank, slot or slot constants both.
 void base_change_cs_(const double *rho, const double *T, double *delta, double *tau,
                      double *dtau_dT, double *ddelta_drho, double *d2tau_dT2, double *d3tau_dT3,
                      const int *rank, const int *slot) {
   TPF_ecs &record = Record();
   double *r = record.plain;
   TpfEcsStateKey &key = record.state_key[TPF_ECS_PLAIN];
-  const bool newRank = record.rank_key[TPF_ECS_PLAIN] != *rank;
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const bool newRank = record.rank_key[TPF_ECS_PLAIN] != *rank ||
+                       !tpf::ecs::SameReading(TPF_ECS_PLAIN, *slot, s);
   if (newRank || key.temperature != *T) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
     const double t = *T;
     r[0] = s.Tr / t;
     r[2] = -s.Tr / (t * t);
@@ -287,11 +307,11 @@ void base_change_cs_(const double *rho, const double *T, double *delta, double *
     key.temperature = t;
   }
   if (newRank || key.density != *rho) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
     r[1] = *rho / (s.rhor * s.M);
     key.density = *rho;
   }
   record.rank_key[TPF_ECS_PLAIN] = *rank;
+  tpf::ecs::readFrom[TPF_ECS_PLAIN] = tpf::ecs::ReadFrom{*slot, s};
   *delta = r[1];
   *tau = r[0];
   *dtau_dT = r[2];
@@ -306,10 +326,10 @@ void base_change_ecs_(const double *rho, const double *T, double *delta, double 
                       double *d3delta_dT3, double *d3delta_dT2drho, double *d3delta_dT2drho_again,
                       const int *rank, const int *slot) {
   TPF_ecs &record = Record();
-  if (!tpf::ecs::Matches(record, TPF_ECS_ECS, *T, *rho, *rank)) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  if (!tpf::ecs::Matches(record, TPF_ECS_ECS, *T, *rho, *rank, *slot, s)) {
     tpf::ecs::EcsBaseChange(*rho, *T, *rank, tpf::ecs::ReferenceOf(s), record.ecs);
-    tpf::ecs::StoreKey(record, TPF_ECS_ECS, *T, *rho, *rank);
+    tpf::ecs::StoreKey(record, TPF_ECS_ECS, *T, *rho, *rank, *slot, s);
   }
   tpf::ecs::CopyOut(record.ecs, {delta, tau, dtau_dT, ddelta_dT, ddelta_drho, d2tau_dT2,
                                  d2delta_dT2, d2delta_dTdrho, d3tau_dT3, d3delta_dT3,
@@ -324,10 +344,10 @@ void base_change_general_(const double *rho, const double *T, double *delta, dou
                           double *d3tau_dT2drho_again, double *d3delta_dT2drho_again,
                           const int *rank, const int *slot) {
   TPF_ecs &record = Record();
-  if (!tpf::ecs::Matches(record, TPF_ECS_GENERAL, *T, *rho, *rank)) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  if (!tpf::ecs::Matches(record, TPF_ECS_GENERAL, *T, *rho, *rank, *slot, s)) {
     tpf::ecs::GeneralBaseChange(*rho, *T, *rank, tpf::ecs::ReferenceOf(s), record.general);
-    tpf::ecs::StoreKey(record, TPF_ECS_GENERAL, *T, *rho, *rank);
+    tpf::ecs::StoreKey(record, TPF_ECS_GENERAL, *T, *rho, *rank, *slot, s);
   }
   tpf::ecs::CopyOut(record.general,
                     {delta, tau, dtau_dT, ddelta_dT, dtau_drho, ddelta_drho, d2tau_dT2,
@@ -340,13 +360,13 @@ void base_change_general_(const double *rho, const double *T, double *delta, dou
 void base_ecs_(const double *rho, const double *T, double *delta, double *tau, const int *rank,
                const int *slot) {
   TPF_ecs &record = Record();
-  if (!tpf::ecs::Matches(record, TPF_ECS_BASE, *T, *rho, *rank)) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  if (!tpf::ecs::Matches(record, TPF_ECS_BASE, *T, *rho, *rank, *slot, s)) {
     double all[16];
     tpf::ecs::GeneralBaseChange(*rho, *T, *rank, tpf::ecs::ReferenceOf(s), all);
     record.base[0] = all[1];
     record.base[1] = all[0];
-    tpf::ecs::StoreKey(record, TPF_ECS_BASE, *T, *rho, *rank);
+    tpf::ecs::StoreKey(record, TPF_ECS_BASE, *T, *rho, *rank, *slot, s);
   }
   *delta = record.base[1];
   *tau = record.base[0];
@@ -357,8 +377,8 @@ void base_ecs_(const double *rho, const double *T, double *delta, double *tau, c
 void FJ_(const double *rho, const double *T, double *f, double *df_dT, double *d2f_dT2,
          double *df_dn, double *zero1, double *zero2, const int *rank, const int *slot) {
   TPF_ecs &record = Record();
-  if (!tpf::ecs::Matches(record, TPF_ECS_F, *T, *rho, *rank)) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  if (!tpf::ecs::Matches(record, TPF_ECS_F, *T, *rho, *rank, *slot, s)) {
     const double *fc = tpf::ecs::fecs[*rank];
     const double dw = tpf::ecs::acfecs[*rank][1] - tpf::ecs::acfecs[*rank][0];
     const double E = s.Tc / s.Tc0;
@@ -369,7 +389,7 @@ void FJ_(const double *rho, const double *T, double *f, double *df_dT, double *d
     r[2] = -E * dw * fc[1] / (t * t);
     r[3] = E * fc[2] / s.rhoc;
     r[4] = r[5] = 0.0;
-    tpf::ecs::StoreKey(record, TPF_ECS_F, *T, *rho, *rank);
+    tpf::ecs::StoreKey(record, TPF_ECS_F, *T, *rho, *rank, *slot, s);
   }
   tpf::ecs::CopyOut(record.f, {f, df_dT, d2f_dT2, df_dn, zero1, zero2});
 }
@@ -379,8 +399,8 @@ void FJ_(const double *rho, const double *T, double *f, double *df_dT, double *d
 void HJ_(const double *rho, const double *T, double *h, double *dh_dT, double *d2h_dT2,
          double *zero1, double *zero2, double *zero3, const int *rank, const int *slot) {
   TPF_ecs &record = Record();
-  if (!tpf::ecs::Matches(record, TPF_ECS_H, *T, *rho, *rank)) {
-    const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  const tpf::ecs::SlotConstants s = tpf::ecs::ConstantsOf(*rank, *slot);
+  if (!tpf::ecs::Matches(record, TPF_ECS_H, *T, *rho, *rank, *slot, s)) {
     const double *hc = tpf::ecs::hecs[*rank];
     const double dw = tpf::ecs::acfecs[*rank][1] - tpf::ecs::acfecs[*rank][0];
     const double E = s.rhoc0 / s.rhoc;
@@ -392,7 +412,7 @@ void HJ_(const double *rho, const double *T, double *h, double *dh_dT, double *d
     r[1] = E * Z * dw * hc[1] / t;
     r[2] = -E * Z * dw * hc[1] / (t * t);
     r[3] = r[4] = r[5] = 0.0;
-    tpf::ecs::StoreKey(record, TPF_ECS_H, *T, *rho, *rank);
+    tpf::ecs::StoreKey(record, TPF_ECS_H, *T, *rho, *rank, *slot, s);
   }
   tpf::ecs::CopyOut(record.h, {h, dh_dT, d2h_dT2, zero1, zero2, zero3});
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "../../support/tpf_fixture.h"
 #include "tpf/eos/ecs/tpf_ecs.h"
@@ -240,6 +241,44 @@ TEST_F(BaseChangeTest, ShapeFactors) {
   EXPECT_NEAR((up[0] - down[0]) / (2 * dT) - at[1], leftOut, 1e-9);
   EXPECT_NEAR(at[2], (up[1] - down[1]) / (2 * dT), 1e-11);
   for (int i = 3; i < 6; ++i) EXPECT_EQ(at[i], 0.0);
+}
+
+// A kept result answers only for the property rows it read: the table is the
+// library's memory and a caller may rewrite a row within a run, and two slots
+// may share a rank. After each change below the same state and rank give
+// what the base change gives for the rows as they now are. Rows: the
+// reference slot's reducing temperature (Tr0 of the general base change,
+// R134a's 374.18 K raised by 10 %); the slot's molar mass (in P = rhor0 M,
+// doubled); the slot's own reducing point read through rank 0 from water's
+// slot and then from R134a's (delta = rho / (rhor M): 322 kg/m3 and 647.096 K
+// are water's reducing point, not R134a's).
+TEST_F(BaseChangeTest, KeptResultsAnswerOnlyForTheRowsTheyRead) {
+  double &Tr0 = qortest::TpfRun::Column(tpf::col::kReducingTemperature, 10);
+  double &M = qortest::TpfRun::Column(tpf::col::kMolarMassEos, kR236eaSlot);
+  const double rhor0 = qortest::TpfRun::Column(tpf::col::kReducingDensity, 10);
+  General g;
+  g.At(1300.0, 300.0);
+  EXPECT_NEAR(g.out[1], 1.37373321446, 1e-11 * 1.37373321446);
+  for (const auto &[what, cell, factor] :
+       {std::tuple{"reference Tr0 x 1.1", &Tr0, 1.1}, std::tuple{"molar mass x 2", &M, 2.0}}) {
+    SCOPED_TRACE(what);
+    *cell *= factor;
+    g.At(1300.0, 300.0);
+    double expected[16];
+    tpf::ecs::GeneralBaseChange(1300.0, 300.0, 4, Reference{Tr0, rhor0 * M}, expected);
+    for (int j = 0; j < 16; ++j) EXPECT_EQ(g.out[j], expected[j]) << j;
+  }
+
+  double out[6];
+  auto reduce = [&](double rho, double T, int rank, int slot) {
+    base_change_cs_(&rho, &T, out, out + 1, out + 2, out + 3, out + 4, out + 5, &rank, &slot);
+  };
+  reduce(322.0, 647.096, 0, qortest::kWaterSlot);
+  EXPECT_EQ(out[1], 1.0);
+  reduce(322.0, 647.096, 0, 10);
+  const double M10 = qortest::TpfRun::Column(tpf::col::kMolarMassEos, 10);
+  EXPECT_EQ(out[0], 322.0 / (rhor0 * M10));  // delta
+  EXPECT_EQ(out[1], Tr0 / 647.096);          // tau
 }
 
 TEST_F(BaseChangeTest, RankWithoutRowEndsTheRun) {
