@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "../support/slot_copy.h"
 #include "../support/tpf_fixture.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
@@ -119,6 +121,52 @@ TEST_F(WaterSaturation, ARewrittenRowGetsTheEnginesAnswerForTheNewRow) {
   EXPECT_EQ(restored.T, water.T);
   EXPECT_EQ(restored.vapour, water.vapour);
   EXPECT_EQ(restored.slope, water.slope);
+}
+
+bool SameBits(const Saturated &a, const Saturated &b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The saturated state by pressure of three fluids at one pressure, asked in
+// the given order within one run: water (slot 9, rank 0), slot 10 (rank 1),
+// and a user slot that holds a copy of one of their rows.
+enum Asked { kWater, kRankOne, kUser };
+std::vector<Saturated> AskInOrder(const std::vector<Asked> &order, int userCopies) {
+  constexpr int kUserSlot = 35;
+  TpfRun tpf;
+  EXPECT_EQ(tpf.Start(), 0);
+  EXPECT_EQ(tpf_add_user_fluid_(), kUserSlot);  // reserved, else a fall-back slot
+  qortest::CopySlot(userCopies, kUserSlot);
+  const int fluids[] = {TpfRun::Register(qortest::kWaterSlot + 1, 1), TpfRun::Register(11, 2),
+                        TpfRun::Register(kUserSlot + 1, 3)};
+  EXPECT_EQ(tpf.messages.err(), "");
+  std::vector<Saturated> answers(3);
+  const double p = 5e5;
+  for (Asked a : order) {
+    Saturated &s = answers[a];
+    s.slope = tpf_dpdtsat_2_(&p, &s.vapour, &s.liquid, &s.T, &fluids[a]);
+  }
+  return answers;
+}
+
+// An answer remembered by pressure belongs to the fluid that asked for it:
+// whichever fluid asked first at that pressure, and in whichever run, each
+// gets bit for bit what it gets when it asks first, and a slot that holds
+// another fluid's row in the next run answers as that fluid.
+TEST(TpfSaturationMemo, EachFluidGetsItsOwnAnswerAtAPressureAnotherAskedFor) {
+  const std::vector<Saturated> forward = AskInOrder({kWater, kRankOne, kUser}, qortest::kWaterSlot);
+  const std::vector<Saturated> backward = AskInOrder({kUser, kRankOne, kWater}, qortest::kWaterSlot);
+  for (int f : {kWater, kRankOne, kUser}) EXPECT_TRUE(SameBits(forward[f], backward[f])) << "fluid " << f;
+  EXPECT_NE(forward[kWater].T, forward[kRankOne].T);
+  EXPECT_NE(forward[kWater].slope, forward[kRankOne].slope);
+  EXPECT_TRUE(SameBits(forward[kUser], forward[kWater]));
+
+  // The user slot takes rank 1's row in the next run; asked first, it is
+  // still answered as rank 1, not from what it answered the run before.
+  const std::vector<Saturated> next = AskInOrder({kUser, kWater, kRankOne}, 10);
+  EXPECT_TRUE(SameBits(next[kUser], forward[kRankOne]));
+  EXPECT_TRUE(SameBits(next[kWater], forward[kWater]));
+  EXPECT_TRUE(SameBits(next[kRankOne], forward[kRankOne]));
 }
 
 // At 1 bar the rank-0 equation boils at 372.80574 K, and the slope of the
