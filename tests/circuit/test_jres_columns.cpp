@@ -130,4 +130,26 @@ TEST(ColumnTables, EveryFixtureLibraryCarriesNetgensColumns) {
   }
 }
 
+// The whole Jacobian in ddajac's way, one column after another on the base
+// rows with nothing evaluated between, in order and in reverse, along a run
+// and away from it: the volumes' derivative entries hold what the previous
+// column formed when the next one starts, and each column is still the full
+// residual at its point, bit for bit, with every variable as it found it.
+TEST_F(ColumnFixture, ColumnsInARowEqualTheFullResidual) {
+  ASSERT_EQ(_constructFileNames(circuit.c_str(), nullptr), 0);
+  ASSERT_EQ(Init(), 0);
+  const std::vector<int> forward = {0, 1, 2, 3, 4, 5}, backward = {5, 4, 3, 2, 1, 0, 5};
+  for (double t : {0.1, 0.2}) {
+    ASSERT_EQ(Step(t), 0);
+    std::vector<double> y = Unknowns(), yp = Derivatives();
+    for (const std::vector<int> &order : {forward, backward})
+      for (const ColumnCheck &check : qortest::CheckColumnsInARow(GetGlobalSystem(), t, y, yp, order))
+        EXPECT_TRUE(check.Equivalent()) << "t = " << t << ", " << check.Describe();
+    for (size_t k = 0; k < yp.size(); ++k) yp[k] -= 0.625 * double(k + 1);
+    for (const ColumnCheck &check : qortest::CheckColumnsInARow(GetGlobalSystem(), t, y, yp, backward))
+      EXPECT_TRUE(check.Equivalent()) << "t = " << t << " off the run, " << check.Describe();
+  }
+  EXPECT_EQ(STDSIMTerminate(), 0);
+}
+
 }  // namespace

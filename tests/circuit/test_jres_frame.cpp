@@ -169,4 +169,39 @@ TEST_F(ColumnPoint, EveryColumnEqualsTheFullResidual) {
   }
 }
 
+// A Jacobian's columns one after another as ddajac forms them, after one
+// base residual and in both orders, with nothing evaluated between them:
+// each column meets the derivative entries as the residual or the column
+// before it left them (x' formed by the call, not y'[1]). The scripted
+// state's x' is written by its call, read by its row alone (the call leaves
+// it), or read by its call before it is written (u added to what it finds).
+// A column starts every entry its steps are handed or its rows read from y',
+// so each equals the full residual at its point bit for bit, and leaves
+// every variable as it found it.
+TEST_F(ColumnPoint, ColumnsInARowEqualTheFullResidualWhateverTheEntriesHeld) {
+  struct Case {
+    const char *what;
+    int bits;
+  };
+  const Case cases[] = {
+      {"x' written by the call", 0},
+      {"x' read by its row only", TSCR_NO_DERIVATIVE},
+      {"x' read by the call before it is written", TSCR_ACCUMULATE},
+  };
+  const std::vector<double> at = {y[0], y[1], y[2]}, slopes = {yp[0], yp[1], yp[2]};
+  for (const Case &c : cases) {
+    Script(c.bits, 0);
+    for (const std::vector<int> &order : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 1, 0, 2, 1}}) {
+      for (const qortest::ColumnCheck &check :
+           qortest::CheckColumnsInARow(GetGlobalSystem(), 0.4, at, slopes, order))
+        EXPECT_TRUE(check.Equivalent()) << c.what << ", " << check.Describe();
+    }
+    // A lone column right after the residual, as the one-column check forms it.
+    for (int column = 0; column < 3; ++column) {
+      const qortest::ColumnCheck check = qortest::CheckColumn(GetGlobalSystem(), 0.4, at, slopes, column);
+      EXPECT_TRUE(check.Equivalent()) << c.what << ", " << check.Describe();
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "circuit/engine/evaluator.h"
+#include "runtime/evaluation_memory.h"
 
 namespace qortest {
 namespace {
@@ -99,6 +100,44 @@ ColumnCheck CheckColumn(GlobalSystem *system, double t, const std::vector<double
 
   (void)Residual(system, t, y, yp);
   return check;
+}
+
+std::vector<ColumnCheck> CheckColumnsInARow(GlobalSystem *system, double t, const std::vector<double> &y,
+                                            const std::vector<double> &yp, const std::vector<int> &order,
+                                            ColumnPerturbation p) {
+  const size_t n = y.size();
+  struct Point {
+    std::vector<double> y, yp, full;
+  };
+  std::vector<Point> points;
+  for (int column : order) {
+    Point q{y, yp, {}};
+    const double del = (y[column] + p.delta) - y[column];
+    q.y[column] += del;
+    q.yp[column] += p.cj * del;
+    q.full = Residual(system, t, q.y, q.yp);
+    points.push_back(std::move(q));
+  }
+  const std::vector<double> base = Residual(system, t, y, yp);
+  const std::vector<double> variables(system->variables, system->variables + system->numVariables);
+  std::vector<ColumnCheck> checks;
+  qor::JacobianMemoryScope memories;
+  for (size_t k = 0; k < order.size(); ++k) {
+    memories.BeforePerturbation();
+    ColumnCheck check;
+    check.column = order[k];
+    Point q = points[k];
+    std::vector<double> rows = base;
+    system->slots.jacobianColumn(system, t, q.y.data(), q.yp.data(), rows.data(), order[k]);
+    for (size_t r = 0; r < n; ++r)
+      if (!SameBits(rows[r], q.full[r])) check.rowMismatches.push_back(int(r));
+    check.variablesChanged = ChangedSlots(system, variables);
+    check.vectorsChanged = !SameVector(q.y, points[k].y) || !SameVector(q.yp, points[k].yp);
+    checks.push_back(std::move(check));
+  }
+  memories.Finish();
+  (void)Residual(system, t, y, yp);
+  return checks;
 }
 
 }  // namespace qortest

@@ -50,6 +50,19 @@ struct ColumnCheck {
 ColumnCheck CheckColumn(GlobalSystem *system, double t, const std::vector<double> &y,
                         const std::vector<double> &yp, int column, ColumnPerturbation p = {});
 
+// A whole Jacobian's columns as ddajac forms them: the full residual at each
+// column's perturbed point formed first, then one base residual at (y, yp)
+// with the flag locked and the columns in `order` one after another on
+// copies of the base rows, with no other evaluation between them and the
+// library memories put back before each as ddajac puts them back. Each
+// column so meets the derivative entries as the column before it left them,
+// not as a residual left them. One check per column of
+// `order` (rows against the full residual, every variable against the base
+// residual's after the column, the vectors unchanged; steps not recorded).
+std::vector<ColumnCheck> CheckColumnsInARow(GlobalSystem *system, double t, const std::vector<double> &y,
+                                            const std::vector<double> &yp, const std::vector<int> &order,
+                                            ColumnPerturbation p = {});
+
 // Bitwise equality of doubles (a NaN equals itself, 0 and -0 differ).
 bool SameBits(double a, double b);
 

@@ -26,7 +26,10 @@ void tscr_(int *, double *x, double *dx, double *u, double *tseen, int *IP, int 
   const int bits = IP[0], v = IP[1], trigger = IP[2], reset = IP[3];
   const int entry = *flag;
   IS[0] += 1;
-  if ((bits & TSCR_NO_DERIVATIVE) == 0) *dx = *u + ((bits & TSCR_ADD_FLAG) != 0 ? entry : 0);
+  if ((bits & TSCR_ACCUMULATE) != 0)
+    *dx += *u;
+  else if ((bits & TSCR_NO_DERIVATIVE) == 0)
+    *dx = *u + ((bits & TSCR_ADD_FLAG) != 0 ? entry : 0);
   *tseen = qortim_();
   if (trigger != 0 && IS[0] != trigger) return;
   if ((bits & TSCR_RESET) != 0 && entry == 0) *x = reset;

@@ -8,7 +8,8 @@
  *        store counts the calls of the run. Bits: 1 writes v into the flag
  *        (last), 2 reports a crossing through disloc_, 4 asks for a panic step
  *        reduction, 8 resets x to r in a free evaluation, 16 leaves x'
- *        unwritten, 32 adds the entry flag to x'. The actions of bits 1 to 8
+ *        unwritten, 32 adds the entry flag to x', 64 adds u to x' as the call
+ *        finds it (x' is read before it is written). The actions of bits 1 to 8
  *        happen when k is 0 or the count equals k. tseen is the time seen.
  * TCTL   a controller: out = RP[0] x e; reads its flag, never writes it.
  * TCONV  a constant output from a real parameter converted by 1000 in place
@@ -26,7 +27,8 @@ enum {
   TSCR_PANIC = 4,
   TSCR_RESET = 8,
   TSCR_NO_DERIVATIVE = 16,
-  TSCR_ADD_FLAG = 32
+  TSCR_ADD_FLAG = 32,
+  TSCR_ACCUMULATE = 64
 };
 
 void tcapin_(int *n, double *RP, double *T);
