@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "platform/platform.h"
 #include "runtime/process_time.h"
+#include "runtime/results/results_lock.h"
 #include "runtime/results/results_output.h"
 #include "runtime/settings/run_type_flags.h"
 #include "runtime/settings/run_options.h"
@@ -73,9 +74,11 @@ void FatalWithName(const char *format, const char *name) {
   QorExit(1);  // in case a display slot returned
 }
 
+// Closes the file and ends the run's hold on it.
 void CloseDescriptor(ResultsOutput *output) {
   if (output->fileDescriptor >= 0) ::close(output->fileDescriptor);
   output->fileDescriptor = -1;
+  ReleaseResultsFile(output);
 }
 
 // Builds the new header: R = 0, N, and for a subset the saved indices.
@@ -165,6 +168,11 @@ extern "C" void QorReadFile(GlobalSystem *system, double *t, double *y) {
 
   InitSaveFlags(system);
 
+  // A run that writes the file holds it from here to its end: a second run
+  // on the same file is refused before it reads the old file or truncates it.
+  const char *name = ResultsName();
+  if (!output->noResults) HoldResultsFile(output, name, false);
+
   int ok = 0;
   if (isconrun_()) {
     GetOldValues(system, t, y, &ok);
@@ -176,7 +184,7 @@ extern "C" void QorReadFile(GlobalSystem *system, double *t, double *y) {
   }
   if (output->noResults) return;
 
-  const char *name = ResultsName();
+  HoldResultsFile(output, name, true);
   output->fileDescriptor = ::open(name, O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
   if (output->fileDescriptor < 0) return FatalWithName("Cannot open results file '%s'", name);
   const std::vector<int32_t> header = NewHeader(*output, system->numVariables);
