@@ -12,10 +12,15 @@
 // the library keeps a host-set value for every later run of the load.
 //
 // Exit code: 0 when every call returned its success value, 1 otherwise, 2 when
-// the library cannot be loaded or lacks an export, the command line is wrong,
-// or the model refuses a --set-double value (then nothing runs).
+// the library cannot be loaded or lacks an export, the command line is wrong
+// (also a value the model would refuse at its first step: a print interval,
+// tolerance or largest step that is not positive, an error type other than 0,
+// 1 or 2, host times out of order, or input and output counts other than the
+// model's, which QORGetSizes reports), or the model refuses a --set-double
+// value (then nothing runs, and an earlier results file stays as it was).
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -240,8 +245,12 @@ const OptionSpec *FindOption(const std::string &name) {
 
 // The times and real values of the command line, checked before any file is
 // touched: every time and the tolerance must be finite (a --set-double value
-// is the model's to refuse); --tend/--dt must span a positive time
-// the step can resolve; no final time may lie before the start.
+// is the model's to refuse); the print interval, the tolerance and the
+// largest step positive and the error type one of the three (the integrator
+// refuses anything else at its first step, after the start-up has replaced
+// the results); --tend/--dt must span a positive time the step can resolve;
+// the --steps times must follow the start and each other; no final time may
+// lie before the start.
 void CheckRunTimes(const Options &o) {
   auto finite = [](const char *option, double v) {
     if (!std::isfinite(v)) {
@@ -259,6 +268,29 @@ void CheckRunTimes(const Options &o) {
   if (o.dt) finite("--dt", *o.dt);
   for (double t : o.steps) finite("--steps", t);
   char text[160];
+  auto positive = [&text](const char *option, double v) {
+    if (v > 0.0) return;
+    std::snprintf(text, sizeof text, "%s %g must be positive", option, v);
+    Usage(text);
+  };
+  if (o.printInterval) positive("--print-interval", *o.printInterval);
+  positive("--tol", o.tol);
+  // Another error type leaves both tolerances zero.
+  if (o.errorType < 0 || o.errorType > 2) {
+    std::snprintf(text, sizeof text, "--error-type %d must be 0, 1 or 2", o.errorType);
+    Usage(text);
+  }
+  if (o.maxStep) positive("--max-step", *o.maxStep);
+  for (size_t k = 0; k < o.steps.size(); ++k) {
+    const double before = k == 0 ? o.t0 : o.steps[k - 1];
+    if (o.steps[k] > before) continue;
+    if (k == 0)
+      std::snprintf(text, sizeof text, "--steps %g must lie after the start %g", o.steps[k],
+                    before);
+    else
+      std::snprintf(text, sizeof text, "--steps %g must lie after %g", o.steps[k], before);
+    Usage(text);
+  }
   if (o.finalTime && *o.finalTime < o.t0) {
     std::snprintf(text, sizeof text, "--final-time %g lies before the start %g", *o.finalTime,
                   o.t0);
@@ -310,7 +342,10 @@ class StepTimes {
     t0_ = o.t0;
     h_ = *o.dt;
     tend_ = *o.tend;
-    const double slack = 1e-9 * h_;
+    // Rounding slack: a last piece shorter than this is no step of its own.
+    // Scaled to the span too, or a step longer than the span would leave no
+    // step at all.
+    const double slack = 1e-9 * std::min(h_, tend_ - t0_);
     // Whole steps: t0 + k H <= T within the slack (CheckRunTimes bounds k).
     whole_ = static_cast<uint64_t>(std::floor((tend_ - t0_) / h_ + 1e-9));
     while (whole_ > 0 && Whole(whole_) > tend_ + slack) --whole_;
@@ -401,6 +436,7 @@ class Host {
   Host(const Options &o, ModelLibrary &lib) : o_(o), lib_(lib) {}
 
   int Run() {
+    if (!CountsFitTheModel()) return 2;
     CsvDispatcher csv{{&WriteCsv}, nullptr};
     PrefixingRedirector redirector{{&WriteChannel, nullptr, nullptr}};
     if (o_.redirect) {
@@ -489,6 +525,29 @@ class Host {
   }
 
  private:
+  // The input and output counts are the model's own, or the run would fail at
+  // its first step; asked before anything is allocated for them or written.
+  bool CountsFitTheModel() const {
+    int inputs = 0, outputs = 0;
+    if (lib_.QORGetSizes(&inputs, &outputs, nullptr, nullptr) != 1) {
+      std::fprintf(stderr, "qorhost: the model library reports no sizes (QORGetSizes)\n");
+      return false;
+    }
+    const struct {
+      const char *option;
+      int given, model;
+      const char *what;
+    } counts[] = {{"--input-count", o_.inputCount, inputs, "inputs"},
+                  {"--output-count", o_.outputCount, outputs, "outputs"}};
+    for (const auto &c : counts) {
+      if (c.given == c.model) continue;
+      std::fprintf(stderr, "qorhost: %s %d refused: the model has %d %s\n", c.option, c.given,
+                   c.model, c.what);
+      return false;
+    }
+    return true;
+  }
+
   void Report(const char *call, int value, int success) {
     std::printf("%s -> %d\n", call, value);
     std::fflush(stdout);
