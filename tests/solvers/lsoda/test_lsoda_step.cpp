@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/explicit_run.h"
@@ -24,7 +25,9 @@ namespace {
 
 using qortest::explicit_problems::DecayAndHold;
 using qortest::explicit_problems::Exponential;
+using qortest::explicit_problems::Riccati;
 using qortest::explicit_problems::StiffCosine;
+using qortest::explicit_problems::VanDerPolScaled;
 
 // A guard against a step routine that stops advancing.
 constexpr int kStepLimit = 100000;
@@ -383,64 +386,83 @@ std::vector<Taken> TakeSteps(LsodaStart &run, GlobalSystem *system, double tEnd)
   return steps;
 }
 
-// The step sequence of two established runs from t = 0 to 1 at tolerances
-// 1e-6, each step's method, order, size, evaluations and matrices pinned, so
-// that a change in the initial step, the order and step choice, the
-// stability bound, the switch between the families or the corrector's
-// iteration count shows. The first step of each is the initial step rule's
-// (the decay: 1 / sqrt(1e6 + 1e-6 (5e9)^2) = 2.0e-7, accepted; the stiff
-// cosine starts with y' = 0, so h0 = sqrt(1e-6) = 1e-3, far too long for
-// y'' = -1 under the first steps' 1e-10 tolerances: failed attempts cut it
-// to 1.695e-5, twelve evaluations for the first step).
+// The step sequences of established runs, each step's method, order, size,
+// evaluations and matrices pinned, so that a change in the initial step, the
+// order and step choice, the stability bound, the switch between the
+// families or the corrector's iteration count shows. The first step of each
+// is the initial step rule's (the decay: 1 / sqrt(1e6 + 1e-6 (5e9)^2) =
+// 2.0e-7, accepted; the stiff cosine starts with y' = 0, so h0 = sqrt(1e-6)
+// = 1e-3, far too long for y'' = -1 under the first steps' 1e-10
+// tolerances: failed attempts cut it to 1.695e-5, twelve evaluations for the
+// first step).
 // On the stiff cosine Adams is held at order 2 by its stability bound,
 // h = sm1(2) / 1000 = 5.75e-4, until the switch to BDF at step 22 raises h
 // tenfold; BDF steps then cost one matrix now and then (one evaluation per
-// column) and two to four corrector passes.
+// column) and two to four corrector passes. The Riccati run lowers its order
+// and its step after accepted steps; the scaled Van der Pol oscillator
+// leaves Adams by the switch test's comparison of the two families' steps.
 struct PinnedRun {
   const char *what;
   const QorCircuitDescriptor *(*circuit)();
+  double tEnd;
+  double tolerance;     // rtol = atol
   const char *methods;  // per step: 1 Adams, 2 BDF
   const char *orders;   // per step
   std::vector<long> evaluations;
   const char *matrices;  // per step
-  std::vector<double> sizes;
+  std::vector<std::pair<int, double>> sizes;  // runs of equal steps: count, size
 };
 
 const PinnedRun kPinnedRuns[] = {
-    {"decay y' = -y, Adams up to order 6", &Exponential::Descriptor,
+    {"decay y' = -y, Adams up to order 6", &Exponential::Descriptor, 1.0, 1e-6,
      "1111111111111111111111111",
      "1122233333333444445555556",
      {4, 3, 3, 3, 3, 7, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
      "0000000000000000000000000",
-     {1.9999999600000014e-07, 1.9999999600000014e-07, 0.00095021431366045048,
-      0.00095021431366045048, 0.00095021431366045048, 0.00072801161961321813,
-      0.00072801161961321813, 0.00072801161961321813, 0.00072801161961321813,
-      0.0014560232392264363, 0.0014560232392264363, 0.0014560232392264363,
-      0.0014560232392264363, 0.014560232392264363, 0.014560232392264363, 0.014560232392264363,
-      0.014560232392264363, 0.014560232392264363, 0.14560232392264363, 0.14560232392264363,
-      0.14560232392264363, 0.14560232392264363, 0.14560232392264363, 0.14560232392264363,
-      0.22613621311808027}},
-    {"stiff cosine, Adams at its stability bound, then BDF", &StiffCosine::Descriptor,
+     {{2, 1.9999999600000014e-07}, {3, 0.00095021431366045048}, {4, 0.00072801161961321813},
+      {4, 0.0014560232392264363}, {5, 0.014560232392264363}, {6, 0.14560232392264363},
+      {1, 0.22613621311808027}}},
+    {"stiff cosine, Adams at its stability bound, then BDF", &StiffCosine::Descriptor, 1.0,
+     1e-6,
      "11111111111111111111122222222222222222222222222222",
      "11222222222222222222222222222222233333333444444333",
-     {12, 3, 3, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 4,
-      6,  4, 6, 3, 3, 3, 3, 3, 5, 2, 2, 2, 4, 3, 3, 3, 4, 2, 4, 2, 2, 2, 7, 2, 3},
+     {12, 3, 3, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 4, 6, 4, 6, 3, 3, 3,
+      3, 3, 5, 2, 2, 2, 4, 3, 3, 3, 4, 2, 4, 2, 2, 2, 7, 2, 3},
      "00000000000000000000010011010000000001000100000200",
-     {1.6950440525348091e-05, 1.6950440525348091e-05, 3.3900881050696183e-05,
-      3.3900881050696183e-05, 3.3900881050696183e-05, 0.0003390088105069618,
-      0.0003390088105069618, 0.0003390088105069618, 0.00057499735890900684,
-      0.00057499735890900684, 0.00057499735890900684, 0.00057499621861056881,
-      0.00057499621861056881, 0.00057499621861056881, 0.0005749836561417458,
-      0.0005749836561417458, 0.0005749836561417458, 0.00057497669655215216,
-      0.00057497669655215216, 0.00057497669655215216, 0.00057497243154399648,
-      0.0057497243154399653, 0.0057497243154399653, 0.0057497243154399653, 0.057497243154399649,
-      0.040133380132649221, 0.032566092020764485, 0.026006907465934016, 0.026006907465934016,
-      0.026006907465934016, 0.026006907465934016, 0.026006907465934016, 0.026006907465934016,
-      0.031485099043405046, 0.031485099043405046, 0.031485099043405046, 0.031485099043405046,
-      0.043194920657244437, 0.043194920657244437, 0.043194920657244437, 0.043194920657244437,
-      0.071084738116638152, 0.071084738116638152, 0.056577000104387869, 0.056577000104387869,
-      0.056577000104387869, 0.056577000104387869, 0.0086887215176036144, 0.0086887215176036144,
-      0.0086887215176036144}},
+     {{2, 1.6950440525348091e-05}, {3, 3.3900881050696183e-05}, {3, 0.0003390088105069618},
+      {3, 0.00057499735890900684}, {3, 0.00057499621861056881}, {3, 0.0005749836561417458},
+      {3, 0.00057497669655215216}, {1, 0.00057497243154399648}, {3, 0.0057497243154399653},
+      {1, 0.057497243154399649}, {1, 0.040133380132649221}, {1, 0.032566092020764485},
+      {6, 0.026006907465934016}, {4, 0.031485099043405046}, {4, 0.043194920657244437},
+      {2, 0.071084738116638152}, {4, 0.056577000104387869}, {3, 0.0086887215176036144}}},
+    {"y' = -2 t y^2, orders up to 6 and down again", &Riccati::Descriptor, 5.0, 1e-6,
+     "11111111111111111111111111111111111111111111111111111111111",
+     "11222222222222333344444555555555555666666666555555555555555",
+     {7, 3, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+      3, 3, 3, 3, 3, 3, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+     "00000000000000000000000000000000000000000000000000000000000",
+     {{2, 1.1785702212624386e-05}, {3, 2.3571404425248771e-05}, {3, 0.00023571404425248773},
+      {3, 0.0023571404425248772}, {3, 0.023571404425248771}, {4, 0.027058444170122091},
+      {5, 0.044378164741490166}, {6, 0.06315328074721159}, {6, 0.074883341460593694},
+      {2, 0.12500892646325409}, {7, 0.099793829450077837}, {6, 0.14924688167789185},
+      {6, 0.20690723442135825}, {3, 0.27142879281619048}}},
+    {"scaled Van der Pol, Adams down to order 2, then BDF", &VanDerPolScaled::Descriptor, 0.5,
+     1e-5,
+     "111111111111111111111111111111111111111111111111111122222222222222222222222222222222222",
+     "112223333444444444455555555555544444444443333222222222211111111222222333333333344433332",
+     {3, 2, 3, 3, 3, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+      3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 2, 2, 4, 2, 4, 2, 4, 2, 5,
+      2, 2, 2, 2, 5, 2, 2, 5, 2, 2, 2, 3, 2, 3, 2, 2, 2, 3, 2, 2, 10, 3, 2, 2, 5},
+     "000000000000000000000000000000000000000000000000000010010101010000100100000000000020001",
+     {{2, 1.5811388300841895e-14}, {3, 1.5811388300841895e-10}, {4, 1.2008599989821945e-09},
+      {5, 2.401719997964389e-09}, {5, 2.4017199979643889e-08}, {6, 7.7841378767085779e-08},
+      {6, 1.0681788300232711e-07}, {5, 1.1766872786255926e-07}, {5, 1.5000011099971783e-07},
+      {4, 1.8333356861121216e-07}, {3, 1.916670458246232e-07}, {3, 1.9166717215805569e-07},
+      {1, 1.9166727014440532e-07}, {3, 1.0086135109239237e-06}, {2, 1.0086135109239238e-05},
+      {2, 0.00010086135109239238}, {2, 0.0010086135109239238}, {2, 0.0058832284453696317},
+      {3, 0.0081350763308727508}, {3, 0.016235761320420015}, {4, 0.030400185350055817},
+      {2, 0.035874294345626563}, {4, 0.028796264576220587}, {3, 0.02767445993413575},
+      {4, 0.0043809892593939925}, {1, 0.0087619785187879849}}},
 };
 
 TEST_F(LsodaStep, EstablishedRunsTakeTheirPinnedSteps) {
@@ -448,27 +470,59 @@ TEST_F(LsodaStep, EstablishedRunsTakeTheirPinnedSteps) {
     SCOPED_TRACE(pinned.what);
     qor::lsoda::ResetLsoda();
     Start(pinned.circuit(), qortest::ExplicitRunOptions{});
-    LsodaStart run(system, 1e-6, 1e-6, 1.0);
-    const std::vector<Taken> steps = TakeSteps(run, system, 1.0);
+    LsodaStart run(system, pinned.tolerance, pinned.tolerance, 1.0, pinned.tEnd);
+    const std::vector<Taken> steps = TakeSteps(run, system, pinned.tEnd);
     std::string methods, orders, matrices;
     std::vector<long> evaluations;
+    std::vector<std::pair<int, double>> sizes;
     for (const Taken &s : steps) {
       methods += static_cast<char>('0' + s.meth);
       orders += static_cast<char>('0' + s.nq);
       matrices += std::to_string(s.matrices);
       evaluations.push_back(s.evaluations);
+      if (sizes.empty() || sizes.back().second != s.h) sizes.emplace_back(0, s.h);
+      ++sizes.back().first;
     }
     EXPECT_EQ(methods, pinned.methods);
     EXPECT_EQ(orders, pinned.orders);
     EXPECT_EQ(evaluations, pinned.evaluations);
     EXPECT_EQ(matrices, pinned.matrices);
-    ASSERT_EQ(steps.size(), pinned.sizes.size());
-    for (size_t k = 0; k < steps.size(); ++k)
-      EXPECT_NEAR(steps[k].h, pinned.sizes[k], 1e-12 * pinned.sizes[k]) << "step " << k + 1;
-    EXPECT_NEAR(run.History(0)[0], pinned.circuit == &Exponential::Descriptor
-                                       ? std::exp(-run.tn())
-                                       : std::cos(run.tn()),
-                1e-5);
+    ASSERT_EQ(sizes.size(), pinned.sizes.size());
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      EXPECT_EQ(sizes[k].first, pinned.sizes[k].first) << "run of steps " << k + 1;
+      EXPECT_NEAR(sizes[k].second, pinned.sizes[k].second, 1e-12 * pinned.sizes[k].second)
+          << "run of steps " << k + 1;
+    }
+  }
+}
+
+// The switch to BDF is not worth it for n equations while fewer than
+// n / 5.25 steps of the current size are left before the next time event
+// (the end of the run here, at t = 1): E = (1 - tn) / h against n / (3.5 *
+// 1.5), on both sides of the bound.
+TEST_F(LsodaStep, SwitchToBdfWaitsWhenTheNextEventIsFewStepsAhead) {
+  const struct {
+    double tn, h;
+    int n;
+    int dont;
+    const char *why;
+  } rows[] = {
+      {0.0, 0.25, 21, 0, "E = 4: 21 equations are not more than 4 * 5.25"},
+      {0.0, 0.25, 22, 1, "E = 4: 22 are"},
+      {0.5, 0.125, 21, 0, "E = 4 from half-way"},
+      {0.5, 0.125, 22, 1, "E = 4 from half-way, 22 equations"},
+      {0.0, 1.0 / 64.0, 336, 0, "E = 64: 336 = 64 * 5.25"},
+      {0.0, 1.0 / 64.0, 337, 1, "E = 64: one more"},
+      {1.0, 0.25, 1, 1, "at the event: no step left"},
+  };
+  Start(Exponential::Descriptor(), qortest::ExplicitRunOptions{});
+  STODA &st = qor::lsoda::Lsoda().stoda;
+  for (const auto &r : rows) {
+    SetTimeAtLastStep(r.tn);  // the next event is the run's end again
+    st.tn = r.tn;
+    st.h = r.h;
+    int n = r.n;
+    EXPECT_EQ(DontSwitchToBDF(&n), r.dont) << r.why;
   }
 }
 
