@@ -166,6 +166,43 @@ TEST(StandardCavitationIdentities, ModelThreeVapourSpecificHeatForEveryPolytropi
   }
 }
 
+// Model 3 between the vapour pressures, where part of the liquid has turned
+// to vapour: the specific heat is the enthalpy's temperature derivative at a
+// fixed vapour fraction phi, the vapour's share carrying its pressure term.
+// The enthalpy's full derivative at constant pressure adds the latent term
+// (1 - xg)(h_v - h_l) dphi/dT, phi moving with the vapour-pressure laws.
+TEST(StandardCavitationIdentities, ModelThreeSpecificHeatBetweenTheVapourPressures) {
+  for (double index : {1.0, 1.4}) {
+    SCOPED_TRACE(index);
+    ThhRun run;
+    const ThFluidProp &f = CavitatingWater(3, 1, index);
+    int n = kFluid;
+    ASSERT_EQ(thh_set_pvap_laws_("0.05+0.001*T+0.00002*T*T", "0.04+0.001*T+0.00001*T*T", &n), 0);
+    double p = 7000.0;  // between pvapl 6400 Pa and pvaph 7800 Pa at 20 degC
+    double T = 20.0, below = T - 1e-3, above = T + 1e-3;
+    const double cp = At(tfcppti_, p, T);
+    const double dhdT = (At(tfhpti_, p, above) - At(tfhpti_, p, below)) / 2e-3;
+    // Each node resets the vapour pressures to its own temperature.
+    ThhNode node;
+    tfnodepti_(&node, &p, &below, &n);
+    const double phiBelow = tfphivap_(&node);
+    tfnodepti_(&node, &p, &above, &n);
+    const double phiAbove = tfphivap_(&node);
+    tfnodepti_(&node, &p, &T, &n);
+    const double phi = tfphivap_(&node);
+    ASSERT_GT(phi, 0.0);
+    ASSERT_LT(phi, 1.0);
+    const double latent = (1.0 - f.xgDefault) * (tfhvapcavnode_(&node) - tfhliqonlynode_(&node)) *
+                          (phiAbove - phiBelow) / 2e-3;
+    EXPECT_NEAR(cp, dhdT - latent, 1e-6 * std::fabs(dhdT));
+    // The vapour's pressure term is there: the model-2 form differs.
+    const double cpL = (At(tfcppti_, 5e5, T) - f.xgDefault * f.gasCp) / (1.0 - f.xgDefault);
+    const double withoutTerm = (1.0 - phi) * (1.0 - f.xgDefault) * cpL + f.xgDefault * f.gasCp +
+                               phi * (1.0 - f.xgDefault) * f.vapourCp;
+    EXPECT_GT(std::fabs(cp - withoutTerm), 1e-3 * std::fabs(dhdT - latent));
+  }
+}
+
 // Two-sided values at each bound agree; in R4 the bulk modulus is n p and the
 // void content 1.
 TEST(StandardCavitationIdentities, EveryLawIsContinuousAcrossTheRegionBounds) {

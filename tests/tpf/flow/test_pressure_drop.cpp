@@ -148,6 +148,26 @@ TEST_F(PressureDrop, BlendsBetweenThePhasesWorkedByHand) {
   }
 }
 
+// The liquid-only multiplier (index 4) at x = 0.25 and G = 0.1, worked by
+// hand with the laminar phi_l = 1.792 and phi_v = 0.0768 of the test above:
+//   rho = 1 / (0.25 / 0.6 + 0.75 / 958) = 2.3954991 kg/m3;
+//   sigma(373 K) = 0.2358 tau^1.256 (1 - 0.625 tau), tau = 1 - 373 / 647.096:
+//     0.058940773 N/m (IAPWS 1994);
+//   groups = (1 / (0.01 * 9.81 rho^2))^0.045 (0.01 / (rho sigma))^0.035 = 0.93537518;
+//   K = 3.24 * 0.25^0.78 * 0.75^0.24 * (958 / 0.6)^0.91 * (1.2e-5 / 2.8e-4)^0.19
+//       * (1 - 1.2e-5 / 2.8e-4)^0.7 / 958 / groups = 0.50152743;
+//   S = 0.75^2 * 1.792 / 958 + 0.25^2 * 0.0768 / 0.6 = 0.0090521921;
+//   dp* = G (S + K phi_l G^-0.16) = 0.13081226, dp = 100 dp* = 13.081226;
+//   laminar phi' = 0: ddp = 100 (S + 0.84 K phi_l G^-0.16) = 110.02714.
+TEST_F(PressureDrop, MultiplierAtAQualityBetweenThePhasesWorkedByHand) {
+  SetQuality(0.25);
+  const double unused = 0.0, T = 373.0;
+  ASSERT_NEAR(tpf_sigma_(&unused, &T, &fluid), 0.05894077286700513, 1e-7 * 0.0589);
+  const Loss r = Regular(0.1, 4);
+  EXPECT_NEAR(r.dp, 13.081226194768739, 1e-9 * 13.08);
+  EXPECT_NEAR(r.ddp, 110.02713510912629, 1e-9 * 110.0);
+}
+
 TEST_F(PressureDrop, OnlyTheLiquidOnlyAndVapourOnlyFormsMarkThePath) {
   const struct {
     int index, has_lo_vo;
