@@ -18,7 +18,7 @@ std::string LockLines(const std::string &err) {
   std::string lines;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);)
-    if (line.find(".lock") != std::string::npos || line.find("explicit states") != std::string::npos)
+    if (line.find(".lock") != std::string::npos || line.find("explicit state") != std::string::npos)
       lines += line + "\n";
   return lines;
 }
@@ -31,7 +31,26 @@ std::string WithPath(std::string text, const std::string &circuit) {
 TEST_F(DemoRun, LockFileIsReadAtStartUp) {
   const LockCase cases[] = {
       {"BothGiven", "1 0\n", 1, 0, ""},
-      {"ExtraValuesIgnored", "0 3 1 1 1\n", 0, 3, ""},
+      {"OneFlagALine", "0\n1\n\n", 0, 1, ""},
+      // A flag other than 0 and 1 still locks its state, with a notice that
+      // names its line and value.
+      {"FlagTwo", "1\n2\n", 1, 2,
+       "Lock flag 2 on line 2 of file <D>.lock is neither 0 nor 1.\n"
+       "Will assume explicit state 2 is locked.\n"},
+      {"FlagMinusOne", "-1 0\n", -1, 0,
+       "Lock flag -1 on line 1 of file <D>.lock is neither 0 nor 1.\n"
+       "Will assume explicit state 1 is locked.\n"},
+      // One flag more than there are states, as 169 flags for 168 states.
+      {"OneFlagTooMany", "0\n1\n\n1\n", 0, 1,
+       "Line 4 of file <D>.lock holds a lock flag (1) beyond the 2 explicit states.\n"
+       "Will ignore the lock flags after explicit state 2.\n"},
+      {"ExtraValuesIgnored", "0 3 1 1 1\n", 0, 3,
+       "Lock flag 3 on line 1 of file <D>.lock is neither 0 nor 1.\n"
+       "Will assume explicit state 2 is locked.\n"
+       "Line 1 of file <D>.lock holds a lock flag (1) beyond the 2 explicit states.\n"
+       "Will ignore the lock flags after explicit state 2.\n"},
+      // What follows the flags without being one is not read.
+      {"TrailingText", "1 1\nend\n", 1, 1, ""},
       {"ShortFile", "1",
        1, 0, "Cannot read file <D>.lock.\nWill assume explicit states 2 to 2 are unlocked.\n"},
       {"Unreadable", "x 1", 0, 0,
