@@ -59,7 +59,9 @@ typedef struct QorCircuitDescriptor {
   QorExplicitColumnFn explicitColumn;
 
   /* Optional: the rows each column of the Jacobian-column routine can write
-   * (solvers/jacobian_column_rows.h), for the routine the lists name. */
+   * (solvers/jacobian_column_rows.h), for the routine the lists name. They
+   * are checked when the circuit is registered and left out, with a message,
+   * when a row is out of range or out of order. */
   const QorColumnRows *columnRows;
 } QorCircuitDescriptor;
 
@@ -69,6 +71,9 @@ typedef struct QorCircuitDescriptor {
 void QorRegisterCircuit(const QorCircuitDescriptor *circuit);
 /* The registered circuit, or NULL. */
 const QorCircuitDescriptor *QorRegisteredCircuit(void);
+/* The registered circuit's column row lists when they passed the check made
+ * at registration (else NULL: none given, or refused with a message). */
+const QorColumnRows *QorRegisteredColumnRows(void);
 /* The registered circuit; without one, prints why the caller (named) cannot
  * go on and ends the run. */
 const QorCircuitDescriptor *QorRequireCircuit(const char *caller);

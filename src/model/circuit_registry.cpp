@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "model/circuit_descriptor.h"
 #include "runtime/circuit_binding.h"
@@ -11,10 +12,28 @@
 
 namespace {
 const QorCircuitDescriptor *registeredCircuit = nullptr;
+// The circuit's column row lists once they passed their check, else null.
+const QorColumnRows *acceptedColumnRows = nullptr;
+
+// The iteration matrix reads and writes a column's rows by the lists' word,
+// so lists a network generator did not lay out (a user's circuit) are checked
+// once here. Bad lists are left out: the matrix then compares every row, as
+// for a circuit without lists, and the run stays right.
+const QorColumnRows *CheckedColumnRows(const QorCircuitDescriptor &circuit) {
+  if (circuit.columnRows == nullptr) return nullptr;
+  const std::string fault = qor::ColumnRowsFault(*circuit.columnRows, circuit.numUnknowns);
+  if (fault.empty()) return circuit.columnRows;
+  qorfprintf(stderr,
+             "QorRegisterCircuit: the column row lists of circuit %s are refused: %s.\n"
+             "Every Jacobian column will be compared over all rows.\n",
+             circuit.name != nullptr ? circuit.name : "?", fault.c_str());
+  return nullptr;
 }
+}  // namespace
 
 extern "C" void QorRegisterCircuit(const QorCircuitDescriptor *circuit) {
   registeredCircuit = circuit;
+  acceptedColumnRows = circuit != nullptr ? CheckedColumnRows(*circuit) : nullptr;
   if (circuit != nullptr)
     QorBindCircuit(circuit->name, circuit->modelData);
   else
@@ -22,6 +41,8 @@ extern "C" void QorRegisterCircuit(const QorCircuitDescriptor *circuit) {
 }
 
 extern "C" const QorCircuitDescriptor *QorRegisteredCircuit(void) { return registeredCircuit; }
+
+extern "C" const QorColumnRows *QorRegisteredColumnRows(void) { return acceptedColumnRows; }
 
 extern "C" const QorCircuitDescriptor *QorRequireCircuit(const char *caller) {
   if (registeredCircuit == nullptr) {

@@ -98,7 +98,7 @@ extern "C" GlobalSystem *setupQorSystem(void) {
 
   system->slots.residual = circuit->res;
   system->slots.jacobianColumn = circuit->Jres;
-  qor::SetColumnRows(system, circuit->columnRows);
+  qor::SetColumnRows(system, QorRegisteredColumnRows());
   system->slots.explicitDerivatives = circuit->explicitDerivatives;
   system->slots.explicitColumn = circuit->explicitColumn;
   system->slots.exit = &ModelQorExit;

@@ -26,11 +26,18 @@ typedef struct QorColumnRows {
 #ifdef __cplusplus
 }
 
+#include <string>
+
 namespace qor {
 
 // Keeps the lists with the system (null forgets them); the system's set-up
 // calls it with its circuit's lists.
 void SetColumnRows(GlobalSystem *system, const QorColumnRows *rows);
+// Why the lists cannot serve a circuit of `unknowns` unknowns, or empty when
+// they can: as many columns as unknowns, each column's range inside the row
+// array and its rows strictly increasing within 0 .. unknowns - 1, the form
+// the iteration matrix reads and writes them in.
+std::string ColumnRowsFault(const QorColumnRows &rows, int unknowns);
 // The lists of the system's current column routine for n columns, or null:
 // none kept, kept for another routine (the slot was replaced) or another size.
 const QorColumnRows *ColumnRowsOf(GlobalSystem *system, int n);
