@@ -40,11 +40,14 @@ class OldFile {
   int fd_;
 };
 
+const char *CannotGoOn(bool continuation) {
+  return continuation ? "\ncannot perform continuation run.\n" : "\ncannot use old final values.\n";
+}
+
 // Both reports end the run (QorExit does not return).
 void CountChanged(bool continuation) {
   qorfprintf(stderr, "\nNumber of variables to be saved has changed,");
-  qorfprintf(stderr, continuation ? "\ncannot perform continuation run.\n"
-                                  : "\ncannot use old final values.\n");
+  qorfprintf(stderr, "%s", CannotGoOn(continuation));
   QorExit(1);
 }
 
@@ -54,6 +57,20 @@ void SavedSetChanged(bool continuation) {
                                   : "\nprevious run: cannot use old final values.\n");
   QorExit(1);
 }
+
+// An old file that the writer did not leave in this state: one without a
+// record, one shorter than its header says, or one whose header the writer
+// would not write. Ends the run and leaves the file as it is: a continuation
+// that started a new file instead would truncate the results it was asked
+// to go on from. The fault is the text after the file's name.
+void OldFileUnfit(bool continuation, const char *name, const char *fault) {
+  qorfprintf(stderr, "\nThe old results file '%s' %s,", name, fault);
+  qorfprintf(stderr, "%s", CannotGoOn(continuation));
+  QorExit(1);
+}
+
+constexpr const char *kNoRecords = "holds no records";
+constexpr const char *kCutShort = "is cut short";
 
 }  // namespace
 
@@ -70,22 +87,29 @@ extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, in
   const int saved = output->savedVariables;
 
   int32_t head[2] = {0, 0};
-  const bool headRead = ReadAll(file.fd(), head, sizeof head);
+  if (!ReadAll(file.fd(), head, sizeof head)) return OldFileUnfit(continuation, name, kCutShort);
   const int32_t records = head[0];
   const int32_t n = head[1];
   // A file whose N is positive saved every variable of a model of N variables:
   // it fits only a run that saves every one of as many variables. N = 0 is a
   // subset of none.
-  const bool fits = headRead && records >= 1 &&
-                    (n > 0 ? (n == saved && saved == variables) : (-static_cast<int64_t>(n) == saved));
+  const bool fits = n > 0 ? (n == saved && saved == variables) : (-static_cast<int64_t>(n) == saved);
   if (!fits) return CountChanged(continuation);  // the file is closed on the way out
+  if (records == 0) return OldFileUnfit(continuation, name, kNoRecords);
+  if (records < 0) return OldFileUnfit(continuation, name, "has a negative record count");
 
   const bool subset = n <= 0 && variables > 0;
   const int stored = subset ? -n : variables;  // values per record
+  // The writer lists the saved variables only when it saves some of them; a
+  // subset header that lists every one (a hand-made or foreign file) would be
+  // read at its own offsets and appended to at those of the shorter header.
+  // Rewriting it in place would move every record, so it is refused instead.
+  if (continuation && subset && stored == variables)
+    return OldFileUnfit(continuation, name, "lists every variable as a saved subset");
   if (subset) {
     std::vector<int32_t> indices(static_cast<size_t>(stored));
     if (!indices.empty() && !ReadAll(file.fd(), indices.data(), indices.size() * sizeof(int32_t)))
-      return;
+      return OldFileUnfit(continuation, name, kCutShort);
     // The indices are checked before they are used: a foreign or damaged file
     // must not point outside the variable array.
     for (size_t k = 0; k < indices.size(); ++k) {
@@ -99,15 +123,19 @@ extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, in
   const int64_t lastFull =
       subset ? headerBytes + 8 * static_cast<int64_t>(records) * (stored + 1)
              : headerBytes + 8 * (static_cast<int64_t>(records) - 1) * (variables + 1);
-  // The writer never lets a file pass 2 GB; a record said to lie beyond is not there.
-  if (lastFull + 8 * (static_cast<int64_t>(variables) + 1) > kSizeLimit) return;
-  if (!SeekTo(file.fd(), lastFull)) return;
+  // The writer never lets a file pass 2 GB: a file whose count puts its last
+  // record beyond cannot hold the records it counts.
+  if (lastFull + 8 * (static_cast<int64_t>(variables) + 1) > kSizeLimit || !SeekTo(file.fd(), lastFull))
+    return OldFileUnfit(continuation, name, kCutShort);
 
+  // A partial record past the last counted one (a run killed while writing)
+  // is no fault: it is never read, and a continuation writes over it.
   double time = 0.0;
-  if (!ReadAll(file.fd(), &time, sizeof time)) return;
+  if (!ReadAll(file.fd(), &time, sizeof time)) return OldFileUnfit(continuation, name, kCutShort);
   // The variables change only once the whole record has been read.
   std::vector<double> values(static_cast<size_t>(variables));
-  if (!values.empty() && !ReadAll(file.fd(), values.data(), values.size() * sizeof(double))) return;
+  if (!values.empty() && !ReadAll(file.fd(), values.data(), values.size() * sizeof(double)))
+    return OldFileUnfit(continuation, name, kCutShort);
 
   if (continuation) {
     *t = time;

@@ -260,41 +260,151 @@ TEST_F(ResultsFileTest, DamagedSavedIndicesAreRefused) {
   }
 }
 
+// The header says what is wrong with it: a save set of another size is the
+// save flags' fault; a file without records, or with a negative count, says so.
 TEST_F(ResultsFileTest, OldFileWithoutRecordsOrForeignCountEndsTheRun) {
-  const std::vector<int32_t> headers[] = {
-      {0, V},      // no record yet
-      {-4, V},     // negative record count
-      {1, V + 1},  // saved every variable of a larger model
+  struct Case {
+    std::vector<int32_t> header;
+    bool continuation;
+    std::string expected;  // <F> for the file's name
   };
-  model->SetContinuation(true);
-  for (const auto &header : headers) {
-    std::string bytes(reinterpret_cast<const char *>(header.data()), header.size() * 4);
+  const Case cases[] = {
+      {{0, V}, true,  // created, then left before the first record
+       "\nThe old results file '<F>' holds no records,\ncannot perform continuation run.\n"},
+      {{0, V}, false,
+       "\nThe old results file '<F>' holds no records,\ncannot use old final values.\n"},
+      {{-4, V}, true,
+       "\nThe old results file '<F>' has a negative record count,\ncannot perform continuation "
+       "run.\n"},
+      {{1, V + 1}, true,  // saved every variable of a larger model
+       "\nNumber of variables to be saved has changed,\ncannot perform continuation run.\n"},
+      {{0, V + 1}, true,  // no record, and the save set differs all the same
+       "\nNumber of variables to be saved has changed,\ncannot perform continuation run.\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.expected);
+    model->SetContinuation(c.continuation);
+    model->SetUseFinalValues(!c.continuation);
+    std::string bytes(reinterpret_cast<const char *>(c.header.data()), c.header.size() * 4);
     bytes += std::string(8 * (V + 2), '\0');
     model->Write(".results", bytes);
     capture.clear();
     EXPECT_EQ(Guarded([&] { Open(); }), 1);
-    EXPECT_EQ(capture.err(),
-              "\nNumber of variables to be saved has changed,\ncannot perform continuation run.\n");
+    std::string expected = c.expected;
+    if (const size_t at = expected.find("<F>"); at != std::string::npos)
+      expected.replace(at, 3, model->Path(".results"));
+    EXPECT_EQ(capture.err(), expected);
+    EXPECT_EQ(Bytes(model->Path(".results")),
+              std::vector<unsigned char>(bytes.begin(), bytes.end()))
+        << "the old file stays as it was";
   }
 }
 
-TEST_F(ResultsFileTest, ShortOldFileStartsANewRunWithoutAMessage) {
+// A file shorter than its header says (cut by a copy, or by hand) is not
+// taken for a missing one: the run ends with a message and the file stays as
+// it was, where a new run would have truncated the results to go on from.
+TEST_F(ResultsFileTest, OldFileCutShortEndsTheRunAndStaysAsItWas) {
+  struct Case {
+    const char *what;
+    bool subset;           // saves variables 5 and 7 only
+    bool continuation;
+    int cutFromEnd;        // bytes cut from the end of a file of three records
+    int keep;              // or, when not negative, the bytes kept
+  };
+  // Full form: 8 + 3 x 8 (V + 1) bytes; subset: 16 + 3 x 24 + 8 (V + 1).
+  const Case cases[] = {
+      {"empty file", false, true, 0, 0},
+      {"header cut inside N", false, true, 0, 6},
+      {"saved indices cut", true, true, 0, 12},
+      {"last record cut", false, true, 4, -1},
+      {"last record cut, old final values", false, false, 4, -1},
+      {"trailing full record cut", true, true, 8, -1},
+      {"trailing full record missing", true, false, 8 * (V + 1), -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    model->SetContinuation(false);
+    model->SetUseFinalValues(false);
+    if (c.subset) SaveOnly({5, 7}); else SaveOnly({0, 1, 2, 3, 4, 5, 6, 7});
+    Open();
+    WriteRecords(0, 3);
+    CloseResultsFile(system());
+    const std::string path = model->Path(".results");
+    const std::vector<unsigned char> whole = Bytes(path);
+    const size_t kept = c.keep >= 0 ? static_cast<size_t>(c.keep) : whole.size() - static_cast<size_t>(c.cutFromEnd);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kept)), 0);
+
+    for (int i = 0; i < V; ++i) system()->variables[i] = -7.0;
+    model->SetContinuation(c.continuation);
+    model->SetUseFinalValues(!c.continuation);
+    capture.clear();
+    EXPECT_EQ(Guarded([&] { Open(2.0); }), 1);
+    EXPECT_EQ(capture.err(), "\nThe old results file '" + path + "' is cut short," +
+                                 (c.continuation ? "\ncannot perform continuation run.\n"
+                                                 : "\ncannot use old final values.\n"));
+    EXPECT_EQ(Bytes(path), std::vector<unsigned char>(whole.begin(), whole.begin() + kept));
+    // Nothing of the damaged record reached the variables.
+    for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], -7.0);
+    EXPECT_EQ(system()->resultsOutput->fileDescriptor, -1);
+  }
+}
+
+// A run killed while it wrote a record leaves part of one after the records
+// it counted: that is no cut, and the continuation writes over it.
+TEST_F(ResultsFileTest, PartialRecordAfterTheCountedOnesIsWrittenOver) {
   Open();
-  WriteRecords(0, 3);
+  WriteRecords(0, 2);
   CloseResultsFile(system());
   const std::string path = model->Path(".results");
-  ASSERT_EQ(truncate(path.c_str(), 8 + 8 * (V + 1) * 3 - 4), 0);  // last record cut short
+  { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(20, 'x'); }
 
-  for (int i = 0; i < V; ++i) system()->variables[i] = -7.0;
   model->SetContinuation(true);
-  EXPECT_EQ(Open(2.0), 2.0);
-  EXPECT_FALSE(model->Continuation());
+  EXPECT_EQ(Open(), 1.0);
   EXPECT_EQ(capture.err(), "");
-  // Nothing of the damaged record reached the variables.
-  for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], -7.0);
+  for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], ValueOf(1, i));
+  WriteRecords(2, 1);
+  CloseResultsFile(system());
   const ResultsImage image = ReadResults(path, V);
-  EXPECT_EQ(image.records, 0);
-  EXPECT_EQ(image.bytes, 8u);
+  EXPECT_EQ(image.records, 3);
+  EXPECT_EQ(image.rows[2][0], 1.5);
+  EXPECT_EQ(image.rows[2][V], ValueOf(2, V - 1));
+}
+
+// A header in subset form that lists every variable is one this writer never
+// writes (it lists the saved variables only when some are left out). A
+// continuation would read the file at the offsets of that header and append
+// at those of the shorter full-form header, over the index list: it is
+// refused and the file stays as it was. A run from old final values only
+// reads the file, at the offsets of its own header, so it may use it.
+TEST_F(ResultsFileTest, SubsetHeaderListingEveryVariableIsNotContinued) {
+  const int k = 2;
+  std::vector<int32_t> header{k, -V};
+  for (int i = 0; i < V; ++i) header.push_back(i);
+  std::string bytes(reinterpret_cast<const char *>(header.data()), header.size() * 4);
+  const auto addRecord = [&](int r) {
+    std::vector<double> row{0.5 * (r + 1)};
+    for (int i = 0; i < V; ++i) row.push_back(ValueOf(r, i));
+    bytes.append(reinterpret_cast<const char *>(row.data()), row.size() * 8);
+  };
+  for (int r = 0; r < k; ++r) addRecord(r);
+  addRecord(k - 1);  // the trailing full record
+  model->Write(".results", bytes);
+  const std::vector<unsigned char> before = Bytes(model->Path(".results"));
+
+  model->SetContinuation(true);
+  EXPECT_EQ(Guarded([&] { Open(); }), 1);
+  EXPECT_EQ(capture.err(), "\nThe old results file '" + model->Path(".results") +
+                               "' lists every variable as a saved subset,"
+                               "\ncannot perform continuation run.\n");
+  EXPECT_EQ(Bytes(model->Path(".results")), before);
+
+  model->SetContinuation(false);
+  model->SetUseFinalValues(true);
+  capture.clear();
+  EXPECT_EQ(Open(0.0), 0.0);
+  EXPECT_TRUE(model->UseFinalValues());
+  EXPECT_EQ(capture.err(), "");
+  for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], ValueOf(k - 1, i));
 }
 
 TEST_F(ResultsFileTest, ContinuationWithoutOldFileStartsANewFile) {
