@@ -4,6 +4,7 @@
 // with the flag locked: T' = 6 / 4, so row 0 is 1.25; x' = u = 0.5, row 1
 // 0.375; the implicit row is T - z - z = 0.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "circuit/engine/network_tables.h"
@@ -149,6 +150,26 @@ TEST_F(ColumnPoint, TheLockedFlagIsFreshForEveryCall) {
     const qortest::ColumnCheck check = qortest::CheckColumn(
         GetGlobalSystem(), 0.4, {y[0], y[1], y[2]}, {yp[0], yp[1], yp[2]}, c);
     EXPECT_TRUE(check.Equivalent()) << check.Describe();
+  }
+}
+
+// Within one column as well: the scripted state writes 3 into its flag and
+// the controller is called after it in the implicit unknown's column; the
+// controller is handed the locked flag 1, as every call of a column is.
+TEST_F(ColumnPoint, AFlagACallWritesDoesNotReachTheNextCallOfItsColumn) {
+  Script(TSCR_WRITE_FLAG, 3);
+  const QorNetworkTables &t = *qor_network_qornetfix_();
+  std::vector<std::string> calls;
+  for (int s = t.columnStart[2]; s < t.columnStart[3]; ++s)
+    if (t.columnSteps[s].kind == QOR_NET_STEP_RUN)
+      calls.push_back(t.types[t.instances[t.runCalls[t.columnSteps[s].index].instance].type].name);
+  ASSERT_EQ(calls, (std::vector<std::string>{"TSCR", "TCTL"}));
+  for (int round = 0; round < 2; ++round) {
+    Base();
+    tctl_flag_seen = -1;
+    double rows[3] = {base[0], base[1], base[2]};
+    Column(2, rows);
+    EXPECT_EQ(tctl_flag_seen, 1) << round;
   }
 }
 

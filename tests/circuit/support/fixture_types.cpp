@@ -43,7 +43,12 @@ void tscr_(int *, double *x, double *dx, double *u, double *tseen, int *IP, int 
 
 void tctlin_(int *, double *) {}
 
-void tctl_(int *, double *out, double *e, double *RP, int *) { *out = RP[0] * *e; }
+int tctl_flag_seen = 0;
+
+void tctl_(int *, double *out, double *e, double *RP, int *flag) {
+  tctl_flag_seen = *flag;
+  *out = RP[0] * *e;
+}
 
 void tconvin_(int *, double *RP) { RP[0] = RP[0] * 1000.0; }
 

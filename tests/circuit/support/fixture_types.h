@@ -11,7 +11,8 @@
  *        unwritten, 32 adds the entry flag to x', 64 adds u to x' as the call
  *        finds it (x' is read before it is written). The actions of bits 1 to 8
  *        happen when k is 0 or the count equals k. tseen is the time seen.
- * TCTL   a controller: out = RP[0] x e; reads its flag, never writes it.
+ * TCTL   a controller: out = RP[0] x e; reads its flag, never writes it, and
+ *        leaves the flag it was handed in tctl_flag_seen.
  * TCONV  a constant output from a real parameter converted by 1000 in place
  *        at initialisation. */
 #ifndef QOR_TEST_FIXTURE_TYPES_H
@@ -36,6 +37,8 @@ void tcap_(int *n, double *T, double *dT, double *Q, double *RP);
 void tscrin_(int *n, int *IP, int *IS, double *x);
 void tscr_(int *n, double *x, double *dx, double *u, double *tseen, int *IP, int *IS, int *flag);
 void tctlin_(int *n, double *RP);
+/* The flag TCTL was handed at its last call. */
+extern int tctl_flag_seen;
 void tctl_(int *n, double *out, double *e, double *RP, int *flag);
 void tconvin_(int *n, double *RP);
 void tconv_(int *n, double *out, double *RP);
