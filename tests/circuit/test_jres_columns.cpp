@@ -8,6 +8,7 @@
 
 #include "net_test_support.h"
 #include "qornetfix_tables.h"
+#include "solvers/jacobian_column_rows.h"
 #include "support/column_equivalence.h"
 #include "support/column_fixture.h"
 #include "support/step_notation.h"
@@ -148,6 +149,24 @@ TEST_F(ColumnFixture, ColumnsInARowEqualTheFullResidual) {
     for (size_t k = 0; k < yp.size(); ++k) yp[k] -= 0.625 * double(k + 1);
     for (const ColumnCheck &check : qortest::CheckColumnsInARow(GetGlobalSystem(), t, y, yp, backward))
       EXPECT_TRUE(check.Equivalent()) << "t = " << t << " off the run, " << check.Describe();
+  }
+  EXPECT_EQ(STDSIMTerminate(), 0);
+}
+
+// The row lists the model hands the integrator with its column routine are
+// the rows each column writes, the implicit row included: ddajac reads each
+// column from those rows alone and takes every other row as unchanged.
+TEST_F(ColumnFixture, TheIntegratorsRowListsAreTheRowsEachColumnWrites) {
+  ASSERT_EQ(_constructFileNames(circuit.c_str(), nullptr), 0);
+  ASSERT_EQ(Init(), 0);
+  GlobalSystem *system = GetGlobalSystem();
+  const std::vector<double> y = Unknowns(), yp = Derivatives();
+  const QorColumnRows *lists = qor::ColumnRowsOf(system, int(y.size()));
+  ASSERT_NE(lists, nullptr);
+  EXPECT_EQ(lists->column, system->slots.jacobianColumn);
+  for (int c = 0; c < int(y.size()); ++c) {
+    const std::vector<int> listed(lists->rows + lists->start[c], lists->rows + lists->start[c + 1]);
+    EXPECT_EQ(listed, qortest::CheckColumn(system, 0.0, y, yp, c).rowsWritten) << "column " << c;
   }
   EXPECT_EQ(STDSIMTerminate(), 0);
 }
