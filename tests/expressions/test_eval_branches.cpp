@@ -53,6 +53,7 @@ const ValueCase kValues[] = {
     {"X+Pi", 3, 2, 3 + kPi, "pi = 3.141592653589793"},
     {"1.5D3+.5+5.", 3, 2, 1505.5, "1500+0.5+5"},
     {"sign(x,-1)", 3, 2, -3, "-|x|"},
+    {"sign(x,y)", -3, 0, 3, "r = 0 takes the positive branch: |x|"},
     {"x>=3&&y<2||x==3", 3, 2, 1, "(1&&0)||1"},
     {"min(x,y,1)", 3, 2, 1, "chain of min"},
     {"atan2(y,x)", 1, 1, kPi / 4, "atan2(1,1) = pi/4"},
@@ -202,6 +203,7 @@ TEST_F(Evaluate, FirstEvaluationInsideAHeldEvaluationChoosesWithoutCrossing) {
       {"x>1", 2, 1},          {"max(x,1)", 0, 1},  {"floor(x)", 3.7, 3},
       {"mod(x,3)", -1, 2},    {"mod(x,3)", 7, 1},  {"lsqrta(x,1)", -4, -2},
       {"x==1", 1, 1},         {"abs(x)", -2, 2},   {"sign(1,x)", -1, -1},
+      {"sign(1,x)", 0, 1},  // r = 0: the positive branch
       {"lsqrta(x,1)", 1, 1},  // at the scale itself: the root's side
       {"lsqrta(x,4)", 1, 0.5}, {"lsqrta(x,4)", -3, -1.5},  // inside: x / sqrt(4)
   };

@@ -260,6 +260,20 @@ TEST(BdfReturns, StartCloserThanRoundingReturnsWithoutAStep) {
   EXPECT_EQ(run.y[0], 1.0);
 }
 
+// The bound is 4 u max(|t|, |tout|): from t = 1 an output time four
+// roundings away, 1 + 4u, is still closer (4u < 4u (1 + 4u)).
+TEST(BdfReturns, StartWithinFourRoundingsReturnsWithoutAStep) {
+  BdfRun run(problems::Decay::Make(1.0), kDense);
+  run.t = 1.0;
+  const double tout = 1.0 + 4.0 * d1mach();
+  ASSERT_EQ(tout - 1.0, 4.0 * d1mach());
+  problems::Evaluations() = 0;
+  EXPECT_EQ(run.Call(tout), 3);
+  EXPECT_EQ(run.t, 1.0);
+  EXPECT_EQ(problems::Evaluations(), 0);
+  EXPECT_EQ(run.y[0], 1.0);
+}
+
 TEST(BdfReturns, EveryThousandthStepLogsTheStepLimits) {
   BdfRun run(problems::Decay::Make(1.0), kDense);
   std::FILE *log = std::tmpfile();
