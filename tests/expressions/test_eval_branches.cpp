@@ -61,6 +61,8 @@ const ValueCase kValues[] = {
     {"lsqrta(x,y)", -0.5, 1, -0.5, "x/sqrt(xcrit) inside"},
     {"mod(x,y)", 7, 3, 1, "7 - 2*3"},
     {"mod(x,y)", 0.0025634765625, 0.00048828125, 0.0001220703125, "(5 + 1/4) 2^-11 - 5 * 2^-11"},
+    {"mod(x,y)", 1.9073486328125e-05, 7.62939453125e-06, 3.814697265625e-06,
+     "2.5 * 2^-17 - 2 * 2^-17: a period above the 1e-6 bound"},
     {"smin(x,y)", 5, 1, 1, "far above the limit"},
     {"smax(x,y)", 5, 1, 5, "far above the limit"},
     {"sabs(x,y)", 0, 2, 1, "x^2/(2w)+w/2 at 0"},
