@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs a model through the host program.
+# Installs what is needed, builds the steam network's model library and the
+# host program, and runs the model through the host.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+# Only what the run loads: the model library (with the core, the network's
+# tables and its evaluator) and the host. ./test.sh builds the rest (the test
+# programs, their fixtures, the tools and the benchmarks).
+cmake --build build -j "$jobs" --target quentorix_ qorhost
 # The steam network from 0 to 20 s on a fresh copy of its example inputs; the
 # wall materials come from the checkout's installation folder.
 if [ -x build/qorhost ] && [ -f build/libquentorix_.so ] && [ -d examples/quentorix ]; then
@@ -18,4 +22,4 @@ echo "Built:"
 find build -maxdepth 1 -type f \( -name '*.so' -o -name '*.a' \) -printf '  library     %f\n' | sort
 find build -maxdepth 2 -type f -executable ! -name '*.so' -path 'build/*' \
      \( -name 'test_*' -o -name 'bench_*' -o -name 'qor*' \) -printf '  executable  %P\n' | sort
-echo "Tests: $(cd build && ctest -N | sed -n 's/^Total Tests: //p')"
+echo "./test.sh builds and runs the tests."
