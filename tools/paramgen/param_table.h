@@ -46,7 +46,8 @@ std::string DataText(const ParamTable &table);
 // One line per entry whose value comes from a steady block, naming the
 // value it overrides: "FILE0:LINE0: TYPE K NAME = V0 is overridden by the
 // steady value V at FILE:LINE". An edit of the overridden value changes
-// nothing until the steady start is redone.
+// nothing while the steady block stands (a stabilising run from it measures
+// the old steady point again).
 std::vector<std::string> SteadyOverrides(const ParamTable &table);
 // "entry kind TYPE K name unit value" per entry.
 std::string ListText(const ParamTable &table);

@@ -2,13 +2,14 @@
 // entry, in table order) and its run-settings file from the readable parameter
 // source, and lists the table with names, units and values.
 //
-//   paramgen [--data FILE] [--sim FILE] [--list] FILE...
+//   paramgen [--data FILE] [--sim FILE] [--list] [--overrides] FILE...
 //   paramgen --steady-from RESULTS --steady-out FILE FILE...
 //
 // --steady-from writes the steady start of a stabilising run's results file
 // (its last record) as "steady" blocks of the parameter source into
-// --steady-out; the next regeneration takes them, and names on the error
-// stream every value of the source that a steady block overrides.
+// --steady-out; the next regeneration takes them, and says on the error
+// stream how many values of the source the steady blocks override.
+// --overrides lists those values one by one, with where both are written.
 //
 // Files ending in ".net" are the network (types and instances), every other
 // file is parameter source. Exit status: 0 success, 2 bad data or usage
@@ -29,7 +30,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n"
+    "usage: paramgen [--data FILE] [--sim FILE] [--list] [--overrides] FILE...\n"
     "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n"
     "       paramgen --help lists every option\n";
 
@@ -44,6 +45,7 @@ const OptionSpec kOptions[] = {
     {"--data", "FILE", "write the parameter file (one value per table entry)"},
     {"--sim", "FILE", "write the run-settings file from the source's sim block"},
     {"--list", nullptr, "print every entry: number kind TYPE K name unit value"},
+    {"--overrides", nullptr, "print every value a steady block overrides, with both places"},
     {"--steady-from", "RESULTS", "read the last record of a stabilising run's results"},
     {"--steady-out", "FILE", "write its steady blocks into FILE (with --steady-from)"},
     {"--help", nullptr, "print this help and exit (also -h)"},
@@ -57,11 +59,12 @@ const OptionSpec *FindOption(const std::string &name) {
 
 void PrintHelp() {
   std::printf(
-      "usage: paramgen [--data FILE] [--sim FILE] [--list] FILE...\n"
+      "usage: paramgen [--data FILE] [--sim FILE] [--list] [--overrides] FILE...\n"
       "       paramgen --steady-from RESULTS --steady-out FILE FILE...\n"
       "FILE... are the network's .net files (src/circuit/network/*.net for the steam\n"
       "network) and its parameter source, every other file (params/*.par); both are\n"
-      "needed. With --data, each value a steady block overrides is named on stderr.\n"
+      "needed. With --data, one line on stderr says how many values of the source\n"
+      "the steady blocks override; --overrides lists them.\n"
       "Exit 0 on success, 2 for bad data or usage (nothing is written then).\n\n"
       "options:\n");
   for (const OptionSpec &spec : kOptions) {
@@ -87,7 +90,7 @@ void WriteFile(const std::string &path, const std::string &text) {
 
 int Run(int argc, char **argv) {
   std::string dataPath, simPath, steadyFrom, steadyOut;
-  bool list = false;
+  bool list = false, overrides = false;
   std::vector<std::string> netFiles, paramFiles;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
@@ -105,7 +108,7 @@ int Run(int argc, char **argv) {
       return 0;
     }
     if (spec->value == nullptr) {
-      list = true;  // --list, the one flag
+      (arg == "--list" ? list : overrides) = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -119,8 +122,9 @@ int Run(int argc, char **argv) {
   }
   const bool steady = !steadyFrom.empty() || !steadyOut.empty();
   if (netFiles.empty() || paramFiles.empty() ||
-      (steady ? steadyFrom.empty() || steadyOut.empty() || !dataPath.empty() || !simPath.empty() || list
-              : dataPath.empty() && simPath.empty() && !list)) {
+      (steady ? steadyFrom.empty() || steadyOut.empty() || !dataPath.empty() || !simPath.empty() ||
+                    list || overrides
+              : dataPath.empty() && simPath.empty() && !list && !overrides)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -139,10 +143,15 @@ int Run(int argc, char **argv) {
   }
 
   // An edit of a value that a steady block overrides changes nothing in the
-  // parameter file: each such value is named, with where both are written.
-  if (!dataPath.empty())
-    for (const std::string &line : qorparam::SteadyOverrides(table))
-      std::fprintf(stderr, "paramgen: %s\n", line.c_str());
+  // parameter file. A committed steady start overrides hundreds of values,
+  // and a list of them all would bury the one a user has just edited: the
+  // notice counts them and names the option that lists them.
+  const std::vector<std::string> overridden = qorparam::SteadyOverrides(table);
+  if (!dataPath.empty() && !overrides && !overridden.empty())
+    std::fprintf(stderr,
+                 "paramgen: the steady blocks override %zu value%s of the source (an edit of one "
+                 "changes nothing while its steady block stands); --overrides lists them\n",
+                 overridden.size(), overridden.size() == 1 ? "" : "s");
 
   // Everything is derived before anything is written.
   const std::string data = qorparam::DataText(table);
@@ -156,6 +165,8 @@ int Run(int argc, char **argv) {
   if (!dataPath.empty()) WriteFile(dataPath, data);
   if (!simPath.empty()) WriteFile(simPath, sim);
   if (list) std::cout << qorparam::ListText(table);
+  if (overrides)
+    for (const std::string &line : overridden) std::cout << line << "\n";
   return 0;
 }
 
