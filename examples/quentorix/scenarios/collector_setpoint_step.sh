@@ -4,14 +4,14 @@
 # the derivative's kick puts the condenser's controller on its lower limit,
 # it leaves the limit at 0.13 s (a located discontinuity), and the collector's
 # pressure climbs towards the new setpoint (9.0 bar at 10 s). A larger step
-# holds the controller on its limit from the start. Run from any folder after
-# a build of the checkout; every located discontinuity is printed and the run
-# statistics count them.
+# holds the controller on its limit from the start. Run from any folder once
+# the checkout's build holds paramgen, qorhost and the model library; every
+# located discontinuity is printed and the run statistics count them.
 #
 #   examples/quentorix/scenarios/collector_setpoint_step.sh [--out DIR] [TEND] [SETPOINT]
 #
 # The run is TEND / 0.1 host steps of 0.1 s (600 for the default 60 s, about
-# 20 CPU s on the development machine). It works on a copy of the example
+# 7 CPU s on the development machine). It works on a copy of the example
 # inputs in DIR, a new or empty folder (by default a new scratch folder under
 # ${TMPDIR:-/tmp}), and leaves its results there; it never removes a file.
 set -euo pipefail
@@ -33,6 +33,15 @@ done
 tend=${args[0]:-60}
 setpoint=${args[1]:-9.6875}
 checkout=$(cd "$(dirname "$0")/../../.." && pwd)
+# ./run.sh builds the model library and the host only; paramgen finds the
+# setpoint's entry.
+for built in paramgen qorhost libquentorix_.so; do
+  if [ ! -e "$checkout/build/$built" ]; then
+    echo "$0: $checkout/build/$built is missing;" \
+         "build it with: cmake --build build --target paramgen qorhost quentorix_" >&2
+    exit 2
+  fi
+done
 
 # A folder that holds anything is refused: results the script did not write
 # are never overwritten.
