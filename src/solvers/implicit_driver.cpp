@@ -124,6 +124,24 @@ bool ServePrintTimeAt(GlobalSystem *system, ImplicitSolverMember &m, double t,
   return true;
 }
 
+// The host's time ends the step as reached when it lies closer to t than the
+// integrator's smallest step there (the distance below which a start takes
+// no step and returns at once, t unchanged): asking again would return
+// again without moving, for ever.
+bool BeyondResolution(double t, double target, double uround) {
+  return target - t < TimeTolerance(t, target, uround);
+}
+
+// A print time that falls on the host's time (within the millionth of the
+// print interval a reached time serves) is taken at that time: the driver's
+// record and the host's then carry one time. Summed print times drift from
+// the host's t0 + k h by roundings once the times grow past a few seconds,
+// which left the print time an ulp before the host's.
+void AlignPrintTimeWithTarget(ImplicitSolverMember &m, double target, double printInterval) {
+  if (m.nextOutputTime < target && target - m.nextOutputTime < 1e-6 * printInterval)
+    m.nextOutputTime = target;
+}
+
 void WarnUnsuccessful(const char *what) {
   qorfprintf(stderr, "%s", what);
   qorfprintf(stderr, "Examine results carefully!\n\n");
@@ -242,8 +260,19 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
   while (isdynrun_()) {
     if (!(t < target) || stopRequested()) return 1;
     target = std::min(target, m.finalTime);
+    // A host step past the final time ends where the integration did.
+    if (!(t < target)) return 1;
     if (m.nextOutputTime > m.finalTime) m.nextOutputTime = target;
     if (m.nextOutputTime < t) m.nextOutputTime = t;
+    AlignPrintTimeWithTarget(m, target, printInterval);
+    if (BeyondResolution(t, target, uround)) {
+      // Reached as a step that lands on its time is: the print time due
+      // there served, a record with discontinuity printout on.
+      if (!ServePrintTimeAt(system, m, target, printInterval, y, yp, true) &&
+          discontinuityPrintout)
+        WriteRecord(system, target, y, yp);
+      return 1;
+    }
     m.info[3] = 1;
     m.rwork[0] = target;  // the integrator never steps beyond the target
 

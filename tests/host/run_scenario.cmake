@@ -28,6 +28,10 @@
 #   -DOUT_ANY=s1|s2                               texts of which standard output must hold one
 #   -DLOG_ENDS=time                               the performance log has its line at the
 #                                                 run's end time and is closed
+#   -DPAIRED_RECORDS=n                            the results file (every variable saved)
+#                                                 holds two start records, then two records
+#                                                 for each of n host steps, the two at one
+#                                                 time to the bit
 #   -DPARAMGEN= -DNET=a.net|b.net -DENTRY=TYPE|K|NAME
 #                                                 @E@ stands for the parameter-table entry of
 #                                                 the named value (paramgen --list over the
@@ -236,6 +240,37 @@ if(DEFINED LOG_ENDS)
   string(REGEX MATCH "SC;([0-9.e+-]+);" found "${last}")
   if(last STREQUAL "" OR NOT CMAKE_MATCH_1 EQUAL LOG_ENDS)
     string(APPEND failures "the performance log does not end at ${LOG_ENDS}:\n${log}")
+  endif()
+endif()
+if(DEFINED PAIRED_RECORDS)
+  # R and N: little-endian 32-bit integers at the file's start.
+  function(read_int32 path offset var)
+    file(READ "${path}" hex OFFSET ${offset} LIMIT 4 HEX)
+    string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
+    math(EXPR value "0x${hex}")
+    set(${var} ${value} PARENT_SCOPE)
+  endfunction()
+  set(results "${WORK}/${CIRCUIT}.results")
+  read_int32("${results}" 0 records)
+  read_int32("${results}" 4 variables)
+  math(EXPR wanted "2 + 2 * ${PAIRED_RECORDS}")
+  if(NOT records EQUAL wanted)
+    string(APPEND failures "${records} records, expected ${wanted}\n")
+  else()
+    math(EXPR bytes "8 * (${variables} + 1)")
+    set(unpaired 0)
+    foreach(step RANGE 1 ${PAIRED_RECORDS})
+      math(EXPR first "8 + 2 * ${step} * ${bytes}")
+      math(EXPR second "${first} + ${bytes}")
+      file(READ "${results}" a OFFSET ${first} LIMIT 8 HEX)
+      file(READ "${results}" b OFFSET ${second} LIMIT 8 HEX)
+      if(NOT a STREQUAL b)
+        math(EXPR unpaired "${unpaired} + 1")
+      endif()
+    endforeach()
+    if(unpaired GREATER 0)
+      string(APPEND failures "${unpaired} host steps write their two records at two times\n")
+    endif()
   endif()
 endif()
 if(failures)

@@ -2,7 +2,11 @@
 // with analytic solutions: print times and host times in the results file,
 // located discontinuities with their left and restart records, time events
 // inside a host step, and the wall-clock pacing.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -116,8 +120,10 @@ TEST_F(CircuitRun, TargetIsCutAtTheFinalTime) {
 // print times run a few ulps late, so a print time left to the next call
 // would make its first step some 1e-19 s long (and the step size would need
 // dozens of doublings to recover). Each host time is a print time with
-// exactly one driver record and one host record there, and no step is that
-// short: the decay's start steps are 0.5 / |y'|_weighted, about 5e-7 s.
+// exactly one driver record and one host record there, both at the host's
+// time to the bit (summed print times fall an ulp before 0.1 k from 8.2 s on),
+// and no step is that short: the decay's start steps are 0.5 / |y'|_weighted,
+// about 5e-7 s.
 TEST_F(CircuitRun, HostStepsOnPrintTimesTakeNoSliverSteps) {
   Open(qortest::DecayCircuit::Descriptor());
   constexpr int kSteps = 200;  // to 20 s, where a time's ulp exceeds the machine epsilon
@@ -129,7 +135,7 @@ TEST_F(CircuitRun, HostStepsOnPrintTimesTakeNoSliverSteps) {
   ExpectNonDecreasingTimes(rows);
   ASSERT_EQ(rows.size(), 2u + 2u * kSteps) << "two start records, then a driver and a host record";
   for (int k = 1; k <= kSteps; ++k) {
-    EXPECT_NEAR(rows[2 * k][0], 0.1 * k, 1e-12) << "driver record " << k;
+    EXPECT_EQ(rows[2 * k][0], 0.1 * k) << "driver record " << k;
     EXPECT_EQ(rows[2 * k + 1][0], 0.1 * k) << "host record " << k;
   }
 }
@@ -146,6 +152,88 @@ TEST_F(CircuitRun, StepToTheCurrentTimeWritesNoRecordOfTheDriver) {
   EXPECT_EQ(GetGlobalSystem()->y[0], y);
   ASSERT_EQ(STDSIMTerminate(), 0);
   EXPECT_EQ(Rows().size(), before + 1);
+}
+
+// A run that went wrong here would write records at one time until the
+// results file reached its 2 GB limit: while it lives, the process may write
+// files of 1 MB at most, beyond which a write fails (and the run with it).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 1u << 20);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+double UlpsPast(double t, int ulps) {
+  for (int k = 0; k < ulps; ++k) t = std::nextafter(t, 2.0 * t + 1.0);
+  return t;
+}
+
+std::vector<double> Times(const std::vector<Row> &rows) {
+  std::vector<double> times;
+  for (const Row &row : rows) times.push_back(row[0]);
+  return times;
+}
+
+// A host step one to six ulps past the model's time 0.3 (where the
+// integrator's smallest step, 4 u t, is 4.8 ulps) ends there as one that
+// lands on its time: as the run's last step (its end the final time, onto
+// which the print time beyond it is pulled) with the driver's and the host's
+// record, else with the host's alone, and the run goes on to 0.4. Before, a
+// step below the smallest step returned at once without moving, and the
+// driver asked again for ever, writing a record at 0.3 each time.
+struct UlpStep {
+  int ulps;
+  bool last;  // the step's end is the final time
+};
+void PrintTo(const UlpStep &c, std::ostream *os) {
+  *os << c.ulps << (c.last ? " ulps, last step" : " ulps, then on to 0.4");
+}
+class HostStepUlpsPast : public CircuitRun, public ::testing::WithParamInterface<UlpStep> {};
+INSTANTIATE_TEST_SUITE_P(Steps, HostStepUlpsPast,
+                         ::testing::Values(UlpStep{1, true}, UlpStep{2, true}, UlpStep{3, true},
+                                           UlpStep{4, true}, UlpStep{5, true}, UlpStep{6, true},
+                                           UlpStep{1, false}, UlpStep{4, false},
+                                           UlpStep{6, false}),
+                         [](const ::testing::TestParamInfo<UlpStep> &info) {
+                           return std::to_string(info.param.ulps) + "Ulps" +
+                                  (info.param.last ? "Last" : "ThenOn");
+                         });
+
+TEST_P(HostStepUlpsPast, EndsAtItsTimeWithOneRecord) {
+  const UlpStep &c = GetParam();
+  const FileSizeLimit limit;
+  Open(qortest::DecayCircuit::Descriptor());
+  const double past = UlpsPast(0.3, c.ulps);
+  std::vector<double> hosts = {0.1, 0.2, 0.3, past};
+  if (!c.last) hosts.push_back(0.4);
+  ASSERT_EQ(Init(0.1, 1e-6, 0, c.last ? past : 0.5), 0);
+  for (double t : hosts) ASSERT_EQ(Step(t), 0) << t << capture_.err();
+  EXPECT_EQ(GetGlobalSystem()->time, hosts.back());
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  // Two start records, then a driver and a host record at each print time.
+  std::vector<double> expected = {0.0, 0.0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, past};
+  if (c.last) expected.push_back(past);
+  if (!c.last) expected.insert(expected.end(), {0.4, 0.4});
+  const std::vector<Row> rows = Rows();
+  EXPECT_EQ(Times(rows), expected);
+  // Every host step cold-starts the integrator at order 1: some 3e-6 of
+  // error per step at the tolerance 1e-6.
+  for (const Row &row : rows) EXPECT_NEAR(row[1], std::exp(-row[0]), 2e-5) << row[0];
 }
 
 // A stabilising-only run has nothing to integrate.
@@ -453,6 +541,61 @@ TEST_F(DemoDriverRun, LimiterSwitchIsLocatedAtItsClosedFormTime) {
   EXPECT_EQ(GetNumDisc(GetGlobalSystem()), 1);
   EXPECT_NE(capture.out().find("Limiter instance 1 discontinuity at Time = 0.866434\n"),
             std::string::npos);
+}
+
+// A continuation from the end of an earlier run, as a host that counts its
+// times from its own start takes it: the old run stepped to 0.1, 0.2, 0.3;
+// the continuation's host times are 0.2 + k 0.1, the first of them
+// 0.30000000000000004, one ulp past the old file's last time. After its start
+// record at 0.3 it writes what the same span stepped in one run writes after
+// 0.3, at the same times.
+TEST_F(DemoDriverRun, ContinuationFromTheEndOfAnEarlierRunRunsAsOneRun) {
+  const FileSizeLimit limit;
+  const std::vector<double> first = {0.1, 0.2, 0.3};
+  const std::vector<double> then = {0.2 + 1 * 0.1, 0.2 + 2 * 0.1};
+  ASSERT_EQ(then[0], std::nextafter(0.3, 1.0));
+  ASSERT_EQ(Create(), 0);
+
+  setfinaltime_(then.back());
+  ASSERT_EQ(Init(), 0);
+  for (double t : first) ASSERT_EQ(Step(t), 0) << t;
+  for (double t : then) ASSERT_EQ(Step(t), 0) << t;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  std::vector<Row> once;
+  for (const Row &row : Results().rows)
+    if (row[0] > 0.3) once.push_back(row);
+
+  setfinaltime_(first.back());
+  ASSERT_EQ(Init(), 0);
+  for (double t : first) ASSERT_EQ(Step(t), 0) << t;
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> earlier = Results().rows;
+  setfinaltime_(then.back());
+  ASSERT_EQ(Init(8 | 1), 0);
+  EXPECT_EQ(GetGlobalSystem()->time, 0.3) << "the old file's last time";
+  for (double t : then) ASSERT_EQ(Step(t), 0) << t << capture.err();
+  ASSERT_EQ(STDSIMTerminate(), 0);
+
+  const std::vector<Row> rows = Results().rows;
+  ASSERT_EQ(rows.size(), earlier.size() + 1 + once.size());
+  EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + static_cast<long>(earlier.size())),
+            earlier)
+      << "the earlier records stay";
+  EXPECT_EQ(rows[earlier.size()][0], 0.3) << "the continuation's start record";
+  for (size_t k = 0; k < once.size(); ++k) {
+    const Row &row = rows[earlier.size() + 1 + k];
+    EXPECT_EQ(row[0], once[k][0]) << k;
+  }
+  // The states on their closed forms, as in one run (the continuation reads
+  // the old file's last record back as its start).
+  for (const Row &row : rows) {
+    const double t = row[0];
+    const double y0 = qortest::kY0Start + qortest::kRate * t;
+    EXPECT_NEAR(row[1 + QORDEMO_Y0], y0, 1e-12 * y0) << t;
+    EXPECT_NEAR(row[1 + QORDEMO_Y1], qortest::kY1Start * std::exp(-qortest::kDecay * t), 2e-5)
+        << t;
+    EXPECT_NEAR(row[1 + QORDEMO_Z], 2.0 * y0, 2.0 * y0 * 1e-6) << t;
+  }
 }
 
 }  // namespace
