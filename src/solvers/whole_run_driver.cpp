@@ -5,6 +5,8 @@
 // linear analyses post-processed after every integrator call.
 #include "solvers/whole_run_driver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -185,12 +187,25 @@ struct Run {
     a.rwork[d::rwork::HMAX] = hmax;
   }
 
+  // The final time counts as reached once it lies closer to t than the
+  // integrator's smallest step there, 4 u max(|t|, |tfinal|): a start asked
+  // to cross less returns without a step (DASSL) or refuses (DASKR), as a
+  // restart a few ulps before the final time would ask.
+  bool FinalTimeReached() const {
+    return !(t < tfinal) || tfinal - t < 4.0 * uround * std::max(std::fabs(t), std::fabs(tfinal));
+  }
+
   // The integrator loop; false once the integrator failed.
   bool Integrate() {
-    while (isdynrun_() && t < tfinal) {
+    while (isdynrun_() && !FinalTimeReached()) {
+      const bool start = info[d::info::kFirstCall] == 0;
+      const double before = t;
       CallIntegrator();
       if (ALA_IsActive()) ALA_PostProcessList();
-      info[d::info::kFirstCall] = 1;
+      // A start that returned before its first step leaves no history to
+      // continue from: the next call starts again rather than go on from
+      // the steps before the last restart.
+      info[d::info::kFirstCall] = start && idid == kReachedOutputTime && t == before ? 0 : 1;
       if (idid == kDiscontinuity) {
         RestartAfterDiscontinuity();
       } else if (idid == kReachedOutputTime) {

@@ -244,6 +244,37 @@ TEST_P(OnBothSolvers, RestartJustBeforeAPrintTimeServesIt) {
   }
 }
 
+// A crossing one to five ulps before the final time 0.6 on the BDF
+// integrator: the restart just right of it lands within the integrator's
+// smallest step of the final time (4 u t, 4.8 ulps at 0.6) and serves the
+// print time 0.6 there, and the run ends with it. Before, the start asked to reach 0.6 from there returned
+// without a step, and the calls after it went on from the steps before the
+// crossing until the step size vanished ("Did not complete the solution").
+// Every print time has its record, none twice, the last with the relay on.
+class CrossingUlpsBeforeTheEnd : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Ulps, CrossingUlpsBeforeTheEnd, testing::Range(1, 6),
+                         [](const auto &info) { return std::to_string(info.param) + "Ulps"; });
+
+TEST_P(CrossingUlpsBeforeTheEnd, RunEndsAtTheFinalTime) {
+  double crossing = 0.6;
+  for (int k = 0; k < GetParam(); ++k) crossing = std::nextafter(crossing, 0.0);
+  problems::Relay::Switch() = crossing;
+  qortest::CaptureMessages capture;
+  WholeRun run(problems::Relay::Make(),
+               {.daskr = false, .tinc = 0.1, .nstates = 2, .rtol = 1e-8, .atol = 1e-8});
+  const int ok = run.Run(0.0, 0.6);
+  problems::Relay::Switch() = problems::Relay::kSwitch;
+  ASSERT_EQ(ok, 1) << capture.err();
+  const std::vector<qortest::Record> records = DriverRecords();
+  ASSERT_EQ(records.size(), 7u);
+  for (size_t k = 0; k < records.size(); ++k) {
+    EXPECT_NEAR(records[k].t, 0.1 * static_cast<double>(k), 1e-12) << k;
+    if (k > 0) EXPECT_LT(records[k - 1].t, records[k].t) << k;
+    EXPECT_NEAR(records[k].y[0], records[k].t, 1e-8) << k;  // x1' = 1
+  }
+  EXPECT_NEAR(records.back().y[2], 1.0, 1e-8) << "the relay switched on";
+}
+
 // ------------------------------------------------- fall-back to direct
 
 TEST(WholeRunFallback, TwoUnknownsRunOnTheDirectIntegrator) {
