@@ -169,6 +169,35 @@ TEST(TpfSaturationMemo, EachFluidGetsItsOwnAnswerAtAPressureAnotherAskedFor) {
   EXPECT_TRUE(SameBits(next[kRankOne], forward[kRankOne]));
 }
 
+// Two ranks on one slot within a run: water's row given rank 1's equation
+// (laid out by the fluid on slot 10) and then rank 0 again. Asked at a
+// pressure it was asked at before, water's slot gets the engine's answer for
+// the rank its row names now.
+TEST(TpfSaturationMemo, ASlotGivenAnotherRankGetsThatRanksAnswer) {
+  TpfRun tpf;
+  const int water = tpf.RegisterWater();
+  const int rankOne = TpfRun::Register(11, 2);
+  ASSERT_EQ(tpf.messages.err(), "");
+  const double p = 5e5;
+  Saturated s0, s1, again;
+  s0.slope = tpf_dpdtsat_2_(&p, &s0.vapour, &s0.liquid, &s0.T, &water);
+  TpfModelPair &eos = TpfRun::Pair(tpf::col::kEosModel, qortest::kWaterSlot);
+  ASSERT_EQ(eos.rank, 0);
+  eos.rank = 1;
+  s1.slope = tpf_dpdtsat_2_(&p, &s1.vapour, &s1.liquid, &s1.T, &water);
+  double rho_v = 0, rho_l = 0, T = 0;
+  const int rank = 1, slot = qortest::kWaterSlot;
+  helmholtz_sat3_p_opt_(&p, &rho_v, &rho_l, &T, &rank, &slot);
+  EXPECT_EQ(s1.T, T);
+  EXPECT_EQ(s1.vapour, rho_v);
+  EXPECT_EQ(s1.liquid, rho_l);
+  EXPECT_NE(s1.T, s0.T);
+  eos.rank = 0;
+  again.slope = tpf_dpdtsat_2_(&p, &again.vapour, &again.liquid, &again.T, &water);
+  EXPECT_TRUE(SameBits(again, s0));
+  (void)rankOne;
+}
+
 // At 1 bar the rank-0 equation boils at 372.80574 K, and the slope of the
 // saturation curve is the Clapeyron slope of the two saturated phases.
 TEST_F(WaterSaturation, SlopeAtOneBarIsTheClapeyronSlope) {
