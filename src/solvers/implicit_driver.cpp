@@ -142,6 +142,17 @@ void AlignPrintTimeWithTarget(ImplicitSolverMember &m, double target, double pri
     m.nextOutputTime = target;
 }
 
+// Print times closer together than the integrator's smallest step at the
+// step's end cannot be told apart from t: a print time served there would be
+// served again at the same time, or moved by nothing at all, without end.
+void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
+                                   double uround) {
+  if (printInterval >= TimeTolerance(t, target, uround)) return;
+  qorfprintf(stderr, "\nIllegal communication interval detected (%g).\n", printInterval);
+  qorfprintf(stderr, "Value is below the resolution of the time %g.\n", target);
+  QorExit(1);
+}
+
 void WarnUnsuccessful(const char *what) {
   qorfprintf(stderr, "%s", what);
   qorfprintf(stderr, "Examine results carefully!\n\n");
@@ -239,6 +250,7 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
   // the bare machine epsilon; pulled back by an interval, that print time
   // would lie a few ulps after t and be served twice.
   UpgradeTout(t, &printInterval, &m.nextOutputTime, TimeTolerance(t, m.nextOutputTime, uround));
+  RefuseUnresolvedPrintInterval(t, std::min(target, m.finalTime), printInterval, uround);
   m.rwork[1] = maxStep;
   const SearchArguments search{system, numExplicit, y,          yp,        n,
                                iwork,  uround,      stabilizingOptions, minDisHan, isConstraint};

@@ -543,6 +543,34 @@ TEST_F(DemoDriverRun, LimiterSwitchIsLocatedAtItsClosedFormTime) {
             std::string::npos);
 }
 
+// A print interval below the integrator's smallest step where the host step
+// ends (4 u t, 8.9e-17 s at 0.1, 8.9e-16 s at 1) is refused with the
+// message of an illegal interval, and the step fails: the print times could
+// not be told apart from t. Before, 1e-17 s from t = 1 left the print time
+// where it was, and the step wrote records at t = 1 until the results file
+// passed 2 GB; from 0 it crept on by an ulp per record.
+class UnresolvedPrintInterval : public CircuitRun,
+                                public ::testing::WithParamInterface<double> {};
+INSTANTIATE_TEST_SUITE_P(Starts, UnresolvedPrintInterval, ::testing::Values(0.0, 1.0),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                           return "From" + std::to_string(static_cast<int>(info.param));
+                         });
+
+TEST_P(UnresolvedPrintInterval, IsRefusedAndTheStepFails) {
+  const FileSizeLimit limit;
+  Open(qortest::DecayCircuit::Descriptor());
+  setfinaltime_(2.0);
+  ASSERT_EQ(STDSIMInitModel(GetParam(), 1e-17, 1.0, 1e-6, 0, 0, 0, 0, 8, 0, 0, 0, nullptr,
+                            nullptr),
+            0);
+  EXPECT_EQ(Step(GetParam() + 0.1), 1);
+  EXPECT_NE(capture_.err().find("\nIllegal communication interval detected (1e-17).\n"
+                                "Value is below the resolution of the time "),
+            std::string::npos)
+      << capture_.err();
+  STDSIMTerminate();
+}
+
 // A continuation from the end of an earlier run, as a host that counts its
 // times from its own start takes it: the old run stepped to 0.1, 0.2, 0.3;
 // the continuation's host times are 0.2 + k 0.1, the first of them
