@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "runtime/memo/memo_generation.h"
 #include "tpf/components/component_access.h"
 #include "tpf/components/component_memory.h"
-#include "tpf/memo_generation.h"
 #include "module_record.h"
 #include "tpf_core.h"
 #include "tpf_eos.h"
@@ -52,7 +52,7 @@ extern "C" TPF_iconesp *InitGlobalTPFIconesp(void) {
 // the record stays in its slot for the next run of this global system.
 extern "C" void FreeTPF_ICONESP(int /*status*/, TPF_iconesp *r) {
   tpf::EndOfRunReached(tpf::gRegistrySlot);
-  tpf::ForgetMemos();
+  qor::ForgetMemos();
   tpf::NoteStateRaised();  // the next run's components start unknown
   if (r == nullptr) return;
   if (r->props != nullptr) {

@@ -13,10 +13,10 @@
 #include "circuit/submodels/submodels.h"
 #include "expressions/expr_store.h"
 #include "expressions/expressions.h"
+#include "runtime/memo/exact_memo.h"
 #include "runtime/qorutils.h"
 #include "th/convection.h"
 #include "th/moistair.h"
-#include "tpf/power_memo.h"
 
 using qorcircuit::CheckFrame;
 
@@ -37,10 +37,14 @@ enum Store { kStoreArea, kStoreLength, kStoreGravity, kStoreRatio };
 
 constexpr double kDegree = 0.017453292519943295;
 
-// The blend of the free and forced Nusselt numbers, remembered
-// (tpf/power_memo.h): both come back unchanged in every Jacobian column that
-// leaves the gas and the wall alone.
-tpf::PowerMemo gBlendedNusselt;
+// The blend of the free and forced Nusselt numbers, the cube root of the sum
+// of their cubes.
+double BlendedNusselt(double free, double forced) {
+  return std::pow(free * free * free + forced * forced * forced, 1.0 / 3.0);
+}
+// Remembered: both come back unchanged in every Jacobian column that leaves
+// the gas and the wall alone.
+qor::Remembered<&BlendedNusselt> gBlendedNusselt;
 
 // The types a range warning applies to, as bits 1 << type.
 constexpr unsigned Types(std::initializer_list<int> types) {
@@ -296,7 +300,7 @@ void thgcv2_(int *n, double *Q, double *Tw, double *Tf, double *Re, double *Pr, 
 
   double coefficient = RP[kImposedH];
   if (type != kImposed) {
-    const double Nu = gBlendedNusselt(free * free * free + forced * forced * forced, 1.0 / 3.0);
+    const double Nu = gBlendedNusselt(free, forced);
     coefficient = Nu * f.lambda / L;
   }
   *h = coefficient;

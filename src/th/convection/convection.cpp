@@ -8,17 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/memo/exact_memo.h"
 #include "runtime/qorutils.h"
-#include "tpf/power_memo.h"
 
 namespace {
-
-// The cylinder laws' powers, each remembered at its call site
-// (tpf/power_memo.h): an exchanger's gas-side Prandtl, Rayleigh and Reynolds
-// numbers come back unchanged in every Jacobian column that leaves its gas
-// and its wall alone.
-tpf::PowerMemo gCylinderPrandtl, gCylinderPrandtlSum, gCylinderRayleigh, gHilpertReynolds,
-    gHilpertPrandtl;
 
 constexpr double kPi6 = 0.5235987755982988;
 constexpr double kPi2 = 1.5707963267948966;
@@ -106,6 +99,33 @@ struct HilpertRow {
 constexpr HilpertRow kHilpert[] = {
     {40000.0, 0.027, 0.805}, {4000.0, 0.193, 0.618}, {40.0, 0.683, 0.466}, {4.0, 0.911, 0.385}};
 
+// Hilpert's law for a cylinder in cross flow, C Re^m Pr^(1/3).
+double Hilpert(double Pr, double Re) {
+  double c = 0.989;
+  double m = 0.33;
+  for (const HilpertRow &row : kHilpert) {
+    if (Re >= row.from) {
+      c = row.c;
+      m = row.m;
+      break;
+    }
+  }
+  return c * std::pow(Re, m) * std::pow(Pr, kThird);
+}
+
+// Churchill and Chu, horizontal cylinder in free convection.
+double FreeCylinder(double Pr, double Ra) {
+  const double d = std::pow(1.0 + std::pow(0.559 / Pr, k9_16), k8_27);
+  const double s = 0.6 + 0.387 * std::pow(Ra, kSixth) / d;
+  return s * s;
+}
+
+// The cylinder laws remembered: an exchanger's gas-side Prandtl, Rayleigh and
+// Reynolds numbers come back unchanged in every Jacobian column that leaves
+// its gas and its wall alone.
+qor::Remembered<&Hilpert> gHilpert;
+qor::Remembered<&FreeCylinder> gFreeCylinder;
+
 // Hollands et al. for a horizontal layer tilted by t (valid up to the
 // critical tilt).
 double TiltedLayer(double Ra, double t) {
@@ -138,22 +158,11 @@ void Nu_extconv_forced_plate_(const double *Pr, const double *Re, double *Nu) {
 }
 
 void Nu_extconv_free_cyl_(const double *Pr, const double *Ra, double *Nu) {
-  const double d = gCylinderPrandtlSum(1.0 + gCylinderPrandtl(0.559 / *Pr, k9_16), k8_27);
-  const double s = 0.6 + 0.387 * gCylinderRayleigh(*Ra, kSixth) / d;
-  *Nu = s * s;
+  *Nu = gFreeCylinder(*Pr, *Ra);
 }
 
 void Nu_extconv_forced_cyl_(const double *Pr, const double *Re, double *Nu) {
-  double c = 0.989;
-  double m = 0.33;
-  for (const HilpertRow &row : kHilpert) {
-    if (*Re >= row.from) {
-      c = row.c;
-      m = row.m;
-      break;
-    }
-  }
-  *Nu = c * gHilpertReynolds(*Re, m) * gHilpertPrandtl(*Pr, kThird);
+  *Nu = gHilpert(*Pr, *Re);
 }
 
 void th_Nu_extconv_free_plate_(const double *Pr, const double *Ra, const double *beta,

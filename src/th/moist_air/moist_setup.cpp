@@ -3,11 +3,10 @@
 // with the constants derived from them, the saturation-pressure curve in
 // closed form, its inverse by spline start and Newton passes, and the
 // saturation humidity with its derivatives.
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
+#include "runtime/memo/exact_memo.h"
 #include "runtime/qorutils.h"
 #include "tables/spline_services.h"
 #include "tables/string_objects.h"
@@ -144,25 +143,11 @@ double PsatOf(double T) {
 // several times (humidity to absolute humidity, density, transport, their
 // derivatives): the last value is kept, keyed by the temperature's bits, so a
 // repeated request returns what the formula gives bit for bit.
-struct PsatMemo {
-  uint64_t key = 0;
-  double value = 0.0;
-  bool valid = false;
-};
-PsatMemo psatMemo;
+qor::Remembered<&PsatOf, 0> gPsat;
 
 }  // namespace
 
-double Psat(double T) {
-  const uint64_t key = std::bit_cast<uint64_t>(T);
-  PsatMemo &m = psatMemo;
-  if (!m.valid || m.key != key) {
-    m.value = PsatOf(T);
-    m.key = key;
-    m.valid = true;
-  }
-  return m.value;
-}
+double Psat(double T) { return gPsat(T); }
 
 double DPsat(double T) {
   return Psat(T) * ln10 * (3152.2 / (T * T) - 7.3037 / (ln10 * T) + 2.4247e-9 + 3.618e-6 * T);

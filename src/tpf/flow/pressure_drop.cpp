@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/memo/exact_memo.h"
 #include "runtime/messages.h"
-#include "tpf/exact_memo.h"
-#include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 
 namespace {
@@ -64,15 +63,7 @@ Factor ChurchillFormula(double Re, double eps_rel) {
 // solves and the Jacobian columns that leave a path's upstream state as it
 // was ask again at the very same Re: over ./run.sh's 20 s run two requests
 // in three find their answer here instead of in seven powers and a logarithm.
-tpf::ExactMemo<Factor, 2, 8> gFactors;  // 256 entries, 8 kB
-
-Factor ChurchillAbove(double Re, double eps_rel) {
-  const decltype(gFactors)::Key key{tpf::KeyWord(Re), tpf::KeyWord(eps_rel)};
-  if (const Factor *kept = gFactors.Find(key)) return *kept;
-  const Factor f = ChurchillFormula(Re, eps_rel);
-  gFactors.Store(key, f);
-  return f;
-}
+qor::Remembered<&ChurchillFormula, 8> gChurchill;  // 256 entries, 8 kB
 
 // Friction at one mass flux and viscosity: f, phi = f G and phi' = dphi/dG.
 struct Friction {
@@ -103,25 +94,33 @@ struct StateFactors {
 };
 StateFactors gFrozen;
 
-// The powers of the multiplier, each remembered at its own call site: the
-// upstream state of a path is the same for every Jacobian column that leaves
-// it alone, and its flux settles as the Newton solve converges.
-tpf::PowerMemo gFroudePower, gWeberPower, gQualityPower, gLiquidPower, gDensityRatioPower,
-    gViscosityRatioPower, gViscosityComplementPower, gFluxPower, gFluxPowerAtOnce;
-
 // The two-phase multiplier of Friedel's form on the liquid-only drop, with
-// the Froude and Weber groups at the upstream density; their G^-0.16 stays
-// outside for the Newton derivative.
+// the Froude and Weber groups at the upstream density rho; their G^-0.16
+// stays outside for the Newton derivative. ratio_mu is mu_v / mu_l.
+double FriedelConstant(double x, double rho, double rho_l, double rho_v, double ratio_mu,
+                       double D, double sigma) {
+  const double groups = std::pow(1.0 / (D * kGravity * rho * rho), 0.045) *
+                        std::pow(D / (rho * sigma), 0.035);
+  return 3.24 * std::pow(x, 0.78) * std::pow(1.0 - x, 0.24) * std::pow(rho_l / rho_v, 0.91) *
+         std::pow(ratio_mu, 0.19) * std::pow(1.0 - ratio_mu, 0.7) / rho_l / groups;
+}
+
+// The flux powers of the multiplier term, in the Newton solve and at once.
+double FluxPowerNewton(double G) { return std::pow(G, -0.16); }
+double FluxPowerAtOnce(double G) { return std::pow(G, 0.84); }
+
+// Remembered: the upstream state of a path is the same for every Jacobian
+// column that leaves it alone, and its flux settles as the Newton solve
+// converges.
+qor::Remembered<&FriedelConstant> gFriedelConstant;
+qor::Remembered<&FluxPowerNewton> gFluxPower;
+qor::Remembered<&FluxPowerAtOnce> gFluxPowerAtOnce;
+
 double MultiplierConstant(const TPF_flow &flow, const TpfFlowPath &path, double D) {
-  const double x = flow.x;
-  const double ratio_mu = flow.mu_v / flow.mu_l;
   const double unused = 0.0;
   const double sigma = tpf_sigma_(&unused, &flow.T, &path.fluid);
-  const double groups = gFroudePower(1.0 / (D * kGravity * flow.rho * flow.rho), 0.045) *
-                        gWeberPower(D / (flow.rho * sigma), 0.035);
-  return 3.24 * gQualityPower(x, 0.78) * gLiquidPower(1.0 - x, 0.24) *
-         gDensityRatioPower(flow.rho_l / flow.rho_v, 0.91) * gViscosityRatioPower(ratio_mu, 0.19) *
-         gViscosityComplementPower(1.0 - ratio_mu, 0.7) / flow.rho_l / groups;
+  return gFriedelConstant(flow.x, flow.rho, flow.rho_l, flow.rho_v, flow.mu_v / flow.mu_l, D,
+                          sigma);
 }
 
 Drop Homogeneous(const TPF_flow &flow, double G, double D, double eps_rel, bool iterative,
@@ -146,7 +145,7 @@ Drop LiquidOnlyMultiplier(const TPF_flow &flow, double G, double D, double eps_r
   const double K = gFrozen.K;
   Drop d;
   if (!iterative) {
-    d.dp = G * S + K * l.phi * gFluxPowerAtOnce(G, 0.84);
+    d.dp = G * S + K * l.phi * gFluxPowerAtOnce(G);
     return d;
   }
   if (G == 0.0) {
@@ -154,7 +153,7 @@ Drop LiquidOnlyMultiplier(const TPF_flow &flow, double G, double D, double eps_r
     return d;
   }
   const double dS = a * l.dphi + b * v.dphi;
-  const double g16 = gFluxPower(G, -0.16);
+  const double g16 = gFluxPower(G);
   d.dp = G * (S + K * l.phi * g16);
   d.ddp = S + K * l.phi * g16 + G * dS + K * g16 * (G * l.dphi - 0.16 * l.phi);
   return d;
@@ -217,7 +216,7 @@ extern "C" {
 
 double ff_churchill_(const double *Re, const double *eps_rel) {
   if (*Re <= kLaminarRe) return *Re < kStandingRe ? kStandingFactor : 64.0 / *Re;
-  return ChurchillAbove(*Re, *eps_rel).f;
+  return gChurchill(*Re, *eps_rel).f;
 }
 
 // For a standing fluid phi keeps its laminar value 64 mu / D rather than f G,
@@ -231,7 +230,7 @@ void tpf_iter_dp_(const double *G, double *f, double *phi, double *dphi, const d
     *f = Re < kStandingRe ? kStandingFactor : *phi / *G;
     return;
   }
-  const Factor c = ChurchillAbove(Re, *eps_rel);
+  const Factor c = gChurchill(Re, *eps_rel);
   *f = c.f;
   *phi = c.f * *G;
   *dphi = c.f + c.Re_df;  // Re is proportional to G: G df/dG = Re df/dRe

@@ -9,7 +9,7 @@
 // through every inversion unchanged (1 / -1 = -1) and stays the caller's only
 // mark that no two-phase state exists.
 
-#include "tpf/exact_memo.h"
+#include "runtime/memo/exact_memo.h"
 #include "tpf/frontend/fluids.h"
 #include "tpf/frontend/frontend_saturation.h"
 #include "tpf/property_columns.h"
@@ -54,19 +54,13 @@ double QualityOfDensity(double rho, double rho_v, double rho_l) {
 struct SlopeAnswer {
   double rho_v, rho_l, Tsat, slope;
 };
-tpf::ExactMemo<SlopeAnswer, 8, 8> gSlopes;  // 256 entries, 26 kB
+qor::ExactMemo<SlopeAnswer, 8, 8> gSlopes;  // 256 entries, 26 kB
 
 decltype(gSlopes)::Key SlopeKey(const Slot &s, double p) {
   const TpfPropertyTable &t = *tpf::PropertyTable();
   const tpf::StatePoint c = tpf::CriticalPoint(t, s.slot);
-  return {tpf::KeyWord(p),
-          tpf::KeyWord(s.eos.rank),
-          tpf::KeyWord(s.slot),
-          tpf::KeyWord(c.T),
-          tpf::KeyWord(c.p),
-          tpf::KeyWord(c.rho),
-          tpf::KeyWord(tpf::MolarMassEos(t, s.slot)),
-          tpf::KeyWord(tpf::ComponentCount(t, s.slot))};
+  return decltype(gSlopes)::KeyOf(p, s.eos.rank, s.slot, c.T, c.p, c.rho,
+                                  tpf::MolarMassEos(t, s.slot), tpf::ComponentCount(t, s.slot));
 }
 
 // The Helmholtz engine has no slope by pressure: saturation from the splines,

@@ -4,7 +4,7 @@
 // laminar Nusselt number; the last three are used as published.
 #include <cmath>
 
-#include "tpf/power_memo.h"
+#include "runtime/memo/exact_memo.h"
 #include "tpf/tpf_core.h"
 #include "tpf/heat_exchange/wall_heat_exchange.h"
 
@@ -22,20 +22,22 @@ double LiquidScale(const TwoPhaseWall &w) { return w.flow.lam_l / w.D; }
 // (1 - x) + x R^0.5: the liquid-equivalent share of the vapour's momentum.
 double EquivalentLiquidFactor(const TwoPhaseWall &w) { return (1.0 - w.x) + w.x * std::sqrt(w.R); }
 
-// Shah's powers, each remembered at its call site (tpf/power_memo.h): they
-// take the volume's pressure and quality, the same for every Jacobian column
-// that leaves the volume alone.
-tpf::PowerMemo gShahPressure, gShahLiquid, gShahQuality, gShahLiquidFactor;
+// Shah's factor of the quality x and the ratio pc / p of the critical to the
+// volume's pressure.
+double ShahFactor(double x, double pressureRatio) {
+  return std::pow(1.0 - x, 0.8) +
+         3.8 * std::pow(x, 0.76) * std::pow(1.0 - x, 0.04) * std::pow(pressureRatio, 0.38);
+}
+// Remembered: the volume's pressure and quality are the same for every
+// Jacobian column that leaves the volume alone.
+qor::Remembered<&ShahFactor> gShahFactor;
 
 // Shah: the liquid-only Dittus-Boelter value raised by a factor of quality
 // and reduced pressure.
 double Shah(const TwoPhaseWall &w) {
-  const double x = w.x;
   const double Nu = tpf::TubeNusselt(kDittusBoelter, w, w.flow.mu_l, w.Re_lo, w.flow.Pr_l);
   const double h_lo = tpf::LaminarFloor(w.Nu_lam, Nu) * LiquidScale(w);
-  const double reducedPressure = gShahPressure(w.path.pc / w.p, 0.38);
-  return h_lo * (gShahLiquid(1.0 - x, 0.8) +
-                 3.8 * gShahQuality(x, 0.76) * gShahLiquidFactor(1.0 - x, 0.04) * reducedPressure);
+  return h_lo * gShahFactor(w.x, w.path.pc / w.p);
 }
 
 // Cavallini and Zecchin: Colburn's liquid-only value with the coefficient

@@ -1,13 +1,13 @@
 // Forced convection of a single-phase fluid inside a tube: the classic
 // turbulent Nusselt-number correlations and three laminar heat-transfer
 // coefficients. An index outside a table gives 0 without a message (the
-// submodels validate the indices they pass). The powers of the Colburn and
-// Dittus-Boelter forms are remembered at their call sites (tpf/power_memo.h):
-// a pipe's Reynolds and Prandtl numbers come back unchanged in every Jacobian
-// column that leaves its volume and its flow alone.
+// submodels validate the indices they pass). The Colburn and Dittus-Boelter
+// forms are remembered (runtime/memo/exact_memo.h): a pipe's Reynolds and
+// Prandtl numbers come back unchanged in every Jacobian column that leaves its
+// volume and its flow alone.
 #include <cmath>
 
-#include "tpf/power_memo.h"
+#include "runtime/memo/exact_memo.h"
 #include "tpf/tpf_core.h"
 
 namespace {
@@ -15,7 +15,12 @@ namespace {
 constexpr double kOneThird = 1.0 / 3.0;
 constexpr double kTwoThirds = 2.0 / 3.0;
 
-tpf::PowerMemo gColburnRe, gColburnPr, gDittusBoelterRe, gDittusBoelterPr;
+double Colburn(double Re, double Pr) { return 0.023 * std::pow(Re, 0.8) * std::pow(Pr, kOneThird); }
+// Dittus-Boelter, fluid heated.
+double DittusBoelter(double Re, double Pr) { return 0.023 * std::pow(Re, 0.8) * std::pow(Pr, 0.4); }
+
+qor::Remembered<&Colburn> gColburn;
+qor::Remembered<&DittusBoelter> gDittusBoelter;
 
 // The friction-factor forms of Gnielinski and Petukhov: (f/8) a Pr over
 // (c + 12.7 sqrt(f/8) (Pr^(2/3) - 1)).
@@ -35,9 +40,9 @@ double tpf_hturbsp_(const double * /*D*/, const double * /*L*/, const double *mu
     case 0:  // Gnielinski; vanishes at Re = 1000 towards the laminar range
       return *Re > 1000.0 ? FrictionAnalogy(*f, *Re - 1000.0, *Pr, 1.0) : 0.0;
     case 1:  // Colburn
-      return 0.023 * gColburnRe(*Re, 0.8) * gColburnPr(*Pr, kOneThird);
+      return gColburn(*Re, *Pr);
     case 2:  // Dittus-Boelter, fluid heated
-      return 0.023 * gDittusBoelterRe(*Re, 0.8) * gDittusBoelterPr(*Pr, 0.4);
+      return gDittusBoelter(*Re, *Pr);
     case 3:  // Sieder-Tate, with the viscosity correction for the wall
       return 0.027 * std::pow(*Re, 0.8) * std::pow(*Pr, kOneThird) * std::pow(*mu / *mu_w, 0.14);
     case 4:  // Petukhov

@@ -7,7 +7,7 @@
 // flux that scales from its value at a tenth of the critical pressure.
 #include <cmath>
 
-#include "tpf/power_memo.h"
+#include "runtime/memo/exact_memo.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
 #include "tpf/heat_exchange/wall_heat_exchange.h"
@@ -45,24 +45,42 @@ double PressureExponent(double n0, double n1, double n2, double ps) {
   return n0 - n1 * std::pow(10.0, n2 * ps);
 }
 
-// Chen's powers, each remembered at its call site: most take the saturated
-// phases of the volume, the same for every Jacobian column that leaves the
-// volume alone, the others its wall temperature or its flow.
-struct ChenPowers {
-  tpf::PowerMemo F, Pr, dT, dP, lam, cp, rho_l, sigma, mu, latent, rho_v, F125, suppression;
-};
-ChenPowers gChen;
+// Chen's groups. The two-phase multiplier F of the Martinelli parameter, at
+// least 1.
+double ChenMultiplier(double Xtt) {
+  const double F = 2.35 * std::pow(1.0 / Xtt + 0.213, 0.736);
+  return F <= 1.0 ? 1.0 : F;
+}
+double ChenPrandtlFactor(double Pr_l) { return std::pow(Pr_l, 0.296); }
+// Forster and Zuber's nucleate coefficient at the superheat dT and the
+// saturation pressure difference dP, from the saturated phases' properties.
+double ForsterZuber(double dT, double dP, double lam_l, double cp_l, double rho_l, double sigma,
+                    double mu_l, double latent, double rho_v) {
+  return 0.00122 * std::pow(dT, 0.24) * std::pow(dP, 0.75) * std::pow(lam_l, 0.79) *
+         std::pow(cp_l, 0.45) * std::pow(rho_l, 0.49) /
+         (std::pow(sigma, 0.5) * std::pow(mu_l, 0.29) * std::pow(latent, 0.24) *
+          std::pow(rho_v, 0.24));
+}
+// The suppression factor S_C of the nucleate part.
+double ChenSuppression(double F, double Re_l) {
+  return 1.0 / (1.0 + 2.56e-6 * std::pow(std::pow(F, 1.25) * Re_l, 1.17));
+}
+// Remembered: most take the saturated phases of the volume, the same for
+// every Jacobian column that leaves the volume alone, the others its wall
+// temperature or its flow.
+qor::Remembered<&ChenMultiplier> gChenMultiplier;
+qor::Remembered<&ChenPrandtlFactor> gChenPrandtlFactor;
+qor::Remembered<&ForsterZuber> gForsterZuber;
+qor::Remembered<&ChenSuppression> gChenSuppression;
 
 // Chen: the liquid part's Dittus-Boelter value times the two-phase multiplier
 // F, plus the Forster-Zuber nucleate part times the suppression factor S_C.
 double Chen(const TwoPhaseWall &w) {
   const TPF_flow &f = w.flow;
-  ChenPowers &p = gChen;
-  double F = 2.35 * p.F(1.0 / w.Xtt + 0.213, 0.736);
-  if (F <= 1.0) F = 1.0;
+  const double F = gChenMultiplier(w.Xtt);
   const double Nu = tpf::TubeNusselt(kDittusBoelter, w, f.mu_l, w.Re_l, f.Pr_l);
   const double h_mac =
-      F * tpf::LaminarFloor(w.Nu_lam, Nu) * (f.lam_l / w.D) * p.Pr(f.Pr_l, 0.296);
+      F * tpf::LaminarFloor(w.Nu_lam, Nu) * (f.lam_l / w.D) * gChenPrandtlFactor(f.Pr_l);
 
   const double dT = std::fabs(w.Tw - f.Tsat);
   double latent = 0.0;
@@ -75,12 +93,9 @@ double Chen(const TwoPhaseWall &w) {
   const double sigma = tpf_sigma_(&f.rho_l, &f.Tsat, &w.path.fluid);
   double v_v = 0.0, v_l = 0.0, Tsat = 0.0;
   const double dP = tpf_dpdtsat_(&w.p, &v_v, &v_l, &Tsat, &w.path.fluid) * dT;
-  const double h_nb = 0.00122 * p.dT(dT, 0.24) * p.dP(dP, 0.75) * p.lam(f.lam_l, 0.79) *
-                      p.cp(f.cp_l, 0.45) * p.rho_l(f.rho_l, 0.49) /
-                      (p.sigma(sigma, 0.5) * p.mu(f.mu_l, 0.29) * p.latent(latent, 0.24) *
-                       p.rho_v(f.rho_v, 0.24));
-  const double suppression = 1.0 / (1.0 + 2.56e-6 * p.suppression(p.F125(F, 1.25) * w.Re_l, 1.17));
-  return h_mac + suppression * h_nb;
+  const double h_nb =
+      gForsterZuber(dT, dP, f.lam_l, f.cp_l, f.rho_l, sigma, f.mu_l, latent, f.rho_v);
+  return h_mac + gChenSuppression(F, w.Re_l) * h_nb;
 }
 
 // The convective coefficient of correlations 2 and 3: an asymptotic blend of

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
+#include "runtime/memo/exact_memo.h"
 #include "tpf/components/component_access.h"
-#include "tpf/power_memo.h"
 #include "tpf/tpf_core.h"
 
 namespace {
@@ -98,19 +98,20 @@ double SinglePhase(const TPF_flow &flow, const TpfFlowPath &path, const WallCall
   return tpf::LaminarFloor(c.Nu_lam, Nu) * flow.lam / c.D;
 }
 
-// The Martinelli parameter's powers, each remembered at its call site: they
-// take the saturated phases of a volume, the same for every Jacobian column
-// that leaves the volume alone.
-tpf::PowerMemo gXttQualityPower, gXttDensityPower, gXttViscosityPower;
+// The Martinelli parameter of turbulent liquid and vapour flows.
+double Martinelli(double x, double rho_v, double rho_l, double mu_l, double mu_v) {
+  return std::pow((1.0 - x) / x, 0.9) * std::pow(rho_v / rho_l, 0.5) * std::pow(mu_l / mu_v, 0.1);
+}
+// Remembered: it takes the saturated phases of a volume, the same for every
+// Jacobian column that leaves the volume alone.
+qor::Remembered<&Martinelli> gMartinelli;
 
 tpf::TwoPhaseWall TwoPhaseState(TPF_flow &flow, const TpfFlowPath &path, const WallCall &c,
                                 const TpfComponent &s, double G) {
   const double x = flow.x;
   const double Re_lo = G * c.D / flow.mu_l;
   const double Re_vo = G * c.D / flow.mu_v;
-  const double Xtt = gXttQualityPower((1.0 - x) / x, 0.9) *
-                     gXttDensityPower(flow.rho_v / flow.rho_l, 0.5) *
-                     gXttViscosityPower(flow.mu_l / flow.mu_v, 0.1);
+  const double Xtt = gMartinelli(x, flow.rho_v, flow.rho_l, flow.mu_l, flow.mu_v);
   return {.flow = flow,
           .path = path,
           .energies = c.byFlowDirection ? nullptr : &s,

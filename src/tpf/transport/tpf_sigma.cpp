@@ -12,9 +12,9 @@
 
 #include "expressions/expressions.h"
 #include "runtime/exit.h"
+#include "runtime/memo/exact_memo.h"
 #include "runtime/messages.h"
 #include "tpf/module_record.h"
-#include "tpf/power_memo.h"
 #include "tpf/tpf_eos.h"
 #include "tpf/user_files.h"
 
@@ -82,6 +82,12 @@ double HalfPower(double tau, double c0, double c1, double c2) {
   return (c0 + c1 * std::sqrt(tau) + c2 * tau) * std::pow(tau, 1.26);
 }
 
+// Water's correlation: 235.8 mN/m tau^1.256 (1 - 0.625 tau). Remembered:
+// every pipe asks at its volume's saturation temperature, the same in most
+// Jacobian columns.
+double WaterSurfaceTension(double tau) { return (0.2358 - 0.147375 * tau) * std::pow(tau, 1.256); }
+qor::Remembered<&WaterSurfaceTension> gWaterSurfaceTension;
+
 // The built-in correlations of ranks 0 to 17 at 0 <= tau.
 double Correlation(int rank, double tau) {
   switch (rank) {
@@ -92,12 +98,8 @@ double Correlation(int rank, double tau) {
     case 2:  // propane
     case 7:
       return (0.05666 - 0.005291 * tau) * std::pow(tau, 1.265);
-    case 3: {  // water: 235.8 mN/m tau^1.256 (1 - 0.625 tau)
-      // Remembered (tpf/power_memo.h): every pipe asks at its volume's
-      // saturation temperature, the same in most Jacobian columns.
-      static tpf::PowerMemo waterPower;
-      return (0.2358 - 0.147375 * tau) * waterPower(tau, 1.256);
-    }
+    case 3:
+      return gWaterSurfaceTension(tau);
     case 4:  // R236ea
       return HalfPower(tau, 0.049561, 0.055607, -0.067899);
     case 5:  // R236fa

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/memo/memo_generation.h"
 #include "tpf/module_record.h"
-#include "tpf/memo_generation.h"
 #include "tpf/property_columns.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
@@ -51,7 +51,7 @@ TPF_helmz *InitGlobalTPFHelmz(void) {
 // handles are forgotten, and the record stays in its slot for the next run.
 void FreeTPF_HELMZ(int /*status*/, TPF_helmz *record) {
   tpf::EndOfRunReached(gHelmz);
-  tpf::ForgetMemos();  // what they remember came from these splines
+  qor::ForgetMemos();  // what they remember came from these splines
   if (record != nullptr) std::memset(record, 0, sizeof *record);
 }
 

@@ -12,13 +12,11 @@
 // and liquid in turn, and the columns of a Jacobian come back to the states
 // of the volumes they leave alone, so most results asked for away from the
 // record's state were formed a moment before (six in ten over ./run.sh's run).
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/memo/exact_memo.h"
 #include "runtime/qorutils.h"
 #include "tpf/eos/helmholtz/helmholtz_functional_internal.h"
 #include "tpf/module_record.h"
@@ -34,55 +32,35 @@ tpf::ModuleSlot TPFHelm1Idx{"TPF_h1"};
 int termSource[kTableRanks] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
-// The results of recent states by (tau, delta, rank), one entry per hash of
-// the key, each result marked once formed. Keys compare by their bits, so a
-// hit gives what the sum gives bit for bit; a NaN is never remembered (it
-// never matches a key of the record either). The results depend on the state
-// and the rank's terms alone: the memo is emptied with the record at the end
-// of a run and whenever a test redirects a rank's terms.
-class ResultMemo {
- public:
-  bool Find(int result, double tau, double delta, int rank, double *value) const {
-    const Entry &e = entries_[Slot(tau, delta, rank)];
-    if (!Holds(e, tau, delta, rank) || (e.formed & (1u << result)) == 0) return false;
-    *value = e.value[result];
-    return true;
-  }
-  void Store(int result, double tau, double delta, int rank, double value) {
-    if (std::isnan(tau) || std::isnan(delta)) return;
-    Entry &e = entries_[Slot(tau, delta, rank)];
-    if (!Holds(e, tau, delta, rank)) {
-      e.tau = std::bit_cast<uint64_t>(tau);
-      e.delta = std::bit_cast<uint64_t>(delta);
-      e.rank = rank;
-      e.formed = 0;
-    }
-    e.value[result] = value;
-    e.formed |= 1u << result;
-  }
-  void Clear() { entries_.fill(Entry{}); }
-
- private:
-  static constexpr int kBits = 9;  // 512 entries, 53 kB
-  struct Entry {
-    uint64_t tau = 0, delta = 0;
-    int rank = -1;  // no rank: empty
-    unsigned formed = 0;
-    double value[TPF_H1_RESULTS] = {};
-  };
-  static size_t Slot(double tau, double delta, int rank) {
-    const uint64_t key = std::bit_cast<uint64_t>(tau) * 0x9E3779B97F4A7C15ULL ^
-                         std::bit_cast<uint64_t>(delta) * 0xC2B2AE3D27D4EB4FULL ^
-                         static_cast<uint64_t>(rank);
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
-  }
-  static bool Holds(const Entry &e, double tau, double delta, int rank) {
-    return e.tau == std::bit_cast<uint64_t>(tau) && e.delta == std::bit_cast<uint64_t>(delta) &&
-           e.rank == rank;
-  }
-  std::array<Entry, size_t{1} << kBits> entries_{};
+// The results of recent states by the bits of tau and delta and the rank,
+// each result marked once formed, so a hit gives what the sum gives bit for
+// bit. A result reads the state and its rank's terms; the terms a rank reads
+// change only through the test hook below, which moves the memo generation
+// on. A NaN is never remembered (it never matches a key of the record either).
+struct RecentResults {
+  unsigned formed = 0;  // bit r: result r is held
+  double value[TPF_H1_RESULTS] = {};
 };
-ResultMemo gRecentResults;
+qor::ExactMemo<RecentResults, 3, 9> gRecentResults;  // 512 entries, 60 kB
+
+decltype(gRecentResults)::Key RecentKey(double tau, double delta, int rank) {
+  return decltype(gRecentResults)::KeyOf(tau, delta, rank);
+}
+
+[[gnu::always_inline]] inline bool FindRecent(int result, double tau, double delta, int rank,
+                                              double *value) {
+  const RecentResults *kept = gRecentResults.Find(RecentKey(tau, delta, rank));
+  if (kept == nullptr || (kept->formed & (1u << result)) == 0) return false;
+  *value = kept->value[result];
+  return true;
+}
+
+void StoreRecent(int result, double tau, double delta, int rank, double value) {
+  if (std::isnan(tau) || std::isnan(delta)) return;
+  RecentResults &kept = gRecentResults.Claim(RecentKey(tau, delta, rank));
+  kept.value[result] = value;
+  kept.formed |= 1u << result;
+}
 
 bool Matches(const TpfH1StateKey &key, double tau, double delta, int rank) {
   return key.tau == tau && key.delta == delta && key.rank == rank;
@@ -91,9 +69,8 @@ bool Matches(const TpfH1DeltaKey &key, double delta, int rank) {
   return key.delta == delta && key.rank == rank;
 }
 
-// Arrays and results 0, every key at its sentinel, no recent result.
+// Arrays and results 0, every key at its sentinel.
 void Reset(TPF_h1 &record) {
-  gRecentResults.Clear();
   std::memset(&record, 0, sizeof record);
   record.term_key = TpfH1StateKey{-1.0, -1.0, -1};
   for (TpfH1DeltaKey *key : {&record.t1_key, &record.t2_key, &record.t3_key})
@@ -131,7 +108,7 @@ RankTerms TermsOf(int rank) {
 void SetTermSourceForTesting(int rank, int source) {
   if (rank >= 0 && rank < kTableRanks && source >= 0 && source < kTableRanks) {
     termSource[rank] = source;
-    gRecentResults.Clear();
+    qor::ForgetMemos();  // results remembered from the rank's old terms
   }
 }
 
@@ -258,7 +235,7 @@ double Evaluate(const double *deltaIn, const double *tauIn, const int *rankIn) {
   TPF_h1 &record = Record();
   if (Matches(record.result_key[R], tau, delta, rank)) return record.result[R];
   double value = 0.0;
-  if (!gRecentResults.Find(R, tau, delta, rank, &value)) {
+  if (!FindRecent(R, tau, delta, rank, &value)) {
     const RankTerms terms = TermsOf(rank);
     if (terms.count > 0) {
       Hk_(delta, tau, rank);
@@ -267,7 +244,7 @@ double Evaluate(const double *deltaIn, const double *tauIn, const int *rankIn) {
       if constexpr (NeedsT3(R)) term3_(delta, rank);
       value = Sum<R>(record, terms, tau, rank);
     }
-    gRecentResults.Store(R, tau, delta, rank, value);
+    StoreRecent(R, tau, delta, rank, value);
   }
   record.result[R] = value;
   record.result_key[R] = TpfH1StateKey{tau, delta, rank};

@@ -11,9 +11,9 @@
 
 #include "helmholtz_engine.h"
 #include "runtime/exit.h"
+#include "runtime/memo/memo_generation.h"
 #include "runtime/messages.h"
 #include "tables/spline_services.h"
-#include "tpf/memo_generation.h"
 #include "tpf/property_columns.h"
 #include "tpf/registry.h"
 #include "tpf/tpf_eos.h"
@@ -100,7 +100,7 @@ void helmholtz_refine_sat_init_(double T, double *rho_v, double *rho_l, double *
 int helmholtz_common_init_(int rank, int n, const double *T, const double *p_bub,
                            const double *p_dew, const double *rho_l, const double *rho_v) {
   TPF_helmz &r = *tpf::HelmholtzRecord();
-  tpf::ForgetMemos();  // new curves: nothing remembered from the old ones
+  qor::ForgetMemos();  // new curves: nothing remembered from the old ones
   struct Curve {
     int *handle;
     const double *x, *y;

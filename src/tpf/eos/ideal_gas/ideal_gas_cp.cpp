@@ -5,12 +5,11 @@
 #include "ideal_gas_cp.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
+#include "runtime/memo/exact_memo.h"
 #include "runtime/messages.h"
 #include "runtime/qorutils.h"
 #include "tpf/property_table.h"
@@ -88,23 +87,22 @@ Fluid FluidOf(int rank, int slot) {
 // over the 20 s run 56 % of the cp sums, 49 % of the entropy sums and 20 %
 // of the enthalpy sums repeat the one before. The ranks' coefficients are
 // constant, so a hit returns what the terms give bit for bit.
-struct LastSum {
-  const tpf::IdealGasRank *rank = nullptr;
-  uint64_t T = 0;
-  double value = 0.0;
-};
+using LastSum = qor::ExactMemo<double, 2>;  // the last key alone
 LastSum lastSums[3];
 
 // Without terms (an empty rank, T_r = 0) the sums are 0 whatever tau.
+[[gnu::noinline]] double FormSum(tpf::IdealGasSum which, const tpf::IdealGasRank &r, double T,
+                                 const LastSum::Key &key) {
+  const double value = r.count > 0 ? tpf::SumIdealGasTerms(which, r, T / r.Tr) : 0.0;
+  lastSums[static_cast<int>(which)].Store(key, value);
+  return value;
+}
+
+// The hit inline, the sum and the store out of line.
 double Sum(tpf::IdealGasSum which, const tpf::IdealGasRank &r, double T) {
-  LastSum &last = lastSums[static_cast<int>(which)];
-  const uint64_t key = std::bit_cast<uint64_t>(T);
-  if (last.rank != &r || last.T != key) {
-    last.value = r.count > 0 ? tpf::SumIdealGasTerms(which, r, T / r.Tr) : 0.0;
-    last.rank = &r;
-    last.T = key;
-  }
-  return last.value;
+  const LastSum::Key key = LastSum::KeyOf(&r, T);
+  if (const double *kept = lastSums[static_cast<int>(which)].Find(key)) return *kept;
+  return FormSum(which, r, T, key);
 }
 
 double Enthalpy(const Fluid &f, double T) {

@@ -1,6 +1,6 @@
-#include "tpf/memo_generation.h"
+#include "runtime/memo/memo_generation.h"
 
-namespace tpf {
+namespace qor {
 
 namespace detail {
 unsigned memoGeneration = 1;
@@ -10,4 +10,4 @@ void ForgetMemos() {
   if (++detail::memoGeneration == 0) detail::memoGeneration = 1;
 }
 
-}  // namespace tpf
+}  // namespace qor
