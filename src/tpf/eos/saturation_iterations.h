@@ -51,29 +51,40 @@ inline VolumeSteps EqualAreaSteps(const PhasePressure &vap, const PhasePressure 
   return {QuadraticStepScale(dVap, vap.dpdv, vap.d2pdv2), liquid};
 }
 
-// Whether the two phases' pressures after the one correction pass agree as
-// well as that pass can make them agree. Where the liquid's pressure can be
-// resolved at all, the compiled rows of every table (equal-area states
-// refined to volume steps of 1e-13 or 1e-14) come out of the pass with the
-// two pressures within 1e-4 of each other, and so does the pass from
-// interpolated volumes wherever the liquid is not stiff: near the critical
-// point, where the liquid's bulk modulus -v dp/dv is of the order of the
-// pressure, the pass's residual disagreement is the splines' and stays.
-// Where the bulk modulus exceeds the pressure a thousandfold (at low
-// temperatures by factors of 1e4 to 1e13), a relative error of the liquid's
-// volume is amplified as much in its pressure: pressures more than 1e-4 apart
-// there mean the pass was thrown off, at some rows already by the rounding of
-// the liquid's pressure. A not-a-number agrees with nothing.
-inline constexpr double kPassPressureAgreement = 1e-4;
+// Whether the state the one correction pass reached can stand as the
+// saturated state: both phases at one pressure and at one Gibbs energy,
+// g_v - g_l = p_v v_v - p_l v_l - area, with area the integral of p dv from
+// the liquid's volume to the vapour's, each within kPassEquilibrium of the
+// pressure (the Gibbs difference against p (v_v - v_l), which it measures
+// the vapour's pressure error by). Equal pressures alone do not make the
+// state: from volumes a few per cent off, the pass can land both phases on
+// one pressure that is not the saturation pressure (propane at 86.036 K, one
+// per cent high). Where the liquid is stiff (its bulk modulus -v dp/dv above
+// kStiffLiquid times the pressure, at low temperatures by factors of 1e4 to
+// 1e13) its pressure is also ill-conditioned in its volume, down to the
+// rounding of the equation's terms, and the pass's liquid pressure differs
+// from one temperature to the next representable one by as much; a state
+// that misses either condition is then found from the pressure side, whose
+// answer is a smooth function of T. The tolerance keeps a pass that is right
+// within it, and bounds the step where one temperature's state comes from
+// the pass and the next one's from the pressure side to twice itself. Near
+// the critical point, where the liquid is not stiff, the pass's residual
+// disagreement is the splines' and the pass stands. A not-a-number meets no
+// condition.
+inline constexpr double kPassEquilibrium = 1e-10;
 inline constexpr double kStiffLiquid = 1e3;  // liquid bulk modulus over pressure
 
-// `dpdv_l()` gives the liquid's dp/dv at its volume v_l; it is asked only
-// when the pressures are further apart than kPassPressureAgreement.
-template <class LiquidDpdv>
-bool PhasePressuresAgree(double p_v, double p_l, double v_l, LiquidDpdv &&dpdv_l) {
-  const double gap = std::fabs(p_l - p_v);
-  return gap <= kPassPressureAgreement * std::fabs(p_v) ||
-         std::fabs(dpdv_l()) * v_l <= kStiffLiquid * std::fabs(p_v);
+// `area()` gives the integral of p dv from v_l to v_v and `dpdv_l()` the
+// liquid's dp/dv at v_l; each is asked only when the answer still depends
+// on it.
+template <class Area, class LiquidDpdv>
+bool PassReachedEquilibrium(double p_v, double p_l, double v_v, double v_l, Area &&area,
+                            LiquidDpdv &&dpdv_l) {
+  const double tolerance = kPassEquilibrium * std::fabs(p_v);
+  if (std::fabs(p_l - p_v) <= tolerance &&
+      std::fabs(p_v * v_v - p_l * v_l - area()) <= tolerance * (v_v - v_l))
+    return true;
+  return std::fabs(dpdv_l()) * v_l <= kStiffLiquid * std::fabs(p_v);
 }
 
 // One phase on an isotherm for the start-up refinement: the pressure, its
@@ -182,9 +193,24 @@ double ConsistentSaturationPressure(double T, double p, TofP &&TofP_, Slope &&sl
 // F(p) = area(v_l, v_v) - p (v_v - v_l) = 0, whose slope is exactly
 // -(v_v - v_l) since both end pressures equal p. From a start within a few
 // per cent of saturation it converges in three or four steps; it stops when
-// the relative step is below 1e-13, after 20 steps, or when the roots lose
-// their order or their finiteness (false: no state found). `area(rho_v,
-// rho_l)` is the integral of p dv from the liquid's volume to the vapour's.
+// the relative step is below 1e-13, or, once the steps have reached the
+// rounding of the area (up to some 1e-13 of p dv near a triple point, where
+// the areas of the two phases nearly cancel) and no longer shrink, when the
+// relative step is below kRoundingFloor; after 20 steps, or when the roots
+// lose their order or their finiteness, it gives up (false: no state found).
+// `area(rho_v, rho_l)` is the integral of p dv from the liquid's volume to
+// the vapour's.
+inline constexpr double kRoundingFloor = 1e-11;
+
+// The start of that iteration: the vapour's pressure after the pass, well
+// conditioned in its volume and mostly within 1e-3 of saturation, where it
+// is within a factor of two of the curve's pressure, else the curve's (near
+// a triple point the curve carries its rows' liquid pressures, up to 1.3 %
+// off).
+inline double PressureSideStart(double passVapour, double curve) {
+  return passVapour > 0.5 * curve && passVapour < 2.0 * curve ? passVapour : curve;
+}
+
 template <class Equation, class Area>
 bool PressureSideSaturation(const Equation &eq, double T, double &p, double &rho_v,
                             double &rho_l, Area &&area) {
@@ -192,6 +218,7 @@ bool PressureSideSaturation(const Equation &eq, double T, double &p, double &rho
     return std::isfinite(p) && p > 0.0 && std::isfinite(rho_v) && rho_v > 0.0 &&
            std::isfinite(rho_l) && rho_l > rho_v;
   };
+  double previous = HUGE_VAL;  // the last relative step
   for (int pass = 0; pass < 20; ++pass) {
     rho_v = DensityNewton(eq, p, T, rho_v, nullptr);
     rho_l = DensityNewton(eq, p, T, rho_l, nullptr);
@@ -199,11 +226,13 @@ bool PressureSideSaturation(const Equation &eq, double T, double &p, double &rho
     const double dv = 1.0 / rho_v - 1.0 / rho_l;
     const double step = (area(rho_v, rho_l) - p * dv) / dv;
     p += std::clamp(step, -0.5 * p, p);
-    if (std::fabs(step) < 1e-13 * p) {
+    const double relative = std::fabs(step) / p;
+    if (relative < 1e-13 || (relative < kRoundingFloor && relative > 0.5 * previous)) {
       rho_v = DensityNewton(eq, p, T, rho_v, nullptr);
       rho_l = DensityNewton(eq, p, T, rho_l, nullptr);
       return usable();
     }
+    previous = relative;
   }
   return false;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/saturation_rows.h"
 #include "../support/tpf_fixture.h"
 #include "tpf/property_columns.h"
 #include "tpf/tpf_core.h"
@@ -19,34 +20,9 @@
 
 namespace {
 
+using qortest::CompiledRows;
 using qortest::TpfRun;
-
-// A compiled row: temperature, bubble and dew pressures (equal for a pure
-// fluid), saturated volumes.
-struct Row {
-  double T, bubble, dew, v_l, v_v;
-};
-
-std::vector<Row> CompiledRows(const TpfModelPair &eos) {
-  std::vector<Row> rows;
-  int n = 0;
-  if (eos.code == tpf::code::kEosHelmholtz) {
-    const HelmholtzSatData *t = nullptr;
-    helmholtz_sat_data_(&eos.rank, &n, &t);
-    for (int i = 0; i < n; ++i) rows.push_back({t[i][0], t[i][1], t[i][2], t[i][3], t[i][4]});
-  } else if (eos.code == tpf::code::kEosMbwr) {
-    const double *T = nullptr, *t = nullptr;
-    mbwr_sat_data_(&eos.rank, &n, &T, &t);
-    for (int i = 0; i < n; ++i) rows.push_back({T[i], t[3 * i], t[3 * i], t[3 * i + 1], t[3 * i + 2]});
-  } else if (eos.code == tpf::code::kEosPengRobinson) {
-    double T0 = 0, dT = 0;
-    const double *t = nullptr;
-    peng_robinson_sat_data_(&eos.rank, &n, &T0, &dT, &t);
-    for (int i = 0; i < n; ++i)
-      rows.push_back({T0 + i * dT, t[3 * i], t[3 * i], t[3 * i + 1], t[3 * i + 2]});
-  }
-  return rows;
-}
+using Row = qortest::SaturationRow;
 
 struct State {
   double rho_v = 0, rho_l = 0, p = 0;

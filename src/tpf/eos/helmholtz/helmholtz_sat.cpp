@@ -1,12 +1,12 @@
 // Saturated states of a Helmholtz fluid from its saturation splines: at a
 // temperature (a pure fluid's spline densities corrected by one equal-area
-// pass of the equation, or, where that pass is thrown off by the liquid's
-// ill-conditioned pressure, the state found from the pressure side), at a
-// pressure (splines, and for a blend a Newton iteration on the two-phase law
+// pass of the equation, or, where that pass does not reach phase equilibrium
+// at a stiff liquid, the state found from the pressure side), at a pressure
+// (splines, and for a blend a Newton iteration on the two-phase law
 // p = a(T) rho + b(T) of its glide), and the derivatives of a two-phase
-// mixture. Outside the two-phase range every state
-// operation gives the critical answer: the critical pressure or temperature,
-// the critical density as vapour density and -1 as liquid density.
+// mixture. Outside the two-phase range every state operation gives the
+// critical answer: the critical pressure or temperature, the critical density
+// as vapour density and -1 as liquid density.
 #include <algorithm>
 #include <cmath>
 
@@ -69,19 +69,21 @@ PhasePressures PressuresOf(const Saturation &s, double T, const Phases &ph) {
 }
 
 // A pure fluid's phases after the equal-area pass, and their pressures. Where
-// the pass left the two pressures further apart than it can mean (the
-// liquid's pressure is ill-conditioned in its density at low pressure: at
-// 273.75 K a water density 4e-4 kg/m3 off gives 1049 Pa against the vapour's
-// 641 Pa), the phases become the saturated state found from the pressure
-// side, from the spline pressure, or the spline state when that finds none;
-// both pressures are then its one pressure, which every weight gives.
+// the pass did not reach phase equilibrium at a stiff liquid (its pressure is
+// ill-conditioned in its density at low pressure: at 273.75 K a water density
+// 4e-4 kg/m3 off gives 1049 Pa against the vapour's 641 Pa), the phases
+// become the saturated state found from the pressure side, from the vapour's
+// pressure after the pass, or the spline state when that finds none; both
+// pressures are then its one pressure, which every weight gives.
 PhasePressures SettledPhases(const Saturation &s, double T, Phases &ph) {
   const PhasePressures pass = PressuresOf(s, T, ph);
-  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, 1.0 / ph.rho_l,
-                                    [&] { return s.Dpdv(ph.rho_l, T); }))
+  if (tpf::eos::PassReachedEquilibrium(
+          pass.vapour, pass.liquid, 1.0 / ph.rho_v, 1.0 / ph.rho_l,
+          [&] { return -helmholtz_intpdv_(&ph.rho_v, &ph.rho_l, &T, s.rank, s.slot); },
+          [&] { return s.Dpdv(ph.rho_l, T); }))
     return pass;
   const double splinePressure = s.At(&TPF_helmz::P_T_liq, T);
-  double p = splinePressure;
+  double p = tpf::eos::PressureSideStart(pass.vapour, splinePressure);
   Phases found = ph;
   const bool solved = tpf::eos::PressureSideSaturation(
       s, T, p, found.rho_v, found.rho_l, [&](double rho_v, double rho_l) {
@@ -251,14 +253,17 @@ void helmholtz_sat3_t_(const double *T, double *rho_v, double *rho_l, double *p,
   const Saturation s(rank, slot);
   Phases ph{};
   if (!SplineStart(s, *T, ph)) return CriticalByT(s, rho_v, rho_l, p);
-  PhasePressures phase{};
   if (s.blend) {
-    phase = PressuresOf(s, *T, ph);
+    // The mean of the bubble and dew pressures, as the weights 0 and 1 give
+    // them. The equation's pressure at the splined liquid density would
+    // amplify the density's interpolation error by the liquid's bulk modulus
+    // over the pressure (R410A at 200.19 K: 2.6e4 times 5e-8, the mean
+    // 6.7e-4 low).
+    *p = std::min(MeanSplinePressure(s, *T), s.pc);
   } else {
     EqualAreaPass(s, *T, ph);
-    phase = SettledPhases(s, *T, ph);
+    *p = std::min(MixturePressure(SettledPhases(s, *T, ph), 0.5, MeanSplinePressure(s, *T)), s.pc);
   }
-  *p = std::min(MixturePressure(phase, 0.5, MeanSplinePressure(s, *T)), s.pc);
   Write(ph, rho_v, rho_l);
 }
 

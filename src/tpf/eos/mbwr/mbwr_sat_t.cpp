@@ -2,10 +2,11 @@
 // start (the volumes of the saturation pressure, or of the temperature), one
 // equal-area pass on the rank's equation at T brings the two volumes towards
 // phase equilibrium, and the state's pressure is the equation's at the
-// corrected volumes, weighted by the quality; where the pass leaves the two
-// pressures apart, the state found from the pressure side. Above the slot's critical
-// temperature, and at the critical knot where both curves meet, there is no
-// two-phase state: the critical pressure and volume, and -1 as liquid volume.
+// corrected volumes, weighted by the quality; where the pass does not reach
+// phase equilibrium at a stiff liquid, the state found from the pressure
+// side. Above the slot's critical temperature, and at the critical knot where
+// both curves meet, there is no two-phase state: the critical pressure and
+// volume, and -1 as liquid volume.
 #include <cmath>
 
 #include "mbwr_saturation.h"
@@ -53,20 +54,24 @@ struct PhasePressures {
   double vapour, liquid;
 };
 
-// The corrected volumes and their pressures. Where the pass left the two
-// pressures further apart than it can mean (at low pressure the liquid's
-// pressure is ill-conditioned in its volume, and the start volumes, splined
-// against a pressure that spans ten decades, are off by more than one pass
-// mends), the volumes become the saturated state found from the pressure
-// side, from the curve's pressure, or the start state when that finds none;
-// both pressures are then its one pressure, which every weight gives.
+// The corrected volumes and their pressures. Where the pass did not reach
+// phase equilibrium at a stiff liquid (at low pressure the liquid's pressure
+// is ill-conditioned in its volume, and the start volumes, splined against a
+// pressure that spans ten decades, are off by more than one pass mends), the
+// volumes become the saturated state found from the pressure side, from the
+// vapour's pressure after the pass, or the start state with the curve's
+// pressure when that finds none; both pressures are then its one pressure,
+// which every weight gives.
 PhasePressures Settled(const Isotherm &iso, double T, double curvePressure, const Volumes &start,
                        Volumes &v) {
   const PhasePressures pass{iso.Pressure(1.0 / v.vapour), iso.Pressure(1.0 / v.liquid)};
-  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, v.liquid,
-                                    [&] { return iso.Dpdv(1.0 / v.liquid); }))
+  if (tpf::eos::PassReachedEquilibrium(
+          pass.vapour, pass.liquid, v.vapour, v.liquid,
+          [&] { return iso.IntPdv(1.0 / v.vapour) - iso.IntPdv(1.0 / v.liquid); },
+          [&] { return iso.Dpdv(1.0 / v.liquid); }))
     return pass;
-  double p = curvePressure, rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
+  double p = tpf::eos::PressureSideStart(pass.vapour, curvePressure);
+  double rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
   if (tpf::eos::PressureSideSaturation(iso, T, p, rho_v, rho_l, [&](double rv, double rl) {
         return iso.IntPdv(rv) - iso.IntPdv(rl);
       })) {

@@ -95,19 +95,23 @@ PhasePressures PressuresAt(const Curves &c, double T, const Volumes &v) {
   return {c.Pressure(1.0 / v.vapour, T), c.Pressure(1.0 / v.liquid, T)};
 }
 
-// The phases' pressures after a pass that was taken. Where they are further
-// apart than the pass can mean (far below the normal boiling point the
-// liquid's pressure is ill-conditioned in its volume), the volumes become
-// the saturated state found from the pressure side, from the spline's
-// pressure, or the start state when that finds none; both pressures are then
-// its one pressure, which every weight gives.
+// The phases' pressures after a pass that was taken. Where the pass did not
+// reach phase equilibrium at a stiff liquid (far below the normal boiling
+// point the liquid's pressure is ill-conditioned in its volume), the volumes
+// become the saturated state found from the pressure side, from the vapour's
+// pressure after the pass, or the start state with the spline's pressure
+// when that finds none; both pressures are then its one pressure, which
+// every weight gives.
 PhasePressures Settled(const Curves &c, double T, double splinePressure, const Volumes &start,
                        Volumes &v) {
   const PhasePressures pass = PressuresAt(c, T, v);
-  if (tpf::eos::PhasePressuresAgree(pass.vapour, pass.liquid, v.liquid,
-                                    [&] { return c.Dpdv(1.0 / v.liquid, T); }))
+  if (tpf::eos::PassReachedEquilibrium(
+          pass.vapour, pass.liquid, v.vapour, v.liquid,
+          [&] { return c.IntPdv(1.0 / v.vapour, T) - c.IntPdv(1.0 / v.liquid, T); },
+          [&] { return c.Dpdv(1.0 / v.liquid, T); }))
     return pass;
-  double p = splinePressure, rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
+  double p = tpf::eos::PressureSideStart(pass.vapour, splinePressure);
+  double rho_v = 1.0 / v.vapour, rho_l = 1.0 / v.liquid;
   if (tpf::eos::PressureSideSaturation(c, T, p, rho_v, rho_l, [&](double rv, double rl) {
         return c.IntPdv(rv, T) - c.IntPdv(rl, T);
       })) {
