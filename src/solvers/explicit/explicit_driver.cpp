@@ -4,6 +4,8 @@
 // located discontinuity.
 #include "solvers/explicit/explicit_driver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -79,6 +81,29 @@ void InitialWorkingState(GlobalSystem *system, int *itol, int *istate, int64_t *
     frozen[i] = 1;
     ywork[i] = 0.0;
   }
+}
+
+// The integrator's smallest step at t: a start asked to reach a time closer
+// than this takes no step (it serves that time at once and moves on), so
+// such a time counts as reached.
+double Resolution(double t, double target, double uround) {
+  return 4.0 * uround * std::max(std::fabs(t), std::fabs(target));
+}
+
+// Print times closer together than the smallest step cannot be told apart
+// from t: served at t one after another, they would never move past it.
+void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
+                                   double uround) {
+  if (printInterval >= Resolution(t, target, uround)) return;
+  qorfprintf(stderr, "\nIllegal communication interval detected (%g).\n", printInterval);
+  qorfprintf(stderr, "Value is below the resolution of the time %g.\n", target);
+  QorExit(1);
+}
+
+// The first print time after the host's time tend on the grid of tout.
+double NextPrintTimeAfter(double tout, double tend, double printInterval) {
+  while (kPrintBelow * tout <= tend) tout += printInterval;
+  return tout;
 }
 
 ExplicitSolverMember *CreateMember(GlobalSystem *system) {
@@ -165,6 +190,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
   if (IsHydrDPMaster() != 0 || tend >= o->simReal2) system->coldStart = 1;
   SetDistimFlag(&system->coldStart);
   double printInterval = gettinc_();
+  RefuseUnresolvedPrintInterval(t, std::min(tend, m->finalTime), printInterval, m->uround);
   int istate = 1;
   double outputLimit = m->finalTime + printInterval;
   if (m->resume == 0)
@@ -175,27 +201,71 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
     int flag = kLocked;
     // Print times end at the run's final time. Once t has reached it, the
     // output time pulled back there would return at once, again and again,
-    // without ever reaching tend: the call then goes straight to tend.
-    if (m->tout > m->finalTime) m->tout = t < m->finalTime ? m->finalTime : tend;
+    // without ever reaching tend: the call then goes straight to tend (as
+    // it does from closer to the final time than the smallest step).
+    if (m->tout > m->finalTime)
+      m->tout = m->finalTime - t >= Resolution(t, m->finalTime, m->uround) ? m->finalTime : tend;
+    // Summed print times drift from the host's times by roundings: one that
+    // falls on tend is taken there, so that its record carries tend.
+    if (std::fabs(m->tout - tend) < 1e-6 * printInterval) m->tout = tend;
     if (m->resume == 1) {
       istate = 2;
       t = m->resumeTime;
+    } else if (tend - t < Resolution(t, tend, m->uround)) {
+      // A host step shorter than the smallest step ends at once as reached,
+      // the states those at t (they differ from those at tend by roundings
+      // of the time): the print time due there served, none repeated past
+      // the final time.
+      if (m->tout <= tend && t < m->finalTime) {
+        system->slots.output(system, tend, system->y, m->ywork, &flag);
+        m->tout += printInterval;
+      }
+      return 1;
+    } else if (istate == 1 && std::fabs(m->tout - t) < Resolution(t, m->tout, m->uround)) {
+      // Likewise a print time on t: served here, since the integrator's
+      // start would serve it and aim at the print time after it, whether
+      // that lies beyond tend or not.
+      system->slots.output(system, m->tout, system->y, m->ywork, &flag);
+      m->tout += printInterval;
+      continue;
     }
     m->resume = 0;
+    // The integrator steps past its output time and interpolates back to it,
+    // so it is never given one beyond the host's time: the states handed
+    // back at tend would otherwise be those of the next print time. Print
+    // times the call serves on the way stop at tend as well.
+    const bool printTimeFirst = m->tout <= tend;
+    double stop = printTimeFirst ? m->tout : tend;
+    double limit = std::min(outputLimit, tend);
+    const double toutBefore = m->tout;
+    qor::lsoda::Lsoda().hostTime = printTimeFirst ? std::nan("") : tend;
     ResetInputSignal();
-    lsoda(system, m->matrix, &n, system->y, &t, &m->tout, &outputLimit, &tend, &m->itol,
-          m->rtol, m->atol, &istate, system->explicitWork, m->ywork, m->acor, m->ewt, m->savf,
-          m->adams, m->bdf, &m->steps, m->smallest, m->largest, &flag, &printInterval,
+    lsoda(system, m->matrix, &n, system->y, &t, &stop, &limit, &tend, &m->itol, m->rtol,
+          m->atol, &istate, system->explicitWork, m->ywork, m->acor, m->ewt, m->savf, m->adams,
+          m->bdf, &m->steps, m->smallest, m->largest, &flag, &printInterval,
           &o->discontinuityPrintout, &o->maxStep, m->frozen, o->minDisHan, &m->resume,
           &m->resumeTime);
+    qor::lsoda::Lsoda().hostTime = std::nan("");
+    if (printTimeFirst) m->tout = stop;
     if (ALA_IsActive() != 0) ALA_PostProcessList();
     if (istate < 0) return 0;
-    if (flag == kLocked && t >= m->tout) {
+    if (flag == kLocked && t >= stop) {
+      if (!printTimeFirst) continue;  // tend reached between print times
       // The sampling may have written this print time already.
       if (t != qor::lsoda::Lsoda().printedTout)
         system->slots.output(system, t, system->y, m->ywork, &flag);
       m->tout += printInterval;
     } else if (flag == kRestartNow) {
+      if (m->resume == 0 && t - tend >= Resolution(tend, t, m->uround)) {
+        // The discontinuity lies after the host's time, in the last step:
+        // the states at tend come from that step, and the next call starts
+        // at tend and meets the discontinuity again.
+        int iflag = 0;
+        intdy(&n, &tend, &qor::lsoda::Lsoda().int_zero, system->explicitWork, system->y,
+              &iflag);
+        t = tend;
+        m->tout = NextPrintTimeAfter(toutBefore, tend, printInterval);
+      }
       const double tout = m->tout;
       const double interval = printInterval;
       if (t >= tend) {

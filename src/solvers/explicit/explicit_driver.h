@@ -42,8 +42,10 @@ typedef struct ExplicitSolverMember {
  * the integrator at t0 and, in a stabilising run, drives the model to its
  * steady state and writes the first record. Returns 1. */
 int IntegrateInit(GlobalSystem *system, double t0);
-/* Integrates from t to tend with a record at every print time; 1 at tend or
- * on a stop request, 0 when the integrator failed (its message printed). */
+/* Integrates from t to tend, never past it, with a record at every print time
+ * on the way and the states at tend handed back; 1 at tend or on a stop
+ * request, 0 when the integrator failed (its message printed). A print
+ * interval below the smallest step at tend ends the run. */
 int IntegrateStep(GlobalSystem *system, double t, double tend);
 /* Nothing to do at the end; returns 1. */
 int IntegrateEnd(GlobalSystem *system, double t, double tend);

@@ -477,7 +477,8 @@ class Call {
       do {
         Interpolate(*tout_, ywork_);
         *flag_ = kLocked;
-        if (kPrintBelow * *tout_ <= *outputLimit_ && *tout_ != state_.printedTout)
+        if (kPrintBelow * *tout_ <= *outputLimit_ && *tout_ != state_.printedTout &&
+            *tout_ != state_.hostTime)
           Output(*tout_, ywork_, acor_, flag_);
         *tout_ += *printInterval_;
       } while (kPrintBelow * *tout_ < d_.tm);

@@ -38,7 +38,7 @@ extern "C" void TakeSample(GlobalSystem *sys, int *neq, double *yh, double *yint
         LDoLinearAnalysis(sys, *neq, tla, yint);
       }
     }
-    while (*tprint < kBelow * ts && *tprint != state.printedTout) {
+    while (*tprint < kBelow * ts && *tprint != state.printedTout && *tprint != state.hostTime) {
       Interpolate(neq, *tprint, yh, yint);
       int flag = kLocked;
       sys->slots.output(sys, *tprint, yint, ydot, &flag);

@@ -105,6 +105,10 @@ struct State {
   // driver nor its caller writes it again; NaN when there is none. Valid
   // until the next call of the driver.
   double printedTout = std::numeric_limits<double>::quiet_NaN();
+  // An output time that only ends the call (the host's time between two
+  // print times): returned at, never written as a print record; NaN when
+  // the output time is a print time. Set by the caller around one call.
+  double hostTime = std::numeric_limits<double>::quiet_NaN();
 };
 
 State &Lsoda();

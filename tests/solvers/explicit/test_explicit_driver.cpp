@@ -154,8 +154,9 @@ TEST_F(ExplicitDriver, SamplesAreTakenExactlyAtTheirTimesOnceEach) {
 
 TEST_F(ExplicitDriver, PrintTimeWrittenBySamplingIsNotWrittenAgain) {
   // The first step (recorded at 0.25) holds the samples 0.1 and 0.2 and the
-  // print times 0.02 (the final time) and 0.07 (the output limit); the
-  // sampling writes both and keeps 0.07, where the call then returns.
+  // print times 0.02 (the final time) and 0.07 (the output limit, which the
+  // host step reaches); the sampling writes both and keeps 0.07, where the
+  // call then returns.
   qortest::ExplicitRunOptions o;
   o.printInterval = 0.05;
   o.finalTime = 0.02;
@@ -163,8 +164,9 @@ TEST_F(ExplicitDriver, PrintTimeWrittenBySamplingIsNotWrittenAgain) {
   RecordEveryOutput();
   EnforceQORInitStep(0.25);
   ASSERT_EQ(IntegrateInit(system, 0.0), 1);
-  ASSERT_EQ(IntegrateStep(system, 0.0, 0.02), 1);
+  ASSERT_EQ(IntegrateStep(system, 0.0, 0.07), 1);
   ASSERT_EQ(Sampler::AtSampleMark().size(), 2u) << "both samples of the step";
+  EXPECT_NEAR(y()[0], 0.07, 1e-12) << "y = t at the host's time";
   std::vector<double> times;
   for (const qortest::OutputRecord &r : records()) times.push_back(r.t);
   ASSERT_EQ(times.size(), 3u);
@@ -238,6 +240,159 @@ TEST_F(ExplicitDriver, StepPastTheFinalTimeReachesItsEnd) {
   ASSERT_EQ(times.size(), expected.size());
   for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], expected[k], 1e-14);
   EXPECT_NEAR(y()[0], std::exp(-2.0), 1e-6);
+}
+
+// Host steps that end between print times: y' = -y to the host times 0.25,
+// 0.5, 0.5 plus one to six ulps (the integrator's smallest step there, 4 u t,
+// is about 4 ulps) and 0.75, records every 0.25. Every call hands back the
+// states at its own end and every record holds the states at its own time,
+// both within 1e-6 of e^-t (the closed form; tolerance 1e-8). The records
+// are the start's and one at each print time, none at the time a few ulps
+// past 0.5. The driver used to integrate on to the next print time past the
+// host's time: the states handed back at 0.5 plus a few ulps were those of
+// 0.75, and the next call's those of 1.0.
+class ExplicitDriverUlpsPast : public ExplicitDriver, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Steps, ExplicitDriverUlpsPast, ::testing::Range(1, 7),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return std::to_string(info.param) + "Ulps";
+                         });
+
+TEST_P(ExplicitDriverUlpsPast, HandsBackTheStatesAtEachHostTime) {
+  double past = 0.5;
+  for (int k = 0; k < GetParam(); ++k) past = std::nextafter(past, 1.0);
+  qortest::ExplicitRunOptions o;
+  o.printInterval = 0.25;
+  o.finalTime = 1.0;
+  o.maxStep = 0.1;
+  o.tolerance = 1e-8;
+  Start(Exponential::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 0.0), 1);
+  system->firstCall = 0;  // as a generated circuit's first evaluation leaves it
+  double t = 0.0;
+  for (double tend : {0.25, 0.5, past, 0.75}) {
+    ASSERT_EQ(IntegrateStep(system, t, tend), 1) << tend << capture.err();
+    EXPECT_NEAR(y()[0], std::exp(-tend), 1e-6) << "the states handed back at " << tend;
+    t = tend;
+  }
+  std::vector<double> times;
+  for (const qortest::OutputRecord &r : records()) {
+    times.push_back(r.t);
+    EXPECT_NEAR(r.y[0], std::exp(-r.t), 1e-6) << "the record at " << r.t;
+  }
+  EXPECT_EQ(times, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
+}
+
+// Host times that fall between print times (0.1 apart against print times
+// 0.25 apart, to the final time 1): each call ends at its host time with
+// the states there, and the print times passed on the way have their
+// records, all within 1e-6 of e^-t.
+TEST_F(ExplicitDriver, HostTimesBetweenPrintTimesEndAtTheirTimes) {
+  qortest::ExplicitRunOptions o;
+  o.printInterval = 0.25;
+  o.finalTime = 1.0;
+  o.maxStep = 0.1;
+  o.tolerance = 1e-8;
+  Start(Exponential::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 0.0), 1);
+  system->firstCall = 0;  // as a generated circuit's first evaluation leaves it
+  for (int k = 1; k <= 10; ++k) {
+    ASSERT_EQ(IntegrateStep(system, 0.1 * (k - 1), 0.1 * k), 1) << k << capture.err();
+    EXPECT_NEAR(y()[0], std::exp(-0.1 * k), 1e-6) << "the states handed back at " << 0.1 * k;
+  }
+  std::vector<double> times;
+  for (const qortest::OutputRecord &r : records()) {
+    times.push_back(r.t);
+    EXPECT_NEAR(r.y[0], std::exp(-r.t), 1e-6) << "the record at " << r.t;
+  }
+  ASSERT_EQ(times.size(), 5u);
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
+}
+
+// A time event after the host's time, inside the step that reaches it: the
+// lag y' = (u - y) / 0.5 with u stepping from 0 to 1 at t = 1, host times
+// 0.3 apart, records every 0.25. While y' is 0 the steps grow past the host
+// time 0.9 to the event; the states handed back at 0.9 and every record are
+// still those of their times (y = 0 up to 1, then 1 - e^-(t - 1) / 0.5, the
+// closed form, within 1e-5 at the tolerance 1e-8), and the event is served
+// once, in the host step that holds it.
+TEST_F(ExplicitDriver, TimeEventAfterTheHostTimeIsServedInItsOwnHostStep) {
+  qortest::ExplicitRunOptions o;
+  o.printInterval = 0.25;
+  o.finalTime = 0.3 * 6;  // the last host time
+  o.tolerance = 1e-8;
+  Start(TimeEventLag::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 0.0), 1);
+  system->firstCall = 0;  // as a generated circuit's first evaluation leaves it
+  const int64_t before = GetNumDisc(system);
+  for (int k = 1; k <= 6; ++k) {
+    ASSERT_EQ(IntegrateStep(system, 0.3 * (k - 1), 0.3 * k), 1) << k << capture.err();
+    EXPECT_NEAR(y()[0], TimeEventLag::Exact(0.3 * k, 0), 1e-5) << "handed back at " << 0.3 * k;
+  }
+  EXPECT_EQ(GetNumDisc(system), before + 7) << "one restart per host step and the event";
+  std::vector<double> times;
+  for (const qortest::OutputRecord &r : records()) {
+    times.push_back(r.t);
+    EXPECT_NEAR(r.y[0], TimeEventLag::Exact(r.t, 0), 1e-5) << "the record at " << r.t;
+  }
+  ASSERT_EQ(times.size(), 9u) << "the start's, one every 0.25 to 1.75, the final time's";
+  for (size_t k = 0; k + 1 < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
+  EXPECT_EQ(times.back(), 0.3 * 6);
+}
+
+// Samples in the step that passes a host time between print times: y' = 1
+// with a sample every 0.1, host times 0.15 apart, records every 0.25. The
+// sampling serves the print times before each sample, but the host's time
+// is no print time: the records are the start's and those at the print
+// times, each on y = t (the closed form), and each call hands back y = t.
+TEST_F(ExplicitDriver, SamplesPastTheHostTimeWriteNoRecordThere) {
+  qortest::ExplicitRunOptions o;
+  o.printInterval = 0.25;
+  o.finalTime = 0.15 * 7;  // the last host time
+  Start(Sampler::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 0.0), 1);
+  system->firstCall = 0;  // as a generated circuit's first evaluation leaves it
+  for (int k = 1; k <= 7; ++k) {
+    ASSERT_EQ(IntegrateStep(system, 0.15 * (k - 1), 0.15 * k), 1) << k << capture.err();
+    EXPECT_NEAR(y()[0], 0.15 * k, 1e-12) << "handed back at " << 0.15 * k;
+  }
+  std::vector<double> times;
+  for (const qortest::OutputRecord &r : records()) {
+    times.push_back(r.t);
+    EXPECT_NEAR(r.y[0], r.t, 1e-12) << "the record at " << r.t;
+  }
+  ASSERT_EQ(times.size(), 6u) << "the start's, one every 0.25 to 1, the final time's";
+  for (size_t k = 0; k + 1 < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
+  EXPECT_EQ(times.back(), 0.15 * 7);
+}
+
+// Print times 1e-17 apart in a host step from 1 to 1.5, where the smallest
+// step (4 u t) is 1.3e-15: they cannot be told apart from t, and served there
+// one after another they would never pass it. The step is refused with the
+// interval and the time it cannot resolve, before any record.
+TEST_F(ExplicitDriver, PrintIntervalBelowTheSmallestStepIsRefused) {
+  qortest::ExplicitRunOptions o;
+  o.startTime = 1.0;
+  o.finalTime = 2.0;
+  o.printInterval = 1e-17;
+  Start(Exponential::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 1.0), 1);
+  const size_t before = records().size();
+  capture.clear();
+  try {
+    IntegrateStep(system, 1.0, 1.5);
+    FAIL() << "the step goes on";
+  } catch (const qor::ExitSignal &e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(capture.err(),
+            "\nIllegal communication interval detected (1e-17).\n"
+            "Value is below the resolution of the time 1.5.\n");
+  EXPECT_EQ(records().size(), before);
 }
 
 }  // namespace
