@@ -204,9 +204,7 @@ inline constexpr double kRoundingFloor = 1e-11;
 
 // The start of that iteration: the vapour's pressure after the pass, well
 // conditioned in its volume and mostly within 1e-3 of saturation, where it
-// is within a factor of two of the curve's pressure, else the curve's (near
-// a triple point the curve carries its rows' liquid pressures, up to 1.3 %
-// off).
+// is within a factor of two of the curve's pressure, else the curve's.
 inline double PressureSideStart(double passVapour, double curve) {
   return passVapour > 0.5 * curve && passVapour < 2.0 * curve ? passVapour : curve;
 }

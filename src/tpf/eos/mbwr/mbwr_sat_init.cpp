@@ -1,7 +1,9 @@
 // Saturation curves of an MBWR rank. A built-in rank starts from its compiled
 // table: every row is refined by the equal-area rule on the rank's own
 // equation (the table's pressures never enter, only its volumes as a start),
-// the critical row is appended, and the ten splines are built. A user rank
+// a row the refinement leaves off phase equilibrium (a stiff liquid near the
+// triple point) is found from the pressure side, the critical row is
+// appended, and the ten splines are built. A user rank
 // brings its coefficients and its saturation rows in two files; its rows are
 // taken as given.
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "mbwr_module.h"
+#include "mbwr_saturation.h"
 #include "runtime/qorutils.h"
 #include "tpf/eos/saturation_curves.h"
 #include "tpf/eos/saturation_iterations.h"
@@ -76,7 +79,34 @@ void mbwr_refine_sat_init_(double T, double *rho_v, double *rho_l, double *p, in
       {.restartVapour = kRestartVapourVolume});
   *rho_v = 1.0 / vapour;
   *rho_l = 1.0 / liquid;
-  *p = mbwrx_pressure_(rho_l, &T, &rank, &slot);
+  const double p_l = mbwrx_pressure_(rho_l, &T, &rank, &slot);
+  *p = p_l;
+  // Near a triple point the liquid is so stiff that its pressure moves by
+  // per mille from one representable volume to the next, and the refinement
+  // can end on two phases at one pressure up to 3.6 % from saturation
+  // (propane at 85.8 K). A row that is not at phase equilibrium there is
+  // found again from the pressure side, as saturation by temperature finds
+  // it, so that the curves read by pressure hold the equilibrium pressure and
+  // densities; a row at equilibrium keeps the liquid's pressure.
+  const double p_v = mbwrx_pressure_(rho_v, &T, &rank, &slot);
+  if (tpf::eos::PassReachedEquilibrium(
+          p_v, p_l, vapour, liquid,
+          [&] {
+            return mbwrx_intpdv_(rho_v, &T, &rank, &slot) -
+                   mbwrx_intpdv_(rho_l, &T, &rank, &slot);
+          },
+          [&] { return mbwrx_dpdv_(rho_l, &T, &rank, &slot); }))
+    return;
+  const tpf::mbwr::Isotherm iso(rank, slot, T);
+  double pressure = tpf::eos::PressureSideStart(p_v, p_l);
+  double rv = *rho_v, rl = *rho_l;
+  if (tpf::eos::PressureSideSaturation(iso, T, pressure, rv, rl, [&](double a, double b) {
+        return iso.IntPdv(a) - iso.IntPdv(b);
+      })) {
+    *p = pressure;
+    *rho_v = rv;
+    *rho_l = rl;
+  }
 }
 
 int mbwrx_common_init_(int rank, int n, double *P, double *T, double *rho_mean, double *drho2,

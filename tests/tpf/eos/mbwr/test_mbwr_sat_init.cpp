@@ -102,7 +102,9 @@ TEST(MbwrTable, RanksWithoutRowsAndOutsideTheTablesGiveNoRows) {
 
 // Each knot of the curves is a refined row: the spline through the knots
 // returns the row's densities and its pressure, the equation's pressure at
-// the liquid density.
+// the vapour density (well conditioned in it; the stiff liquid's pressure
+// near the triple point carries the rounding of its density amplified by a
+// bulk modulus 4e6 times the pressure).
 TEST_F(MbwrR134aCurves, EveryRefinedKnotIsAnEqualAreaStateOfTheEquation) {
   EXPECT_EQ(tpf.messages.err(), "");
   const TPF_mbwr &r = Record();
@@ -114,7 +116,7 @@ TEST_F(MbwrR134aCurves, EveryRefinedKnotIsAnEqualAreaStateOfTheEquation) {
     const SaturationError e = ErrorOf(T, rhoL, rhoV);
     EXPECT_LT(e.pressure, 1e-6) << "T = " << T;
     EXPECT_LT(e.area, 1e-6) << "T = " << T;
-    EXPECT_LT(Relative(Curve(r.spl_p_t, T), P(rhoL, T)), 1e-13) << "T = " << T;
+    EXPECT_LT(Relative(Curve(r.spl_p_t, T), P(rhoV, T)), 1e-10) << "T = " << T;
     EXPECT_LT(Relative(Curve(r.spl_rhom_t, T), (rhoL + rhoV) / 2), 1e-13) << "T = " << T;
     const double half = (rhoL - rhoV) / 2;
     EXPECT_LT(Relative(Curve(r.spl_drho_t, T), half * half), 1e-12) << "T = " << T;
@@ -179,7 +181,7 @@ TEST_F(MbwrR134aCurves, TheRefinementIgnoresTheTablePressureAndFindsTheRow) {
     EXPECT_EQ(rhoV1, rhoV2) << "T = " << T;
     EXPECT_EQ(rhoL1, rhoL2) << "T = " << T;
     EXPECT_EQ(p1, p2) << "T = " << T;
-    EXPECT_EQ(p1, P(rhoL1, T)) << "the liquid side's pressure, T = " << T;
+    EXPECT_LT(Relative(p1, P(rhoV1, T)), 1e-10) << "the vapour side's pressure, T = " << T;
     EXPECT_EQ(Curve(Record().spl_p_t, T), p1) << "the knot, T = " << T;
   }
   for (int i : {20, 206, 380}) {
