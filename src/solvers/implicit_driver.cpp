@@ -22,6 +22,7 @@
 #include "solvers/dassl/ddassl.h"
 #include "solvers/linear_analysis/jacobian_files.h"
 #include "solvers/linear_analysis/la_request.h"
+#include "solvers/time_resolution.h"
 #include "runtime/system_members.h"
 
 namespace {
@@ -81,10 +82,6 @@ void WriteRecord(GlobalSystem *system, double t, double *y, double *yp) {
   if (system->slots.output != nullptr) system->slots.output(system, t, y, yp, &flag);
 }
 
-double TimeTolerance(double t, double tout, double uround) {
-  return 4.0 * uround * std::max(std::fabs(t), std::fabs(tout));
-}
-
 // Every argument of a consistent-start search that the driver's two entry
 // points share.
 struct SearchArguments {
@@ -103,7 +100,7 @@ struct SearchArguments {
 // One consistent-start search at t; returns its status (0 success).
 int ConsistentStart(ImplicitSolverMember &m, const SearchArguments &a, double t, int initial,
                     int status) {
-  m.timeTolerance = TimeTolerance(t, m.nextOutputTime, a.uround);
+  m.timeTolerance = qor::TimeResolution(t, m.nextOutputTime, a.uround);
   a.iwork[3] = 2;  // full iteration matrix by differences
   int numExplicit = a.numExplicit, n = a.n;
   double uround = a.uround;
@@ -129,7 +126,7 @@ bool ServePrintTimeAt(GlobalSystem *system, ImplicitSolverMember &m, double t,
 // no step and returns at once, t unchanged): asking again would return
 // again without moving, for ever.
 bool BeyondResolution(double t, double target, double uround) {
-  return target - t < TimeTolerance(t, target, uround);
+  return target - t < qor::TimeResolution(t, target, uround);
 }
 
 // A print time that falls on the host's time (within the millionth of the
@@ -140,17 +137,6 @@ bool BeyondResolution(double t, double target, double uround) {
 void AlignPrintTimeWithTarget(ImplicitSolverMember &m, double target, double printInterval) {
   if (m.nextOutputTime < target && target - m.nextOutputTime < 1e-6 * printInterval)
     m.nextOutputTime = target;
-}
-
-// Print times closer together than the integrator's smallest step at the
-// step's end cannot be told apart from t: a print time served there would be
-// served again at the same time, or moved by nothing at all, without end.
-void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
-                                   double uround) {
-  if (printInterval >= TimeTolerance(t, target, uround)) return;
-  qorfprintf(stderr, "\nIllegal communication interval detected (%g).\n", printInterval);
-  qorfprintf(stderr, "Value is below the resolution of the time %g.\n", target);
-  QorExit(1);
 }
 
 void WarnUnsuccessful(const char *what) {
@@ -249,8 +235,9 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
   // misses t + interval by the rounding of t, which from t = 4 on exceeds
   // the bare machine epsilon; pulled back by an interval, that print time
   // would lie a few ulps after t and be served twice.
-  UpgradeTout(t, &printInterval, &m.nextOutputTime, TimeTolerance(t, m.nextOutputTime, uround));
-  RefuseUnresolvedPrintInterval(t, std::min(target, m.finalTime), printInterval, uround);
+  UpgradeTout(t, &printInterval, &m.nextOutputTime,
+              qor::TimeResolution(t, m.nextOutputTime, uround));
+  qor::RefuseUnresolvedPrintInterval(t, std::min(target, m.finalTime), printInterval, uround);
   m.rwork[1] = maxStep;
   const SearchArguments search{system, numExplicit, y,          yp,        n,
                                iwork,  uround,      stabilizingOptions, minDisHan, isConstraint};

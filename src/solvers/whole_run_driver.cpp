@@ -25,6 +25,7 @@
 #include "solvers/dassl/ddassl.h"
 #include "solvers/linear_analysis/jacobian_files.h"
 #include "solvers/linear_analysis/la_request.h"
+#include "solvers/time_resolution.h"
 #include "solvers/sparse/sparse_matrix.h"
 
 namespace {
@@ -192,7 +193,7 @@ struct Run {
   // to cross less returns without a step (DASSL) or refuses (DASKR), as a
   // restart a few ulps before the final time would ask.
   bool FinalTimeReached() const {
-    return !(t < tfinal) || tfinal - t < 4.0 * uround * std::max(std::fabs(t), std::fabs(tfinal));
+    return !(t < tfinal) || tfinal - t < qor::TimeResolution(t, tfinal, uround);
   }
 
   // The integrator loop; false once the integrator failed.

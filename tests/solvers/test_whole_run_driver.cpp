@@ -269,7 +269,9 @@ TEST_P(CrossingUlpsBeforeTheEnd, RunEndsAtTheFinalTime) {
   ASSERT_EQ(records.size(), 7u);
   for (size_t k = 0; k < records.size(); ++k) {
     EXPECT_NEAR(records[k].t, 0.1 * static_cast<double>(k), 1e-12) << k;
-    if (k > 0) EXPECT_LT(records[k - 1].t, records[k].t) << k;
+    if (k > 0) {
+      EXPECT_LT(records[k - 1].t, records[k].t) << k;
+    }
     EXPECT_NEAR(records[k].y[0], records[k].t, 1e-8) << k;  // x1' = 1
   }
   EXPECT_NEAR(records.back().y[2], 1.0, 1e-8) << "the relay switched on";

@@ -25,6 +25,7 @@
 #include "linalg/linpack.h"
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
+#include "solvers/time_resolution.h"
 #include "runtime/system_members.h"
 
 namespace {
@@ -81,23 +82,6 @@ void InitialWorkingState(GlobalSystem *system, int *itol, int *istate, int64_t *
     frozen[i] = 1;
     ywork[i] = 0.0;
   }
-}
-
-// The integrator's smallest step at t: a start asked to reach a time closer
-// than this takes no step (it serves that time at once and moves on), so
-// such a time counts as reached.
-double Resolution(double t, double target, double uround) {
-  return 4.0 * uround * std::max(std::fabs(t), std::fabs(target));
-}
-
-// Print times closer together than the smallest step cannot be told apart
-// from t: served at t one after another, they would never move past it.
-void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
-                                   double uround) {
-  if (printInterval >= Resolution(t, target, uround)) return;
-  qorfprintf(stderr, "\nIllegal communication interval detected (%g).\n", printInterval);
-  qorfprintf(stderr, "Value is below the resolution of the time %g.\n", target);
-  QorExit(1);
 }
 
 // The first print time after the host's time tend on the grid of tout.
@@ -190,7 +174,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
   if (IsHydrDPMaster() != 0 || tend >= o->simReal2) system->coldStart = 1;
   SetDistimFlag(&system->coldStart);
   double printInterval = gettinc_();
-  RefuseUnresolvedPrintInterval(t, std::min(tend, m->finalTime), printInterval, m->uround);
+  qor::RefuseUnresolvedPrintInterval(t, std::min(tend, m->finalTime), printInterval, m->uround);
   int istate = 1;
   double outputLimit = m->finalTime + printInterval;
   if (m->resume == 0)
@@ -204,14 +188,16 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
     // without ever reaching tend: the call then goes straight to tend (as
     // it does from closer to the final time than the smallest step).
     if (m->tout > m->finalTime)
-      m->tout = m->finalTime - t >= Resolution(t, m->finalTime, m->uround) ? m->finalTime : tend;
+      m->tout = m->finalTime - t >= qor::TimeResolution(t, m->finalTime, m->uround)
+                    ? m->finalTime
+                    : tend;
     // Summed print times drift from the host's times by roundings: one that
     // falls on tend is taken there, so that its record carries tend.
     if (std::fabs(m->tout - tend) < 1e-6 * printInterval) m->tout = tend;
     if (m->resume == 1) {
       istate = 2;
       t = m->resumeTime;
-    } else if (tend - t < Resolution(t, tend, m->uround)) {
+    } else if (tend - t < qor::TimeResolution(t, tend, m->uround)) {
       // A host step shorter than the smallest step ends at once as reached,
       // the states those at t (they differ from those at tend by roundings
       // of the time): the print time due there served, none repeated past
@@ -221,7 +207,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
         m->tout += printInterval;
       }
       return 1;
-    } else if (istate == 1 && std::fabs(m->tout - t) < Resolution(t, m->tout, m->uround)) {
+    } else if (istate == 1 && std::fabs(m->tout - t) < qor::TimeResolution(t, m->tout, m->uround)) {
       // Likewise a print time on t: served here, since the integrator's
       // start would serve it and aim at the print time after it, whether
       // that lies beyond tend or not.
@@ -256,7 +242,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
         system->slots.output(system, t, system->y, m->ywork, &flag);
       m->tout += printInterval;
     } else if (flag == kRestartNow) {
-      if (m->resume == 0 && t - tend >= Resolution(tend, t, m->uround)) {
+      if (m->resume == 0 && t - tend >= qor::TimeResolution(tend, t, m->uround)) {
         // The discontinuity lies after the host's time, in the last step:
         // the states at tend come from that step, and the next call starts
         // at tend and meets the discontinuity again.

@@ -1,0 +1,21 @@
+// How finely the run drivers can tell two times apart: the integrators'
+// smallest step, below which a start asked to reach a time takes no step.
+#ifndef QOR_SOLVERS_TIME_RESOLUTION_H
+#define QOR_SOLVERS_TIME_RESOLUTION_H
+
+namespace qor {
+
+// The integrators' smallest step between t and target, 4 u max(|t|, |target|):
+// a time closer to t than this counts as reached.
+double TimeResolution(double t, double target, double uround);
+
+// Print times closer together than the smallest step at the step's end cannot
+// be told apart from t: served there, they would be served again at the same
+// time, or moved by nothing at all, without end. Such an interval ends the run
+// with the illegal-interval message and the time it cannot resolve.
+void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
+                                   double uround);
+
+}  // namespace qor
+
+#endif
