@@ -45,6 +45,17 @@ class ExplicitDriver : public qortest::ExplicitRunTest {
     for (int k = 0; k < 5; ++k) sum += member()->bdf[k];
     return sum;
   }
+  // The records' times, each record's first state checked against the
+  // closed form at its time.
+  template <class Exact>
+  std::vector<double> CheckedRecordTimes(Exact exact, double tolerance) const {
+    std::vector<double> times;
+    for (const qortest::OutputRecord &r : records()) {
+      times.push_back(r.t);
+      EXPECT_NEAR(r.y[0], exact(r.t), tolerance) << "the record at " << r.t;
+    }
+    return times;
+  }
   // The records of the output slot (flag 1) at time t.
   std::vector<qortest::OutputRecord> RecordsAt(double t) const {
     std::vector<qortest::OutputRecord> at;
@@ -231,11 +242,7 @@ TEST_F(ExplicitDriver, StepPastTheFinalTimeReachesItsEnd) {
   RecordEveryOutput();
   ASSERT_EQ(IntegrateInit(system, 0.0), 1);
   ASSERT_EQ(IntegrateStep(system, 0.0, 2.0), 1);
-  std::vector<double> times;
-  for (const qortest::OutputRecord &r : records()) {
-    times.push_back(r.t);
-    EXPECT_NEAR(r.y[0], std::exp(-r.t), 1e-6) << "t " << r.t;
-  }
+  const std::vector<double> times = CheckedRecordTimes([](double t) { return std::exp(-t); }, 1e-6);
   const std::vector<double> expected = {0.0, 0.25, 0.5, 0.75, 1.0, 2.0};
   ASSERT_EQ(times.size(), expected.size());
   for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], expected[k], 1e-14);
@@ -275,11 +282,7 @@ TEST_P(ExplicitDriverUlpsPast, HandsBackTheStatesAtEachHostTime) {
     EXPECT_NEAR(y()[0], std::exp(-tend), 1e-6) << "the states handed back at " << tend;
     t = tend;
   }
-  std::vector<double> times;
-  for (const qortest::OutputRecord &r : records()) {
-    times.push_back(r.t);
-    EXPECT_NEAR(r.y[0], std::exp(-r.t), 1e-6) << "the record at " << r.t;
-  }
+  const std::vector<double> times = CheckedRecordTimes([](double t) { return std::exp(-t); }, 1e-6);
   EXPECT_EQ(times, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
 }
 
@@ -301,11 +304,7 @@ TEST_F(ExplicitDriver, HostTimesBetweenPrintTimesEndAtTheirTimes) {
     ASSERT_EQ(IntegrateStep(system, 0.1 * (k - 1), 0.1 * k), 1) << k << capture.err();
     EXPECT_NEAR(y()[0], std::exp(-0.1 * k), 1e-6) << "the states handed back at " << 0.1 * k;
   }
-  std::vector<double> times;
-  for (const qortest::OutputRecord &r : records()) {
-    times.push_back(r.t);
-    EXPECT_NEAR(r.y[0], std::exp(-r.t), 1e-6) << "the record at " << r.t;
-  }
+  const std::vector<double> times = CheckedRecordTimes([](double t) { return std::exp(-t); }, 1e-6);
   ASSERT_EQ(times.size(), 5u);
   for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
 }
@@ -332,11 +331,8 @@ TEST_F(ExplicitDriver, TimeEventAfterTheHostTimeIsServedInItsOwnHostStep) {
     EXPECT_NEAR(y()[0], TimeEventLag::Exact(0.3 * k, 0), 1e-5) << "handed back at " << 0.3 * k;
   }
   EXPECT_EQ(GetNumDisc(system), before + 7) << "one restart per host step and the event";
-  std::vector<double> times;
-  for (const qortest::OutputRecord &r : records()) {
-    times.push_back(r.t);
-    EXPECT_NEAR(r.y[0], TimeEventLag::Exact(r.t, 0), 1e-5) << "the record at " << r.t;
-  }
+  const std::vector<double> times =
+      CheckedRecordTimes([](double t) { return TimeEventLag::Exact(t, 0); }, 1e-5);
   ASSERT_EQ(times.size(), 9u) << "the start's, one every 0.25 to 1.75, the final time's";
   for (size_t k = 0; k + 1 < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
   EXPECT_EQ(times.back(), 0.3 * 6);
@@ -359,11 +355,7 @@ TEST_F(ExplicitDriver, SamplesPastTheHostTimeWriteNoRecordThere) {
     ASSERT_EQ(IntegrateStep(system, 0.15 * (k - 1), 0.15 * k), 1) << k << capture.err();
     EXPECT_NEAR(y()[0], 0.15 * k, 1e-12) << "handed back at " << 0.15 * k;
   }
-  std::vector<double> times;
-  for (const qortest::OutputRecord &r : records()) {
-    times.push_back(r.t);
-    EXPECT_NEAR(r.y[0], r.t, 1e-12) << "the record at " << r.t;
-  }
+  const std::vector<double> times = CheckedRecordTimes([](double t) { return t; }, 1e-12);
   ASSERT_EQ(times.size(), 6u) << "the start's, one every 0.25 to 1, the final time's";
   for (size_t k = 0; k + 1 < times.size(); ++k) EXPECT_NEAR(times[k], 0.25 * k, 1e-14) << k;
   EXPECT_EQ(times.back(), 0.15 * 7);
