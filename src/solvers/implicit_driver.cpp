@@ -121,14 +121,6 @@ bool ServePrintTimeAt(GlobalSystem *system, ImplicitSolverMember &m, double t,
   return true;
 }
 
-// The host's time ends the step as reached when it lies closer to t than the
-// integrator's smallest step there (the distance below which a start takes
-// no step and returns at once, t unchanged): asking again would return
-// again without moving, for ever.
-bool BeyondResolution(double t, double target, double uround) {
-  return target - t < qor::TimeResolution(t, target, uround);
-}
-
 // A print time that falls on the host's time (within the millionth of the
 // print interval a reached time serves) is taken at that time: the driver's
 // record and the host's then carry one time. Summed print times drift from
@@ -264,9 +256,12 @@ extern "C" int DIntegrateStep(GlobalSystem *system, int numExplicit, double t, d
     if (m.nextOutputTime > m.finalTime) m.nextOutputTime = target;
     if (m.nextOutputTime < t) m.nextOutputTime = t;
     AlignPrintTimeWithTarget(m, target, printInterval);
-    if (BeyondResolution(t, target, uround)) {
-      // Reached as a step that lands on its time is: the print time due
-      // there served, a record with discontinuity printout on.
+    if (qor::WithinResolution(t, target, uround)) {
+      // A start asked to go less than its smallest step takes no step and
+      // returns at once, t unchanged: asked again it would return again, for
+      // ever. The host's time is reached as a step that lands on its time
+      // is: the print time due there served, a record with discontinuity
+      // printout on.
       if (!ServePrintTimeAt(system, m, target, printInterval, y, yp, true) &&
           discontinuityPrintout)
         WriteRecord(system, target, y, yp);

@@ -9,6 +9,12 @@ namespace qor {
 // a time closer to t than this counts as reached.
 double TimeResolution(double t, double target, double uround);
 
+// Whether target lies closer to t than the smallest step there (on either
+// side of it): a time the integrators cannot step to, reached as it stands.
+inline bool WithinResolution(double t, double target, double uround) {
+  return target - t < TimeResolution(t, target, uround);
+}
+
 // Print times closer together than the smallest step at the step's end cannot
 // be told apart from t: served there, they would be served again at the same
 // time, or moved by nothing at all, without end. Such an interval ends the run

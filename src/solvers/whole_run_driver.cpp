@@ -193,7 +193,7 @@ struct Run {
   // to cross less returns without a step (DASSL) or refuses (DASKR), as a
   // restart a few ulps before the final time would ask.
   bool FinalTimeReached() const {
-    return !(t < tfinal) || tfinal - t < qor::TimeResolution(t, tfinal, uround);
+    return !(t < tfinal) || qor::WithinResolution(t, tfinal, uround);
   }
 
   // The integrator loop; false once the integrator failed.

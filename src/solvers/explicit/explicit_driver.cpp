@@ -188,16 +188,14 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
     // without ever reaching tend: the call then goes straight to tend (as
     // it does from closer to the final time than the smallest step).
     if (m->tout > m->finalTime)
-      m->tout = m->finalTime - t >= qor::TimeResolution(t, m->finalTime, m->uround)
-                    ? m->finalTime
-                    : tend;
+      m->tout = qor::WithinResolution(t, m->finalTime, m->uround) ? tend : m->finalTime;
     // Summed print times drift from the host's times by roundings: one that
     // falls on tend is taken there, so that its record carries tend.
     if (std::fabs(m->tout - tend) < 1e-6 * printInterval) m->tout = tend;
     if (m->resume == 1) {
       istate = 2;
       t = m->resumeTime;
-    } else if (tend - t < qor::TimeResolution(t, tend, m->uround)) {
+    } else if (qor::WithinResolution(t, tend, m->uround)) {
       // A host step shorter than the smallest step ends at once as reached,
       // the states those at t (they differ from those at tend by roundings
       // of the time): the print time due there served, none repeated past
@@ -242,7 +240,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
         system->slots.output(system, t, system->y, m->ywork, &flag);
       m->tout += printInterval;
     } else if (flag == kRestartNow) {
-      if (m->resume == 0 && t - tend >= qor::TimeResolution(tend, t, m->uround)) {
+      if (m->resume == 0 && !qor::WithinResolution(tend, t, m->uround)) {
         // The discontinuity lies after the host's time, in the last step:
         // the states at tend come from that step, and the next call starts
         // at tend and meets the discontinuity again.
