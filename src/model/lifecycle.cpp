@@ -22,6 +22,7 @@
 #include "runtime/settings/registered_run_params.h"
 #include "runtime/run_stats.h"
 #include "runtime/settings/run_options.h"
+#include "runtime/text/format.h"
 #include "solvers/jacobian_column_rows.h"
 #include "solvers/integrator_driver.h"
 #include "solvers/linear_analysis/la_request.h"
@@ -51,15 +52,6 @@ struct IntegratorArguments {
 IntegratorArguments ArgumentsFor(const char *caller) {
   const QorCircuitDescriptor *circuit = QorRequireCircuit(caller);
   return {circuit, QorCircuitIntWorkLength(circuit), QorCircuitRealWorkLength(circuit)};
-}
-
-// printf into a message of any length.
-template <class... Args>
-std::string Format(const char *format, Args... args) {
-  const int n = std::snprintf(nullptr, 0, format, args...);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
 }
 
 void CallModelHook(void (*hook)(GlobalSystem *, double *), GlobalSystem *system) {
@@ -221,8 +213,9 @@ extern "C" int qorInitializeConditions(GlobalSystem *system, double t0, int outp
 
 extern "C" int qorInputs(GlobalSystem *system, int count) {
   if (count != system->numInputs) {
-    DisplayMessage(
-        Format("QORInputs> Expected %d inputs but got %d\n", system->numInputs, count).c_str());
+    DisplayMessage(qor::Format("QORInputs> Expected %d inputs but got %d\n", system->numInputs,
+                               count)
+                       .c_str());
     return 0;
   }
   return 1;
@@ -230,8 +223,8 @@ extern "C" int qorInputs(GlobalSystem *system, int count) {
 
 extern "C" int qorOutputs(GlobalSystem *system, double t, int outputCount) {
   if (outputCount != system->numOutputs) {
-    DisplayMessage(Format("QOROutputs> Expected %d outputs but got %d\n", system->numOutputs,
-                          outputCount)
+    DisplayMessage(qor::Format("QOROutputs> Expected %d outputs but got %d\n",
+                               system->numOutputs, outputCount)
                        .c_str());
     QorExit(1);
   }

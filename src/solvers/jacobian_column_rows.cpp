@@ -2,7 +2,7 @@
 // that they end with the system.
 #include "solvers/jacobian_column_rows.h"
 
-#include <cstdio>
+#include "runtime/text/format.h"
 
 namespace {
 constexpr const char *kStoreName = "QorColumnRows";
@@ -23,29 +23,24 @@ void SetColumnRows(GlobalSystem *system, const QorColumnRows *rows) {
 }
 
 std::string ColumnRowsFault(const QorColumnRows &lists, int unknowns) {
-  const auto text = [](const char *format, auto... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-  };
   if (lists.columns != unknowns)
-    return text("they hold %d columns for %d unknowns", lists.columns, unknowns);
+    return qor::Format("they hold %d columns for %d unknowns", lists.columns, unknowns);
   if (unknowns <= 0) return {};
   if (lists.start == nullptr) return "their start array is missing";
-  if (lists.start[0] < 0) return text("column 0 starts at %d", lists.start[0]);
+  if (lists.start[0] < 0) return qor::Format("column 0 starts at %d", lists.start[0]);
   for (int c = 0; c < unknowns; ++c)
     if (lists.start[c + 1] < lists.start[c])
-      return text("column %d ends at %d before its start %d", c, lists.start[c + 1], lists.start[c]);
+      return qor::Format("column %d ends at %d before its start %d", c, lists.start[c + 1],
+                         lists.start[c]);
   if (lists.rows == nullptr && lists.start[unknowns] != lists.start[0])
     return "their row array is missing";
   for (int c = 0; c < unknowns; ++c) {
     for (int k = lists.start[c]; k < lists.start[c + 1]; ++k) {
       const int row = lists.rows[k];
       if (row < 0 || row >= unknowns)
-        return text("column %d lists row %d, outside 0 to %d", c, row, unknowns - 1);
+        return qor::Format("column %d lists row %d, outside 0 to %d", c, row, unknowns - 1);
       if (k > lists.start[c] && row <= lists.rows[k - 1])
-        return text("column %d lists row %d after row %d", c, row, lists.rows[k - 1]);
+        return qor::Format("column %d lists row %d after row %d", c, row, lists.rows[k - 1]);
     }
   }
   return {};

@@ -19,6 +19,7 @@
 #include "runtime/process_time.h"
 #include "runtime/results/results_lock.h"
 #include "runtime/results/results_output.h"
+#include "runtime/text/format.h"
 #include "runtime/settings/run_type_flags.h"
 #include "runtime/settings/run_options.h"
 
@@ -67,10 +68,7 @@ const char *ResultsName() {
 
 // The messages carry the whole name, however long it is. Ends the run.
 void FatalWithName(const char *format, const char *name) {
-  const int n = std::snprintf(nullptr, 0, format, name);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  std::snprintf(text.data(), text.size() + 1, format, name);
-  DisplayMessage(text.c_str());
+  DisplayMessage(qor::Format(format, name).c_str());
   QorExit(1);  // in case a display slot returned
 }
 
