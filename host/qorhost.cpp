@@ -18,6 +18,9 @@
 // 1 or 2, host times out of order, or input and output counts other than the
 // model's, which QORGetSizes reports), or the model refuses a --set-double
 // value (then nothing runs, and an earlier results file stays as it was).
+// Exit code 2 also when another run holds the --dispatch-csv file. That file
+// is changed only once a start-up has succeeded: a run refused or failed
+// before leaves an earlier file of the same name as it was.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -33,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "csv_dispatcher.h"
 #include "quentorix_.h"
 #include "results_summary.h"
 
@@ -228,7 +233,9 @@ void Help() {
       "Loads a model library, runs it through its host exports and prints every\n"
       "call's result as \"<export> -> <value>\". Exit 0 when every call succeeded,\n"
       "1 when one failed, 2 for a wrong command line, a library that cannot be\n"
-      "loaded or a value the model refuses.\n\noptions:\n");
+      "loaded or a value the model refuses, or when another run holds the\n"
+      "--dispatch-csv file (a run that does not start leaves that file as it was).\n"
+      "\noptions:\n");
   for (const OptionSpec &spec : kOptions) {
     std::string left = spec.name;
     if (spec.argument != nullptr) left += std::string(" ") + spec.argument;
@@ -390,27 +397,6 @@ class StepTimes {
 
 // ---------------------------------------------------------------- host objects
 
-// Writes each record as one CSV line, after a first line that names the
-// columns: t, then v0, v1, ... for the model's variables by number (the
-// numbers netgen --report gives a network's variables).
-struct CsvDispatcher {
-  ResultsDispatcher base;  // first: the library sees only this part
-  std::FILE *file;
-  bool named = false;
-};
-
-void WriteCsv(ResultsDispatcher *self, const double *values, int count) {
-  auto *d = reinterpret_cast<CsvDispatcher *>(self);
-  if (!d->named) {
-    std::fputc('t', d->file);
-    for (int i = 1; i < count; ++i) std::fprintf(d->file, ",v%d", i - 1);
-    std::fputc('\n', d->file);
-    d->named = true;
-  }
-  for (int i = 0; i < count; ++i) std::fprintf(d->file, i == 0 ? "%.17g" : ",%.17g", values[i]);
-  std::fputc('\n', d->file);
-}
-
 // Channel 1 to standard output, channel 2 to the error stream, each line
 // prefixed with its channel.
 struct PrefixingRedirector {
@@ -437,19 +423,23 @@ class Host {
 
   int Run() {
     if (!CountsFitTheModel()) return 2;
-    CsvDispatcher csv{{&WriteCsv}, nullptr};
     PrefixingRedirector redirector{{&WriteChannel, nullptr, nullptr}};
     if (o_.redirect) {
       void *entry = lib_._setChannelsRedirector(&redirector.base);
       Report("_setChannelsRedirector", entry != nullptr ? "entry" : "NULL", entry != nullptr);
     }
+    // The CSV file is held (opened and locked, its contents not yet changed)
+    // before the model is given anything: a run that cannot hold it is
+    // refused at once, and one refused later leaves an earlier file as it was.
+    std::unique_ptr<qorhost::CsvDispatcher> csv;
     if (o_.dispatchCsv) {
-      csv.file = std::fopen(o_.dispatchCsv->c_str(), "w");
-      if (csv.file == nullptr) {
-        std::fprintf(stderr, "qorhost: cannot write %s\n", o_.dispatchCsv->c_str());
+      std::string why;
+      csv = qorhost::CsvDispatcher::Open(*o_.dispatchCsv, why);
+      if (csv == nullptr) {
+        std::fprintf(stderr, "qorhost: %s\n", why.c_str());
         return 2;
       }
-      Report("_setProviderHookC", lib_._setProviderHookC(&csv.base), 1);
+      Report("_setProviderHookC", lib_._setProviderHookC(csv->Hook()), 1);
     }
     if (o_.circuit)
       Report("_constructFileNames",
@@ -468,7 +458,6 @@ class Host {
         std::fprintf(stderr, "qorhost: --set-double %d=%.17g refused: %s\n", entry, value,
                      message);
         if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
-        if (csv.file != nullptr) std::fclose(csv.file);
         return 2;
       }
     }
@@ -491,12 +480,15 @@ class Host {
     std::vector<double> outputs(static_cast<size_t>(o_.outputCount) + 1, 0.0);
     bool lastStarted = false;  // whether the results file is the last run's
     for (int run = 0; run < o_.runs; ++run) {
+      if (csv != nullptr) csv->StartUpBegins();
       const int init = lib_.STDSIMInitModel(o_.t0, interval, maxStep, o_.tol, o_.errorType,
                                             o_.outputMode, o_.discPrintout, o_.stats, o_.runType,
                                             o_.cautious, o_.inputCount, o_.outputCount,
                                             inputs.data(), outputs.data());
       Report("STDSIMInitModel", init, 0);
       lastStarted = init == 0;
+      // The CSV file is emptied only once a start-up has succeeded.
+      if (csv != nullptr) csv->StartUpEnded(init == 0);
       if (init == 0) {
         for (double t : times) {
           const int step = lib_.STDSIMdoAStep2(t, o_.inputCount, o_.outputCount, inputs.data(),
@@ -510,7 +502,13 @@ class Host {
       Report("STDSIMTerminate", lib_.STDSIMTerminate(), 0);
     }
     if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
-    if (csv.file != nullptr) std::fclose(csv.file);
+    if (csv != nullptr) {
+      std::string why;
+      if (!csv->Close(why)) {
+        std::fprintf(stderr, "qorhost: %s\n", why.c_str());
+        allSucceeded_ = false;
+      }
+    }
 
     // After a failed start the file on disk is an earlier run's, if any.
     if (o_.summary && o_.circuit && !lastStarted)

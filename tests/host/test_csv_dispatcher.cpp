@@ -1,0 +1,281 @@
+// qorhost --dispatch-csv: the CSV file is held by one run at a time and
+// changed only once that run's start-up has succeeded. A run refused or failed
+// before leaves an earlier file of the same name byte for byte; a run started
+// on a file another run holds is refused without touching it, and the holder's
+// file is whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+
+namespace {
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Replace(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+struct HostRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// The shape of a CSV text: its lines and the field count of each.
+struct CsvShape {
+  size_t headers = 0;           // lines that start with the column names
+  std::vector<size_t> fields;   // per line
+};
+
+CsvShape ShapeOf(const std::string &text) {
+  CsvShape shape;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("t,", 0) == 0) ++shape.headers;
+    shape.fields.push_back(1 + static_cast<size_t>(std::count(line.begin(), line.end(), ',')));
+  }
+  return shape;
+}
+
+// Runs of qorhost on fresh copies of the demonstration inputs in a temporary
+// folder: each copy is a circuit of its own.
+class CsvDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    alarm(60);  // a run that hangs fails the test instead of blocking ctest
+    char pattern[] = "/tmp/qor_csv_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    alarm(0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  // A fresh copy of the inputs in dir/name; returns its circuit path.
+  std::string Copy(const std::string &name) const {
+    const std::filesystem::path folder = dir / name;
+    std::filesystem::create_directory(folder);
+    for (const auto &entry : std::filesystem::directory_iterator(QOR_DEMO_INPUTS))
+      if (entry.path().extension() != ".txt")
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    return (folder / "qordemo_").string();
+  }
+
+  // The command line of qorhost on a circuit, shell-ready.
+  static std::string Command(const std::string &circuit, const std::string &args) {
+    return std::string(QOR_HOST) + " --lib " + QOR_DEMO_LIBRARY + " --circuit " + circuit + " " +
+           args;
+  }
+
+  static HostRun Run(const std::string &circuit, const std::string &args,
+                     const std::string &prefix = "") {
+    const std::string out = circuit + ".host_out", err = circuit + ".host_err";
+    const std::string command =
+        prefix + Command(circuit, args) + " >" + (prefix.empty() ? out : "/dev/null") + " 2>" + err;
+    const int status = std::system(command.c_str());
+    HostRun run;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+  }
+
+  // The CSV of a run on a copy of its own, into a file no earlier run wrote.
+  std::string CsvOfTheRunAlone(const std::string &args) {
+    const std::string circuit = Copy("alone" + std::to_string(alone_++));
+    const HostRun run = Run(circuit, args + " --dispatch-csv " + circuit + ".csv");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    return ReadText(circuit + ".csv");
+  }
+
+  std::filesystem::path dir;
+  int alone_ = 0;
+};
+
+// Who holds a file while the run is made.
+enum class Held { kNothing, kResults, kCsv };
+
+struct Refused {
+  const char *what;
+  const char *args;  // @C@ stands for the CSV file
+  int exitCode;
+  const char *message;  // @C@, @R@ the CSV and results files, @P@ this process
+  Held held = Held::kNothing;
+  bool csvIsResults = false;  // the CSV named is the run's own results file
+};
+
+// Each refused or failed run, on a CSV an earlier run wrote. The refusals
+// come before the start (exit 2); the start-up failures after the start-up
+// has received the hook and the records of its start (exit 1).
+const Refused kRefused[] = {
+    {"an entry the table does not have", "--tend 0.5 --dt 0.1 --set-double 99999=1", 2,
+     "qorhost: --set-double 99999=1 refused: Invalid parameter index."},
+    {"a value that is not finite", "--tend 0.5 --dt 0.1 --set-double 1=nan", 2,
+     "The value nan of parameter 1 is not a finite number."},
+    {"outputs the model does not have", "--tend 0.5 --dt 0.1 --output-count 1", 2,
+     "qorhost: --output-count 1 refused: the model has 0 outputs"},
+    {"inputs the model does not have", "--tend 0.5 --dt 0.1 --input-count 2", 2,
+     "qorhost: --input-count 2 refused: the model has 0 inputs"},
+    {"host times out of order", "--steps 0.5,0.2", 2, "--steps 0.2 must lie after 0.5"},
+    {"a run type the start-up refuses", "--tend 0.5 --dt 0.1 --runtype 0", 1,
+     "The runtype option is not valid"},
+    {"results held by another run", "--tend 0.5 --dt 0.1", 1,
+     "Cannot open results file '@R@': another run (process @P@) is writing it", Held::kResults},
+    {"the CSV held by another run", "--tend 0.5 --dt 0.1", 2,
+     "qorhost: cannot open CSV file '@C@': another run (process @P@) is writing it", Held::kCsv},
+    // The run holds its CSV, then its start-up finds the results file held.
+    {"the CSV named as the run's own results file", "--tend 0.5 --dt 0.1", 1,
+     "Cannot open results file '@R@': another run", Held::kNothing, true},
+};
+
+TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesAnEarlierCsvByteForByte) {
+  int row = 0;
+  for (const Refused &c : kRefused) {
+    SCOPED_TRACE(c.what);
+    const std::string circuit = Copy("case" + std::to_string(row++));
+    const std::string results = circuit + ".results";
+    const std::string csv = c.csvIsResults ? results : circuit + ".csv";
+    // An earlier run's CSV (or, named as the results file, its results).
+    const HostRun earlier =
+        Run(circuit, "--tend 0.3 --dt 0.1" + (c.csvIsResults ? "" : " --dispatch-csv " + csv));
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.out << earlier.err;
+    const std::string before = ReadText(csv);
+    ASSERT_GT(before.size(), 100u);
+
+    int lock = -1;
+    if (c.held == Held::kResults) lock = qor_lock_file(results.c_str(), 0);
+    if (c.held == Held::kCsv) lock = qor_lock_file(csv.c_str(), 0);
+    if (c.held != Held::kNothing) {
+      ASSERT_GE(lock, 0) << std::strerror(errno);
+    }
+    const HostRun run = Run(circuit, std::string(c.args) + " --dispatch-csv " + csv);
+    qor_unlock_file(lock);
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    std::string message = Replace(c.message, "@C@", csv);
+    message = Replace(message, "@R@", results);
+    message = Replace(message, "@P@", std::to_string(getpid()));
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("STDSIMdoAStep2"), std::string::npos) << run.out;
+    EXPECT_TRUE(ReadText(csv) == before) << "the earlier file was changed";
+  }
+}
+
+// A run that starts empties the earlier file through the descriptor it holds:
+// its file is the one the same run writes where no file was, also after an
+// earlier file longer than its own.
+TEST_F(CsvDispatch, ARunThatStartsReplacesAnEarlierCsvWhole) {
+  const std::string alone = CsvOfTheRunAlone("--tend 0.5 --dt 0.1");
+  const CsvShape shape = ShapeOf(alone);
+  // One header with t and the 8 variables; the start's record, then two per
+  // host step.
+  ASSERT_EQ(shape.fields.size(), 12u);
+  EXPECT_EQ(shape.headers, 1u);
+  for (size_t fields : shape.fields) EXPECT_EQ(fields, 9u);
+
+  const std::string circuit = Copy("longer");
+  WriteText(circuit + ".csv", std::string(64 * 1024, 'x') + "\n");
+  const HostRun run = Run(circuit, "--tend 0.5 --dt 0.1 --dispatch-csv " + circuit + ".csv");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(ReadText(circuit + ".csv") == alone) << "not the run's own CSV";
+}
+
+// Two runs on one CSV at once, each on its own circuit: the first holds the
+// file from before its start-up until it ends, so the second, started after
+// the first's start-up, is refused. The first's standard output is a pipe the
+// test stops reading: it cannot end before the second has been refused.
+TEST_F(CsvDispatch, ASecondRunOnTheCsvIsRefusedAndTheFirstWritesItWhole) {
+  const std::string args = "--tend 10 --dt 0.01";
+  const std::string alone = CsvOfTheRunAlone(args);
+  const std::string first = Copy("first"), second = Copy("second");
+  const std::string csv = (dir / "shared.csv").string();
+  WriteText(csv, "an earlier run's CSV\n");
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);  // the run's output is some 50 kB
+  const std::string command = Command(first, args + " --dispatch-csv " + csv) + " 2>/dev/null";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string out;
+  char chunk[256];
+  ssize_t n = 0;
+  while (out.find("STDSIMInitModel -> 0") == std::string::npos &&
+         (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+    out.append(chunk, static_cast<size_t>(n));
+  ASSERT_NE(out.find("STDSIMInitModel -> 0"), std::string::npos) << out;
+
+  // Another run, which would write other values (the constant-rate state
+  // starting from 3).
+  const HostRun refused = Run(second, args + " --set-double 1=3 --dispatch-csv " + csv);
+  EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+  const std::string message = "qorhost: cannot open CSV file '" + csv +
+                              "': another run (process " + std::to_string(child) +
+                              ") is writing it";
+  EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out.find("STDSIMInitModel"), std::string::npos) << refused.out;
+
+  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+
+  const std::string written = ReadText(csv);
+  const CsvShape shape = ShapeOf(written);
+  EXPECT_EQ(shape.headers, 1u);
+  EXPECT_GT(shape.fields.size(), 2001u);  // the header, the start and two per host step
+  for (size_t fields : shape.fields) ASSERT_EQ(fields, 9u);
+  EXPECT_TRUE(written == alone) << "not the first run's CSV alone";
+}
+
+// A CSV that cannot be written whole fails the run: a run limited to files of
+// one block (ulimit -f) loses its CSV's end, and says so.
+TEST_F(CsvDispatch, AWriteThatFailsFailsTheRun) {
+  const std::string circuit = Copy("limited");
+  const std::string csv = circuit + ".csv";
+  // The signal a write past the limit raises is ignored, so the write fails.
+  signal(SIGXFSZ, SIG_IGN);
+  const HostRun run = Run(circuit, "--tend 1 --dt 0.1 --dispatch-csv " + csv, "ulimit -f 1; ");
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("qorhost: cannot write " + csv + ": "), std::string::npos) << run.err;
+}
+
+}  // namespace
