@@ -12,17 +12,20 @@
 // --overrides lists those values one by one, with where both are written.
 //
 // Files ending in ".net" are the network (types and instances), every other
-// file is parameter source. Exit status: 0 success, 2 bad data or usage
-// (nothing is written then).
+// file is parameter source. An output that is one of the files read is
+// refused (--steady-out may replace a file of steady blocks alone). Exit
+// status: 0 success, 2 bad data or usage (nothing is written then).
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "circuit/netlib/net_build.h"
 #include "circuit/netlib/net_error.h"
 #include "circuit/netlib/net_parser.h"
+#include "output_file.h"
 #include "param_source.h"
 #include "param_table.h"
 #include "steady_start.h"
@@ -65,6 +68,8 @@ void PrintHelp() {
       "network) and its parameter source, every other file (params/*.par); both are\n"
       "needed. With --data, one line on stderr says how many values of the source\n"
       "the steady blocks override; --overrides lists them.\n"
+      "No output may be one of the files read; --steady-out may replace a file that\n"
+      "holds steady blocks alone.\n"
       "Exit 0 on success, 2 for bad data or usage (nothing is written then).\n\n"
       "options:\n");
   for (const OptionSpec &spec : kOptions) {
@@ -82,10 +87,21 @@ bool EndsWith(const std::string &s, const std::string &tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void WriteFile(const std::string &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+// The parameter files holding a block other than a steady one. --steady-out
+// rewrites the steady start in place (the example README regenerates
+// params/steady.par from a source that includes it), so a file of steady
+// blocks alone may be its output; one of these never.
+std::vector<std::string> FilesBeyondSteady(const qorparam::ParamSource &source,
+                                           const std::vector<std::string> &paramFiles) {
+  std::set<std::string> holding;
+  for (const auto &block : source.types) holding.insert(block.pos.file);
+  for (const auto &block : source.roles) holding.insert(block.pos.file);
+  for (const auto &block : source.instances) holding.insert(block.pos.file);
+  if (source.sim.present) holding.insert(source.sim.pos.file);
+  std::vector<std::string> files;
+  for (const std::string &file : paramFiles)
+    if (holding.count(file) != 0) files.push_back(file);
+  return files;
 }
 
 int Run(int argc, char **argv) {
@@ -133,11 +149,28 @@ int Run(int argc, char **argv) {
                               qorparam::ReadParamSource(paramFiles));
   const qornet::BuiltNetwork &built = *table.net;
   const qorparam::ParamSource &source = *table.source;
+
+  std::vector<qortools::Output> outputs;
+  std::vector<std::string> inputs = netFiles;
+  if (steady) {
+    outputs.push_back({"--steady-out", steadyOut});
+    inputs.push_back(steadyFrom);
+    for (const std::string &file : FilesBeyondSteady(source, paramFiles)) inputs.push_back(file);
+  } else {
+    if (!dataPath.empty()) outputs.push_back({"--data", dataPath});
+    if (!simPath.empty()) outputs.push_back({"--sim", simPath});
+    inputs.insert(inputs.end(), paramFiles.begin(), paramFiles.end());
+  }
+  if (const std::string refusal = qortools::OverwriteRefusal(outputs, inputs); !refusal.empty()) {
+    std::fprintf(stderr, "paramgen: %s\n", refusal.c_str());
+    return 2;
+  }
+
   if (steady) {
     const qorparam::ResultsRecord last = qorparam::ReadLastRecord(steadyFrom, built.numVariables);
     const std::string name = steadyFrom.substr(steadyFrom.find_last_of('/') + 1);
     std::vector<std::string> notes;
-    WriteFile(steadyOut, qorparam::SteadyText(table, last, name, &notes));
+    qortools::WriteWhole(steadyOut, qorparam::SteadyText(table, last, name, &notes));
     for (const std::string &note : notes) std::fprintf(stderr, "paramgen: %s\n", note.c_str());
     return 0;
   }
@@ -162,8 +195,8 @@ int Run(int argc, char **argv) {
       throw qornet::NetDataError(source.sim.pos, "the run settings need 8 reals and 10 integers");
     sim = qorparam::SimText(source.sim);
   }
-  if (!dataPath.empty()) WriteFile(dataPath, data);
-  if (!simPath.empty()) WriteFile(simPath, sim);
+  if (!dataPath.empty()) qortools::WriteWhole(dataPath, data);
+  if (!simPath.empty()) qortools::WriteWhole(simPath, sim);
   if (list) std::cout << qorparam::ListText(table);
   if (overrides)
     for (const std::string &line : overridden) std::cout << line << "\n";
