@@ -4,7 +4,7 @@
 # byte for byte; an ordinary run still writes. A write that fails midway (the
 # file size limit reached) leaves the earlier output as it was.
 #
-#   -DTOOL=paramgen -DPROGRAM= -DNET=a.net|b.net
+#   -DTOOL=paramgen|netgen -DPROGRAM= -DNET=a.net|b.net
 #   -DPARAMS=<folder of .par files> -DWORK=
 #   paramgen: -DNETGEN= (the variable count) -DEXAMPLE=<the committed .data and .sim>
 cmake_minimum_required(VERSION 3.25)
@@ -33,14 +33,15 @@ endif()
 file(COPY "${PARAMS}/" DESTINATION "${WORK}/params" FILES_MATCHING PATTERN "*.par")
 file(GLOB params "${WORK}/params/*.par")
 
-# run(<case> <expected exit> <program> <args...>): its exit code, stdout and
-# stderr in rc_<case>, err_<case>.
+# run(<case> <expected exit> <program> <args...>): checks its exit code and
+# keeps its stdout and stderr in out_<case> and err_<case>.
 function(run name want program)
   execute_process(COMMAND "${program}" ${ARGN} WORKING_DIRECTORY "${WORK}"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc STREQUAL want)
     string(APPEND failures "${name}: exit code ${rc}, not ${want}\n${err}")
   endif()
+  set(out_${name} "${out}" PARENT_SCOPE)
   set(err_${name} "${err}" PARENT_SCOPE)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
@@ -57,8 +58,9 @@ endfunction()
 
 # refused(<row>): a row "case|output as given|input it is|its pristine bytes|
 # command line" (the command line's words separated by '!'): exit 2, the
-# message names the output as given and the file it would write over, and
-# that file is unchanged.
+# message names the output as given and the file it would write over, nothing
+# is printed on stdout (also for a query before the output), and that file is
+# unchanged.
 function(refused row)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 name)
@@ -71,6 +73,9 @@ function(refused row)
   string(FIND "${err_${name}}" "${output} would write over " at)
   if(at LESS 0)
     string(APPEND failures "${name}: the refusal does not name ${output}:\n${err_${name}}")
+  endif()
+  if(NOT out_${name} STREQUAL "")
+    string(APPEND failures "${name}: printed before the refusal:\n${out_${name}}")
   endif()
   same(${name} "${input}" "${pristine}")
   set(failures "${failures}" PARENT_SCOPE)
@@ -177,8 +182,45 @@ head -c $((8 * (1 + n))) /dev/zero >>"$2"]] sh "${CMAKE_MATCH_1}" "${WORK}/zero.
   cut_short(data_cut_short "${WORK}/out/cut.data" "${pristine}"
             "${PROGRAM}" --data "${WORK}/out/cut.data" ${scratch_net} ${params})
 
+elseif(TOOL STREQUAL "netgen")
+  # The folder named as an input, and inputs lying where the emitted files go
+  # (<dir>/<network>tables.h, tables.cpp, circuit.h, circuit.cpp).
+  file(CREATE_LINK "${named_file}" "${WORK}/links/net.sym" SYMBOLIC)
+  file(CREATE_LINK "${named_file}" "${WORK}/links/net.hard")
+  file(MAKE_DIRECTORY "${WORK}/emit_copy" "${WORK}/emit_sym" "${WORK}/emit_hard")
+  set(copy "${WORK}/emit_copy/${network}tables.h")
+  file(COPY_FILE "${named_file}" "${copy}")
+  file(CREATE_LINK "${named_file}" "${WORK}/emit_sym/${network}circuit.cpp" SYMBOLIC)
+  file(CREATE_LINK "${named_file}" "${WORK}/emit_hard/${network}circuit.h")
+  set(others ${scratch_net})
+  list(REMOVE_ITEM others "${named_file}")
+  list(JOIN scratch_net "!" sources)
+  list(JOIN others "!" others)
+  foreach(row IN ITEMS
+      "folder_direct|${named_file}|${named_file}|${named_pristine}|--emit!${named_file}!${sources}"
+      "folder_other_path|${WORK}/links/../net/${network}.net|${named_file}|${named_pristine}|--emit!${WORK}/links/../net/${network}.net!${sources}"
+      "folder_symlink|${WORK}/links/net.sym|${named_file}|${named_pristine}|--emit!${WORK}/links/net.sym!${sources}"
+      "folder_hard_link|${WORK}/links/net.hard|${named_file}|${named_pristine}|--emit!${WORK}/links/net.hard!${sources}"
+      "emitted_file_direct|${copy}|${copy}|${named_pristine}|--sizes!--emit!${WORK}/emit_copy!${copy}!${others}"
+      "emitted_file_other_path|${copy}|${copy}|${named_pristine}|--emit!${WORK}/emit_copy!${WORK}/net/../emit_copy/${network}tables.h!${others}"
+      "emitted_file_symlink|${WORK}/emit_sym/${network}circuit.cpp|${WORK}/emit_sym/${network}circuit.cpp|${named_pristine}|--emit!${WORK}/emit_sym!${sources}"
+      "emitted_file_hard_link|${WORK}/emit_hard/${network}circuit.h|${WORK}/emit_hard/${network}circuit.h|${named_pristine}|--emit!${WORK}/emit_hard!${sources}")
+    refused("${row}")
+  endforeach()
+  if(NOT IS_SYMLINK "${WORK}/emit_sym/${network}circuit.cpp")
+    string(APPEND failures "emitted_file_symlink: the link was replaced\n")
+  endif()
+
+  # An ordinary run writes the four files.
+  run(ordinary 0 "${PROGRAM}" --emit "${WORK}/out" ${scratch_net})
+  foreach(file IN ITEMS tables.h tables.cpp circuit.h circuit.cpp)
+    if(NOT EXISTS "${WORK}/out/${network}${file}")
+      string(APPEND failures "ordinary: no ${network}${file} written\n")
+    endif()
+  endforeach()
+
 else()
-  message(FATAL_ERROR "TOOL is paramgen, not \"${TOOL}\"")
+  message(FATAL_ERROR "TOOL is paramgen or netgen, not \"${TOOL}\"")
 endif()
 
 if(failures)

@@ -4,9 +4,11 @@
 //
 //   netgen MODE... FILE...
 //
-// Exit status: 0 success, 1 a failing fact in --check, 2 bad data or a bad
-// query (nothing is written then).
+// Exit status: 0 success, 1 a failing fact in --check, 2 bad data, a bad
+// query or an --emit that would write over a file read (nothing is written
+// then).
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "circuit/netlib/net_eval.h"
 #include "circuit/netlib/net_parser.h"
 #include "circuit/netlib/net_queries.h"
+#include "output_file.h"
 
 namespace {
 
@@ -65,7 +68,8 @@ void PrintHelp() {
       "usage: netgen MODE... FILE...\n"
       "Reads a network's .net files (for the steam network src/circuit/network/*.net),\n"
       "numbers its slots and answers each MODE in turn. Exit 0 on success, 1 for a\n"
-      "failing fact in --check, 2 for bad data or a bad query (nothing is written).\n\n"
+      "failing fact in --check, 2 for bad data, a bad query, or an --emit whose\n"
+      "folder or files would be one of the files read (nothing is written).\n\n"
       "modes:\n");
   for (const ModeSpec &spec : kModes) {
     std::string left = spec.name;
@@ -75,6 +79,16 @@ void PrintHelp() {
   std::printf(
       "\nVariable k of --report is value k+1 of a results record (value 0 is the time)\n"
       "and column vk of qorhost --dispatch-csv.\n");
+}
+
+// Why an --emit into dir cannot be written, or "": the folder or one of the
+// files EmitTables writes there (named in net_emit.h) is a file netgen reads.
+std::string EmitRefusal(const qornet::BuiltNetwork &built, const std::string &dir,
+                        const std::vector<std::string> &inputs) {
+  std::vector<qortools::Output> outputs{{"--emit", dir}};
+  for (const char *file : {"tables.h", "tables.cpp", "circuit.h", "circuit.cpp"})
+    outputs.push_back({"--emit", (std::filesystem::path(dir) / (built.net->name + file)).string()});
+  return qortools::OverwriteRefusal(outputs, inputs);
 }
 
 int Run(int argc, char **argv) {
@@ -124,6 +138,14 @@ int Run(int argc, char **argv) {
     return 2;
   }
   const qornet::BuiltNetwork built = qornet::BuildNetwork(qornet::ReadNetwork(files));
+  std::vector<std::string> inputs = files;
+  if (!built.net->waiversFile.empty()) inputs.push_back(built.net->waiversFile);
+  for (const Mode &mode : modes)
+    if (mode.name == "--emit")
+      if (const std::string refusal = EmitRefusal(built, mode.value, inputs); !refusal.empty()) {
+        std::fprintf(stderr, "netgen: %s\n", refusal.c_str());
+        return 2;
+      }
   // The evaluation list is derived only for the modes that use it, so the
   // numbering can be queried while the order of a network is still wrong.
   std::optional<qornet::EvalList> evalList;
