@@ -4,9 +4,10 @@
 # byte for byte; an ordinary run still writes. A write that fails midway (the
 # file size limit reached) leaves the earlier output as it was.
 #
-#   -DTOOL=paramgen|netgen -DPROGRAM= -DNET=a.net|b.net
+#   -DTOOL=paramgen|netgen|satgen -DPROGRAM= -DNET=a.net|b.net
 #   -DPARAMS=<folder of .par files> -DWORK=
 #   paramgen: -DNETGEN= (the variable count) -DEXAMPLE=<the committed .data and .sim>
+#   satgen: -DROOT=<checkout> -DTABLE=<the committed table satgen mbwr 0 writes>
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" net "${NET}")
 file(REMOVE_RECURSE "${WORK}")
@@ -219,8 +220,46 @@ elseif(TOOL STREQUAL "netgen")
     endif()
   endforeach()
 
+elseif(TOOL STREQUAL "satgen")
+  # The generator reads no file but its own program (its compiled equations
+  # and tables); a copy of it stands in, so a fault damages only the copy.
+  file(MAKE_DIRECTORY "${WORK}/bin")
+  set(self "${WORK}/bin/satgen")
+  file(COPY_FILE "${PROGRAM}" "${self}")
+  file(CHMOD "${self}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  file(CREATE_LINK "${self}" "${WORK}/links/satgen.sym" SYMBOLIC)
+  file(CREATE_LINK "${self}" "${WORK}/links/satgen.hard")
+  set(PROGRAM_PRISTINE "${PROGRAM}")
+  set(PROGRAM "${self}")
+  foreach(row IN ITEMS
+      "self_direct|${self}|${self}|${PROGRAM_PRISTINE}|mbwr!0!${self}"
+      "self_other_path|${WORK}/links/../bin/satgen|${self}|${PROGRAM_PRISTINE}|mbwr!0!${WORK}/links/../bin/satgen"
+      "self_symlink|${WORK}/links/satgen.sym|${self}|${PROGRAM_PRISTINE}|mbwr!0!${WORK}/links/satgen.sym"
+      "self_hard_link|${WORK}/links/satgen.hard|${self}|${PROGRAM_PRISTINE}|mbwr!0!${WORK}/links/satgen.hard")
+    refused("${row}")
+  endforeach()
+
+  # An ordinary run over an earlier file writes the committed table (its
+  # command line, recorded in the file, names the table's home as given) and
+  # keeps the earlier file's permissions.
+  get_filename_component(table_name "${TABLE}" NAME)
+  file(RELATIVE_PATH home "${ROOT}" "${TABLE}")
+  get_filename_component(home_dir "${WORK}/${home}" DIRECTORY)
+  file(MAKE_DIRECTORY "${home_dir}")
+  file(WRITE "${WORK}/${home}" "earlier\n")
+  file(CHMOD "${WORK}/${home}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+  run(ordinary 0 "${PROGRAM}" mbwr 0 "${home}")
+  same(ordinary "${WORK}/${home}" "${TABLE}")
+  execute_process(COMMAND stat -c %a "${WORK}/${home}" OUTPUT_VARIABLE mode
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode STREQUAL "640")
+    string(APPEND failures "ordinary: the replaced table has mode ${mode}, not 640\n")
+  endif()
+
+  cut_short(table_cut_short "${WORK}/out/${table_name}" "${PARAMS}/control.par"
+            "${PROGRAM}" mbwr 0 "${WORK}/out/${table_name}")
 else()
-  message(FATAL_ERROR "TOOL is paramgen or netgen, not \"${TOOL}\"")
+  message(FATAL_ERROR "TOOL is paramgen, netgen or satgen, not \"${TOOL}\"")
 endif()
 
 if(failures)

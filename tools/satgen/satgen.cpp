@@ -9,13 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "blend_table.h"
+#include "output_file.h"
 #include "pure_fluid_table.h"
 #include "refined_table.h"
 #include "runtime/qorutils.h"
@@ -124,10 +125,15 @@ int RefuseNonFinite(const Rows &rows) {
   return 0;
 }
 
+// Replaces the output whole: a write that fails leaves the committed table
+// it was aimed at as it was.
 int Write(const std::string &output, const std::string &source) {
-  std::ofstream file(output, std::ios::binary);
-  file << source;
-  return file.flush() ? 0 : Fail("cannot write " + output);
+  try {
+    qortools::WriteWhole(output, source);
+    return 0;
+  } catch (const std::exception &e) {
+    return Fail(e.what());
+  }
 }
 
 int GenerateHelmholtz(int rank, const std::string &output) {
@@ -341,7 +347,8 @@ void PrintHelp() {
       "Generates the compiled saturation table of one built-in rank from the two-phase\n"
       "library's own equation of state and writes it as the source file OUTPUT.cpp\n"
       "(its home is named in tools/satgen/README.md). Exit 0 when written, 1 when the\n"
-      "generation fails (nothing written), 2 for a wrong command line.\n\nengines:\n");
+      "generation fails (nothing written), 2 for a wrong command line or an OUTPUT\n"
+      "that is this program's own file (its tables are what it reads).\n\nengines:\n");
   for (const Engine &engine : kEngines) {
     const std::string left =
         std::string(engine.name) + " 0-" + std::to_string(engine.ranks - 1);
@@ -371,5 +378,11 @@ int main(int argc, char **argv) {
   char *end = nullptr;
   const long rank = std::strtol(argv[2], &end, 10);
   if (end == argv[2] || *end != '\0') return Fail(std::string("not a rank: ") + argv[2]);
+  // The generator reads no file but itself: its compiled tables and equations.
+  const qortools::Output output{"output", argv[3]};
+  if (const std::string refusal = qortools::OverwriteRefusal({&output, 1}, {}); !refusal.empty()) {
+    std::fprintf(stderr, "satgen: %s\n", refusal.c_str());
+    return 2;
+  }
   return engine->generate(static_cast<int>(rank), argv[3]);
 }
