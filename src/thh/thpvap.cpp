@@ -58,6 +58,13 @@ double EvaluateLaw(int id, double T, const char *which, int fluid) {
 // range, where the derived splines reset the pressures, is one of them.
 constexpr int kLawSamples = 100;
 
+// Sample i of 0 .. kLawSamples. The last is Tmax itself: the even spacing can
+// fall an ulp short of it, where a law that fails only at Tmax still passes.
+double SampleTemperature(double Tmin, double Tmax, int i) {
+  if (i == kLawSamples) return Tmax;
+  return Tmin + (Tmax - Tmin) * i / kLawSamples;
+}
+
 // Whether a law gives a vapour pressure the liquid can use, a positive number,
 // at the reference temperature and over the fluid's temperature range. A cubic
 // table spline can swing below zero between positive points, and the spline
@@ -69,7 +76,7 @@ bool LawServesTheFluid(int id, const char *which, const char *text, const ThFlui
   const double Tmin = f.Tmin;
   const double Tmax = f.Tmax;
   for (int i = -1; i <= kLawSamples; ++i) {
-    const double T = i < 0 ? kTrefC : Tmin + (Tmax - Tmin) * i / kLawSamples;
+    const double T = i < 0 ? kTrefC : SampleTemperature(Tmin, Tmax, i);
     const double value = EvaluateLaw(id, T, which, fluid);
     if (std::isfinite(value) && value > 0.0) continue;
     qorfprintf(stderr,

@@ -135,6 +135,58 @@ TEST_F(VapourPressure, LawThatIsNoPositivePressureOverTheFluidIsRefusedWhenSet) 
   }
 }
 
+// The ends of the fluid's range are samples of the check. On -20 to 120.7 degC
+// the evenly spaced samples reach -20 + 140.7 * 100 / 100 = 120.69999999999999,
+// one ulp short of Tmax, where 0.01 * (120.7 - T) is still 1.4e-16 barA: the
+// last sample must be Tmax itself. The sample before it is 119.293 degC.
+TEST_F(VapourPressure, LawThatFailsOnlyAtAnEndOfTheRangeIsRefused) {
+  const struct {
+    const char *why;
+    std::string high, low;
+    const char *refusal;  // the law named, nullptr: accepted
+    const char *value;    // its value where it fails, barA
+    const char *T;        // that temperature, degC
+  } laws[] = {
+      {"pvapl zero at Tmax only", "2+0.01*T", "0.01*(120.7-T)", "pvapl2T", "0.000000",
+       "120.700000"},
+      // 0.01 * (120.6 - 120.7) = -0.001; 0.0013 at 119.293 degC.
+      {"pvapl negative at Tmax only", "2+0.01*T", "0.01*(120.6-T)", "pvapl2T", "-0.001000",
+       "120.700000"},
+      {"pvaph zero at Tmax only", "0.01*(120.7-T)", "0.0001", "pvaph2T", "0.000000",
+       "120.700000"},
+      // e^(5.9 T) overflows from T = 709.78 / 5.9 = 120.3 degC on: 1.2e305 at
+      // 119.293 degC, infinite at 120.7.
+      {"pvaph infinite at Tmax only", "exp(5.9*T)", "0.0001", "pvaph2T", "inf", "120.700000"},
+      {"pvapl zero at Tmin only", "2+0.01*T", "0.01*(T+20)", "pvapl2T", "0.000000",
+       "-20.000000"},
+      {"pvapl positive at Tmax by 1e-4 barA", "2+0.01*T", "0.01*(120.71-T)", nullptr, "", ""},
+  };
+  for (const auto &law : laws) {
+    ThhRun run;
+    auto c = qortest::WaterCharacteristic();
+    c[10] = -20.0;  // Tmin
+    c[11] = 120.7;  // Tmax
+    ASSERT_EQ(Register(c, n, "water", 3), 0) << law.why;
+    const int result = SetLaws(law.high, law.low);
+    const std::string err = run.capture.err();
+    if (law.refusal == nullptr) {
+      EXPECT_EQ(result, 0) << law.why << err;
+      EXPECT_EQ(err.find("Error"), std::string::npos) << law.why << err;
+      continue;
+    }
+    EXPECT_EQ(result, 2) << law.why;
+    const std::string text = std::string(law.refusal) == "pvaph2T" ? law.high : law.low;
+    EXPECT_NE(err.find("Error in vapor pressure definition for fluid with thermal hydraulic "
+                       "index 4\nThe " +
+                       std::string(law.refusal) + " law \"" + text + "\" gives " + law.value +
+                       " barA at T = " + law.T +
+                       " degC; a vapor pressure must be positive at 0.000000 degC and from "
+                       "-20.000000 to 120.700000 degC, the fluid's temperature range.\n"),
+              std::string::npos)
+        << law.why << err;
+  }
+}
+
 TEST_F(VapourPressure, NothingChangesWhileARegistrationEvaluates) {
   ThFluidProp &f = Cavitating();
   ASSERT_EQ(SetLaws("0.05+0.001*T", "0.04+0.001*T"), 0);
