@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -332,6 +333,51 @@ TEST_F(NDTables, TimeAxisDeclaresItsBreakPointAsATimeEvent) {
   qortest::RunSteps(run, steps, [&](double x) { return ValueAt(id, {x}); });
 }
 
+// The integrator's time lands exactly on a knot of a time axis (tnow = knot):
+// the knot's time event is taken in that step, the first and last knots
+// included. Time axis (1, 2, 4) with values (3, 5, 1), both ends held; alone,
+// or as the second axis of two with the first held at 0.5 (no knot below it,
+// the values the same along it).
+TEST_F(NDTables, TimeAxisKnotReachedExactlyIsATimeEvent) {
+  Step steps[] = {
+      {Mode::Free, 0.5, 3.0, 0, "free: before the first knot, held start"},
+      {Mode::Checking, 1.0, 3.0, 6, "time reaches the first knot"},
+      {Mode::Free, 1.0, 3.0, 0, "free: cell 0"},
+      {Mode::Checking, 2.0, 5.0, 6, "time reaches the second knot: cell 0 held"},
+      {Mode::Free, 2.0, 5.0, 0, "free: cell 1"},
+      {Mode::Checking, 4.0, 1.0, 6, "time reaches the last knot: cell 1 held"},
+      {Mode::Free, 4.0, 1.0, 0, "free: at the held end"},
+      {Mode::Checking, 5.0, 1.0, 2, "beyond the last knot: nothing"},
+  };
+  const double times[][3] = {{0, 0, 0}, {0.5, 1.0, 1.0}, {0, 0, 0}, {1.0, 2.0, 2.0},
+                             {0, 0, 0}, {2.0, 4.0, 4.0}, {0, 0, 0}, {4.0, 5.0, 0}};
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    steps[k].tlast = times[k][0];
+    steps[k].tnow = times[k][1];
+    steps[k].eventTime = times[k][2];
+  }
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "time as the second of two axes" : "time as the only axis");
+    NDTable t;
+    t.axes = {{1, 2, 4}};
+    t.values = {3, 5, 1};
+    if (second) {
+      t.axes.insert(t.axes.begin(), {0, 10});
+      t.values = {3, 3, 5, 5, 1, 1};
+    }
+    t.indicators.assign(2 * t.axes.size(), 2);
+    const int id = CreateLinear(t);
+    ASSERT_GE(id, 0);
+    const int axis = second ? 1 : 0;
+    const int on = 1;
+    ASSERT_EQ(splxtime_(&id, &axis, &on), 1);
+    run.free();
+    qortest::RunSteps(run, steps, [&](double time) {
+      return second ? ValueAt(id, {0.5, time}) : ValueAt(id, {time});
+    });
+  }
+}
+
 struct IntegralCase {
   const char *what;
   bool constant;
@@ -370,6 +416,48 @@ TEST_F(NDTables, OneAxisIntegralFromZero) {
     const int id = CreateOneAxis(c.x, c.y, {c.low, c.high}, c.constant);
     ASSERT_GE(id, 0) << c.what;
     EXPECT_NEAR(Integral(id, {c.at}), c.expected, 1e-12) << c.what;
+    EXPECT_NEAR(Integral(id, {0.0}), 0.0, 1e-12) << c.what;
+  }
+}
+
+// Step tables whose knots all lie on one side of 0: the integral from 0
+// crosses the end rule of a free evaluation. Values (2, 5, 3); the caller's
+// high indicator 1 holds the last point's value beyond it, 2 continues the
+// last interval's.
+//   Knots (-4, -3, -1), 0 past the last knot:
+//     high 2: 5 on [-3, 0]:            I(-1) = -5, I(-3) = -15, I(-4) = -15 - 2 = -17,
+//                                      I(-2) = -10, I(2) = 10.
+//     high 1: 5 on [-3, -1), 3 beyond: I(-1) = -3, I(-3) = -3 - 10 = -13,
+//                                      I(-4) = -13 - 2 = -15, I(-2) = -8, I(2) = 6.
+//     below the first knot 2 again: I(-5) = I(-4) - 2.
+//   Knots (1, 2, 4), 0 before the first knot (2 below it, either indicator):
+//     I(1) = 2, I(2) = 2 + 2 = 4, I(4) = 4 + 2 * 5 = 14, I(3) = 9, I(0.5) = 1;
+//     I(5) = 14 + 3 (high 1) or 14 + 5 (high 2).
+//   One knot, value 7 everywhere: at -2, I(-2) = -14; at 3, I(3) = 21.
+TEST_F(NDTables, StepTableIntegralsFromZeroOutsideTheKnots) {
+  struct Case {
+    const char *what;
+    std::vector<double> x, y;
+    int high;
+    std::vector<std::pair<double, double>> integrals;  // (at, integral from 0)
+  };
+  const Case cases[] = {
+      {"knots below 0, last interval continues", {-4, -3, -1}, {2, 5, 3}, 2,
+       {{-1, -5}, {-3, -15}, {-4, -17}, {-2, -10}, {2, 10}, {-5, -19}}},
+      {"knots below 0, last point's value held", {-4, -3, -1}, {2, 5, 3}, 1,
+       {{-1, -3}, {-3, -13}, {-4, -15}, {-2, -8}, {2, 6}, {-5, -17}}},
+      {"knots above 0, last interval continues", {1, 2, 4}, {2, 5, 3}, 2,
+       {{1, 2}, {2, 4}, {4, 14}, {3, 9}, {0.5, 1}, {5, 19}}},
+      {"knots above 0, last point's value held", {1, 2, 4}, {2, 5, 3}, 1,
+       {{1, 2}, {2, 4}, {4, 14}, {3, 9}, {0.5, 1}, {5, 17}}},
+      {"one knot below 0", {-2}, {7}, 2, {{-2, -14}, {1, 7}}},
+      {"one knot above 0", {3}, {7}, 1, {{3, 21}, {-1, -7}}},
+  };
+  for (const Case &c : cases) {
+    const int id = CreateOneAxis(c.x, c.y, {1, c.high}, true);
+    ASSERT_GE(id, 0) << c.what;
+    for (const auto &[at, expected] : c.integrals)
+      EXPECT_NEAR(Integral(id, {at}), expected, 1e-12) << c.what << " at " << at;
     EXPECT_NEAR(Integral(id, {0.0}), 0.0, 1e-12) << c.what;
   }
 }
