@@ -3,7 +3,22 @@
 #ifndef QOR_SOLVERS_TIME_RESOLUTION_H
 #define QOR_SOLVERS_TIME_RESOLUTION_H
 
+#include <cmath>
+
 namespace qor {
+
+// The sign of x h (as the product itself where it does not underflow): the
+// integrators ask whether a time lies past another in the step's direction
+// as the sign of (a - b) h. At times near 1e-300 a difference and a step
+// multiply to less than the smallest double; the product rounds to zero, and
+// every print time and stop time would count as reached after the first
+// step (the solution extrapolated to it) or never as passed (a step run
+// beyond the stop time).
+inline double SignOfProduct(double x, double h) {
+  const double product = x * h;
+  if (product != 0.0 || x == 0.0 || h == 0.0) return product;
+  return std::copysign(1.0, x) * std::copysign(1.0, h);
+}
 
 // The integrators' smallest step between t and target, 4 u max(|t|, |target|):
 // a time closer to t than this counts as reached.

@@ -571,6 +571,45 @@ TEST_P(UnresolvedPrintInterval, IsRefusedAndTheStepFails) {
   STDSIMTerminate();
 }
 
+// Ten host steps of h from 0, a record every h, at time scales from 1e-300 s
+// to 1e6 s: every step succeeds, record times never decrease, every host time
+// has its record and the last is 10 h, and y0 = y0(0) + c t holds. Before,
+// below 1e-160 s the sign tests of the integrator, formed as products of a
+// time difference and the step, underflowed to zero: from 1e-300 s every
+// print time counted as reached after the first step of 1e-304 s, the
+// solution was extrapolated to it and its record written past the host's
+// time (0, 1.0000000000000023e-301, 1e-301, ...); from 1e-170 s the second
+// host step failed, the norm of the derivatives overflowing to infinity.
+class RecordTimesAtScale : public qortest::DemoRun, public ::testing::WithParamInterface<double> {};
+INSTANTIATE_TEST_SUITE_P(Scales, RecordTimesAtScale,
+                         ::testing::Values(1e-300, 1e-250, 1e-200, 1e-170, 1e-100, 1e-10, 0.1,
+                                           1e6),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                           const int exponent =
+                               static_cast<int>(std::lround(std::log10(info.param)));
+                           return (exponent < 0 ? "Minus" : "Plus") +
+                                  std::to_string(std::abs(exponent));
+                         });
+
+TEST_P(RecordTimesAtScale, NeverDecrease) {
+  const double h = GetParam();
+  const std::vector<double> hosts = qortest::HostTimes(0.0, h, 10);
+  ASSERT_EQ(Create(), 0);
+  setfinaltime_(hosts.back());
+  ASSERT_EQ(Init(8, 0, 0, h), 0);
+  for (double t : hosts) ASSERT_EQ(Step(t), 0) << t << capture.err();
+  ASSERT_EQ(STDSIMTerminate(), 0);
+  const std::vector<Row> rows = Results().rows;
+  ExpectNonDecreasingTimes(rows);
+  for (double t : hosts) EXPECT_TRUE(HasRecordAt(rows, t, 0.0)) << "host time " << t;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back()[0], hosts.back());
+  for (const Row &row : rows) {
+    const double y0 = qortest::kY0Start + qortest::kRate * row[0];
+    EXPECT_NEAR(row[1 + QORDEMO_Y0], y0, 1e-12 * y0) << row[0];
+  }
+}
+
 // A continuation from the end of an earlier run, as a host that counts its
 // times from its own start takes it: the old run stepped to 0.1, 0.2, 0.3;
 // the continuation's host times are 0.2 + k 0.1, the first of them

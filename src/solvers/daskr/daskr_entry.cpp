@@ -18,6 +18,7 @@
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
 #include "solvers/stop_advice.h"
+#include "solvers/time_resolution.h"
 #include "solvers/wallclock.h"
 
 namespace {
@@ -411,22 +412,22 @@ Outcome ContinuationChecks(const Call &c) {
     *c.idid = 3;
     return Outcome::Normal;
   }
-  if ((*c.t - *c.tout) * s.h > 0.0) {
+  if (qor::SignOfProduct(*c.t - *c.tout, s.h) > 0.0) {
     return Illegal("\n\nThe value of tout=%g is less than t=%g\n\n", *c.tout, *c.t);
   }
   const bool oneStep = c.Info(d::info::kOneStep) == 1;
   if (c.Info(d::info::kUseTstop) == 1) {
     s.tstop = c.Rw(d::rwork::TSTOP);
-    if ((s.tn - s.tstop) * s.h > 0.0) {
+    if (qor::SignOfProduct(s.tn - s.tstop, s.h) > 0.0) {
       return Illegal("\n\nThe value of info[3]=1 and tstop=%g is less than t=%g\n\n", s.tstop,
                      *c.t);
     }
-    if ((s.tstop - *c.tout) * s.h < 0.0) {
+    if (qor::SignOfProduct(s.tstop - *c.tout, s.h) < 0.0) {
       return Illegal("\n\nThe value of tstop=%g is behind tout=%g\n\n", s.tstop, *c.tout);
     }
   }
-  if (oneStep && (s.tn - *c.t) * s.h > 0.0) {
-    if ((s.tn - *c.tout) * s.h >= 0.0) {
+  if (oneStep && qor::SignOfProduct(s.tn - *c.t, s.h) > 0.0) {
+    if (qor::SignOfProduct(s.tn - *c.tout, s.h) >= 0.0) {
       c.InterpolateAt(*c.tout);
       *c.idid = 3;
     } else {
@@ -435,7 +436,7 @@ Outcome ContinuationChecks(const Call &c) {
     }
     return Outcome::Normal;
   }
-  if (!oneStep && (s.tn - *c.tout) * s.h >= 0.0) {
+  if (!oneStep && qor::SignOfProduct(s.tn - *c.tout, s.h) >= 0.0) {
     c.InterpolateAt(*c.tout);
     *c.idid = 3;
     return Outcome::Normal;
@@ -446,7 +447,7 @@ Outcome ContinuationChecks(const Call &c) {
       *c.idid = 2;
       return Outcome::Normal;
     }
-    if ((s.tn + s.h - s.tstop) * s.h > 0.0) {
+    if (qor::SignOfProduct(s.tn + s.h - s.tstop, s.h) > 0.0) {
       s.h = s.tstop - s.tn;
       c.Rw(d::rwork::H) = s.h;
     }
@@ -657,7 +658,7 @@ Outcome StepLoop(const Call &c) {
       *c.idid = 2;
       return Outcome::Normal;
     }
-    if ((s.tn - *c.tout) * s.h >= 0.0) {
+    if (qor::SignOfProduct(s.tn - *c.tout, s.h) >= 0.0) {
       c.InterpolateAt(*c.tout);
       *c.idid = 3;
       return Outcome::Normal;
@@ -667,7 +668,8 @@ Outcome StepLoop(const Call &c) {
       *c.idid = 1;
       return Outcome::Normal;
     }
-    if (c.Info(d::info::kUseTstop) == 1 && (s.tn + s.h - s.tstop) * s.h > 0.0) {
+    if (c.Info(d::info::kUseTstop) == 1 &&
+        qor::SignOfProduct(s.tn + s.h - s.tstop, s.h) > 0.0) {
       s.h = s.tstop - s.tn;
     }
   }

@@ -11,6 +11,7 @@
 #include "linalg/blas_level1.h"
 #include "solvers/daskr/daskr.h"
 #include "solvers/daskr/daskr_layout.h"
+#include "solvers/time_resolution.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int PastFoundRoot(DaskrRootFunctions rt, int *nrt, int *neq, double *tn, double 
   double direction = h;
   const double temp1 = qor_d_sign(&minimal, &direction);
   t0 += temp1;
-  if ((t0 - *tn) * h < 0.0) {
+  if (qor::SignOfProduct(t0 - *tn, h) < 0.0) {
     Interpolate(tn, t0, y, yp, neq, kold, phi, psi);
   } else {
     const double share = temp1 / h;
@@ -250,9 +251,9 @@ int drchek_(int *job, void *rt, int *nrt, int *neq, double *tn, double *tout, do
 
   // The interval (T0, T1] not yet searched, T1 the step's end or TOUT.
   double t1 = *tn;
-  if (*info3 != 1 && (*tout - *tn) * h < 0.0) {
+  if (*info3 != 1 && qor::SignOfProduct(*tout - *tn, h) < 0.0) {
     t1 = *tout;
-    if ((t1 - t0) * h <= 0.0) return 0;
+    if (qor::SignOfProduct(t1 - t0, h) <= 0.0) return 0;
   }
   Interpolate(tn, t1, y, yp, neq, kold, phi, psi);
   roots(neq, &t1, y, yp, nrt, r1, rpar, ipar);

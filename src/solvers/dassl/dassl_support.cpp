@@ -220,17 +220,35 @@ extern "C" void ddawt2(int *neq, double *rtol, double *atol, double *y, double *
 
 namespace {
 
+// The weighted root mean square, summed as it stands; only where the squares
+// leave the range of a double (ratios past 1e154, such as the derivative of an
+// algebraic unknown after steps of 1e-170 s, or all of them below 1e-154) are
+// the ratios scaled by the largest before squaring, so the norm of finite
+// ratios is finite and not zero unless every ratio is. Elsewhere the sum, and
+// every result that depends on it, stays as it was.
 template <typename Counted>
 double RootMeanSquare(int n, const double *v, const double *wt, Counted counted) {
   double sum = 0.0;
+  double largest = 0.0;
   int count = 0;
   for (int i = 0; i < n; ++i) {
     if (!counted(i)) continue;
     const double r = v[i] / wt[i];
     sum += r * r;
+    largest = std::fmax(largest, std::fabs(r));
     ++count;
   }
-  return count == 0 ? 0.0 : std::sqrt(sum / count);
+  if (count == 0) return 0.0;
+  const bool outOfRange =
+      std::isfinite(largest) && largest > 0.0 && (std::isinf(sum) || sum == 0.0);
+  if (!outOfRange) return std::sqrt(sum / count);
+  double scaled = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!counted(i)) continue;
+    const double r = v[i] / wt[i] / largest;
+    scaled += r * r;
+  }
+  return largest * std::sqrt(scaled / count);
 }
 
 }  // namespace

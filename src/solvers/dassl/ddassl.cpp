@@ -15,6 +15,7 @@
 #include "solvers/dassl/dassl_support.h"
 #include "linalg/linpack.h"
 #include "solvers/stop_advice.h"
+#include "solvers/time_resolution.h"
 #include "solvers/wallclock.h"
 
 namespace qor {
@@ -195,11 +196,11 @@ Decision OutputDecision(const Call &c, bool afterStep) {
   qor::BdfIntegratorState &state = qor::BdfState();
   const double tn = state.tn;
   const double h = state.h;
-  const bool reachedTout = (tn - *c.tout) * h >= 0.0;
+  const bool reachedTout = qor::SignOfProduct(tn - *c.tout, h) >= 0.0;
   if (c.info[2] == 0 || !afterStep) {
     if (c.info[2] != 0) {
       // Intermediate output on entry: a step taken past t is reported first.
-      if ((tn - *c.t) * h > 0.0) {
+      if (qor::SignOfProduct(tn - *c.t, h) > 0.0) {
         if (!reachedTout) {
           Interpolate(c, tn, c.y, c.yp);
           *c.t = tn;
@@ -224,7 +225,7 @@ Decision OutputDecision(const Call &c, bool afterStep) {
       *c.idid = 2;
       return Decision::Return;
     }
-    if (((tn + h) - state.tstop) * h > 0.0) state.h = state.tstop - tn;
+    if (qor::SignOfProduct((tn + h) - state.tstop, h) > 0.0) state.h = state.tstop - tn;
     return Decision::Step;
   }
   // Intermediate output after a step: every step returns.
@@ -443,7 +444,7 @@ bool ContinueIntegration(const Call &c) {
   }
   if (c.info[3] != 0) {
     state.tstop = c.rwork[0];
-    if ((state.tn - state.tstop) * state.h > 0.0) {
+    if (qor::SignOfProduct(state.tn - state.tstop, state.h) > 0.0) {
       qorfprintf(stderr, "\n\nThe value of info[3]=1 and tstop=%g is less than t=%g\n\n",
                  state.tstop, state.tn);
       IllegalInput(c);

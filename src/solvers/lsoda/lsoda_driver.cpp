@@ -23,6 +23,7 @@
 #include "solvers/lsoda/lsoda.h"
 #include "solvers/lsoda/lsoda_state.h"
 #include "solvers/stop_advice.h"
+#include "solvers/time_resolution.h"
 #include "solvers/wallclock.h"
 
 namespace {
@@ -243,7 +244,7 @@ class Call {
     return qor_d_sign(&h0, &direction);
   }
 
-  bool Reached() const { return (st_.tn - *tout_) * st_.h >= 0.0; }
+  bool Reached() const { return qor::SignOfProduct(st_.tn - *tout_, st_.h) >= 0.0; }
 
   void MainLoop(bool entryTest) {
     if (entryTest && Reached()) {
@@ -473,7 +474,7 @@ class Call {
   void OutputUpTo(double t) {
     if (is_sample_in_step(GetTimeAtLastStep(), t) != 0)
       TakeSample(system_, n_, yh_, ywork_, t, acor_, tout_, *printInterval_, *outputLimit_);
-    if ((t - *tout_) * st_.h >= 0.0) {
+    if (qor::SignOfProduct(t - *tout_, st_.h) >= 0.0) {
       do {
         Interpolate(*tout_, ywork_);
         *flag_ = kLocked;

@@ -380,6 +380,38 @@ TEST(JacobianColumn, MasksHeldRowsButKeepsOwnRow) {
 
 // --- weights and norms ----------------------------------------------------
 
+// The weighted norms of finite ratios stay finite, and not zero unless every
+// ratio is, where the squares leave the range of a double: the derivative of
+// an algebraic unknown after steps of 1e-170 s (some 1e154 over a weight of
+// 3e-6) made the norm infinite, the first step of the next host step zero
+// (0.5 / norm) and every corrector iteration fail. Expected: the root mean
+// square of (3, 4), sqrt(12.5), times the scale.
+TEST(WeightsAndNorms, OutOfRangeSquaresKeepTheirScale) {
+  struct Case {
+    double scale;
+    const char *why;
+  };
+  const Case rows[] = {{1e200, "squares overflow"},
+                       {1e-200, "squares underflow"},
+                       {1e300, "near the largest double"}};
+  for (const Case &c : rows) {
+    int n2 = 2;
+    double v[] = {3.0 * c.scale, 4.0 * c.scale}, w[] = {1.0, 1.0};
+    EXPECT_DOUBLE_EQ(ddanrm(&n2, v, w), std::sqrt(12.5) * c.scale) << c.why;
+    int none[] = {0, 0};
+    EXPECT_DOUBLE_EQ(ddanrm2(&n2, v, w, none), std::sqrt(12.5) * c.scale) << c.why;
+  }
+  int n3 = 3;
+  double mixed[] = {1.0, 0.0, 2.07e154 / 3e-6 * 3e-6}, w[] = {2e-6, 2e-6, 3e-6};
+  const double norm = ddanrm(&n3, mixed, w);
+  EXPECT_TRUE(std::isfinite(norm));
+  EXPECT_NEAR(norm, 2.07e154 / 3e-6 / std::sqrt(3.0), 1e-12 * norm) << "the large ratio rules";
+  double nan[] = {std::nan(""), 1e200};
+  int n2 = 2;
+  double w2[] = {1.0, 1.0};
+  EXPECT_TRUE(std::isnan(ddanrm(&n2, nan, w2))) << "a NaN stays a NaN";
+}
+
 TEST(WeightsAndNorms, Table) {
   int n2 = 2;
   {
