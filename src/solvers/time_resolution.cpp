@@ -21,4 +21,11 @@ void RefuseUnresolvedPrintInterval(double t, double target, double printInterval
   QorExit(1);
 }
 
+void RefuseUnresolvedMaxStep(double t, double target, double maxStep, double uround) {
+  if (!(maxStep < TimeResolution(t, target, uround))) return;
+  qorfprintf(stderr, "\nIllegal maximum step detected (%g).\n", maxStep);
+  qorfprintf(stderr, "Value is below the resolution of the time %g.\n", target);
+  QorExit(1);
+}
+
 }  // namespace qor

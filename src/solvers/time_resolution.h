@@ -37,6 +37,11 @@ inline bool WithinResolution(double t, double target, double uround) {
 void RefuseUnresolvedPrintInterval(double t, double target, double printInterval,
                                    double uround);
 
+// Likewise a largest step below the smallest step at the step's end: steps
+// capped to it leave t where it is, or move it by an ulp, and the step would
+// not end. It ends the run with its message and the time it cannot resolve.
+void RefuseUnresolvedMaxStep(double t, double target, double maxStep, double uround);
+
 }  // namespace qor
 
 #endif

@@ -263,6 +263,9 @@ extern "C" int DIntegrate(GlobalSystem *sys, int nstates, double t, double tfina
                           int liw, int lrw, int /*statistics*/, int stabopts, int outputmode,
                           int mindishan, const int *isconstraint) {
   if (!ValidArguments(sys, y, yprime, neq, rtol, atol)) return 0;
+  // The run steps up to tfinal: a largest step that the times there cannot
+  // resolve would end every call on its step limit without reaching it.
+  qor::RefuseUnresolvedMaxStep(t, tfinal, hmax, uround);
   // The step's restart count carries over between starts of the integrator
   // within a run; an earlier run's count (20 when it ended on the limit)
   // would otherwise shape this run's first restarts or let it pass the limit.

@@ -3,6 +3,8 @@
 // located discontinuities with their left and restart records, time events
 // inside a host step, and the wall-clock pacing.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -569,6 +571,36 @@ TEST_P(UnresolvedPrintInterval, IsRefusedAndTheStepFails) {
             std::string::npos)
       << capture_.err();
   STDSIMTerminate();
+}
+
+// A largest step below the smallest step the time resolves (4 u t: 8.9e-13 s
+// at 1000 s) ends the host step with the integrator's message of a step too
+// small for the time and the failure status, whatever host asks. Before, steps
+// capped at 1e-14 s left t = 1000 where it was, each call ended on its step
+// limit, and the driver called again without end. The step runs in a child
+// process with an alarm, so that a step that does not end fails the test
+// instead of hanging it.
+TEST_F(DemoDriverRun, LargestStepBelowTheTimeResolutionFailsTheStep) {
+  ASSERT_EQ(Create(), 0);
+  setfinaltime_(1001.0);
+  ASSERT_EQ(STDSIMInitModel(1000.0, 1.0, 1e-14, 1e-6, 0, 0, 0, 0, 8, 0, 0, 0, nullptr, nullptr),
+            0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(1);
+    const int status = Step(1001.0);
+    const bool said = capture.err().find("At t=1000 and step size h=1e-14 the step is\n"
+                                         " unacceptably small.") != std::string::npos;
+    _exit(status == 1 ? (said ? 0 : 4) : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the step did not return within a second (signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "the step did not fail";
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the step failed without the step-size message";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Ten host steps of h from 0, a record every h, at time scales from 1e-300 s

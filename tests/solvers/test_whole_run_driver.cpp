@@ -519,6 +519,23 @@ TEST_P(OnBothSolvers, IntegratorFailureIsReported) {
   EXPECT_LE(WholeRun::Records().back().t, 0.5 + 1e-12);
 }
 
+// A largest step below the smallest step the run's times resolve (4 u t:
+// 8.9e-13 s at 1000 s) ends the run before its start with the message and
+// the status of a fatal error, on either integrator. Before, steps capped at
+// 1e-14 s left t = 1000 where it was and every call ended on its step limit,
+// for ever.
+TEST_P(OnBothSolvers, LargestStepBelowTheTimeResolutionIsRefused) {
+  qortest::CaptureMessages capture;
+  WholeRun run(problems::Decay::Make(1.0),
+               {.daskr = GetParam(), .tinc = 0.1, .nstates = 0, .hmax = 1e-14});
+  EXPECT_EQ(run.Run(1000.0, 1001.0), 1001);
+  EXPECT_NE(capture.err().find("\nIllegal maximum step detected (1e-14).\n"
+                               "Value is below the resolution of the time 1001.\n"),
+            std::string::npos)
+      << capture.err();
+  EXPECT_TRUE(WholeRun::Records().empty());
+}
+
 // A second run in the process with more unknowns gets arrays of its size.
 TEST(WholeRunSizes, SmallRunThenLargeRun) {
   {

@@ -182,6 +182,19 @@ void LimitToMaximumStep(const Call &c, double &h) {
   if (ratio > 1.0) h /= ratio;
 }
 
+// A largest step below the smallest step the time can resolve between tn
+// and where this call may step to (tout, or the stop time before it): steps
+// capped to it leave tn where it is, or move it an ulp at a time, and every
+// call would end on its step limit at the same time for as long as the
+// caller asks again. The step is too small for the time, as one that the
+// time no longer moves by.
+bool MaximumStepUnresolved(const Call &c) {
+  const qor::BdfIntegratorState &state = qor::BdfState();
+  if (c.info[6] == 0 || !(c.rwork[1] > 0.0)) return false;
+  const double reach = c.info[3] != 0 ? std::fmin(*c.tout, state.tstop) : *c.tout;
+  return c.rwork[1] < qor::TimeResolution(state.tn, reach, state.uround);
+}
+
 // Near the stop time within rounding: return exactly there.
 bool AtStopTime(double tn, double tstop, double h, double u) {
   return std::fabs(tn - tstop) <= 100.0 * u * (std::fabs(tn) + std::fabs(h));
@@ -490,6 +503,11 @@ void StepLoop(const Call &c, double *smallestStep, double *largestStep, int64_t 
     }
     state.hmin = 4.0 * state.uround * std::fmax(std::fabs(state.tn), std::fabs(*c.tout));
     LimitToMaximumStep(c, state.h);
+    if (MaximumStepUnresolved(c)) {
+      *c.idid = -11;
+      ErrorExit(c, true);
+      return;
+    }
 
     ddastp(c.system, c.matrix, &state.tn, &state.tdisc, c.y, c.yp, &n, &state.h,
            state.wt.data(), c.info, c.idid, phi1, iwork, rwork + kAlpha, rwork + kBeta,

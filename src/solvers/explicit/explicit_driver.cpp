@@ -175,6 +175,7 @@ int IntegrateStep(GlobalSystem *system, double t, double tend) {
   SetDistimFlag(&system->coldStart);
   double printInterval = gettinc_();
   qor::RefuseUnresolvedPrintInterval(t, std::min(tend, m->finalTime), printInterval, m->uround);
+  qor::RefuseUnresolvedMaxStep(t, std::min(tend, m->finalTime), o->maxStep, m->uround);
   int istate = 1;
   double outputLimit = m->finalTime + printInterval;
   if (m->resume == 0)
