@@ -15,7 +15,9 @@
 // the library cannot be loaded or lacks an export, the command line is wrong
 // (also a value the model would refuse at its first step: a print interval,
 // tolerance or largest step that is not positive, an error type other than 0,
-// 1 or 2, host times out of order, or input and output counts other than the
+// 1 or 2, host times out of order, a host step, --steps gap, print interval or
+// largest step below the resolution of the run's times (4 u t, the smallest
+// step of the model's integrators), or input and output counts other than the
 // model's, which QORGetSizes reports), or the model refuses a --set-double
 // value (then nothing runs, and an earlier results file stays as it was).
 // Exit code 2 also when another run holds the --dispatch-csv file. That file
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -250,6 +253,43 @@ const OptionSpec *FindOption(const std::string &name) {
   return nullptr;
 }
 
+// The smallest step the model's integrators take between t and a target,
+// 4 u max(|t|, |target|), u the unit roundoff they use (the machine epsilon):
+// a host step shorter than this ends at once without moving, a print
+// interval shorter than this is refused at the first step as an illegal
+// communication interval, after the start-up has replaced the results, and
+// steps capped below it never end. Checked here at the run's largest time,
+// where it is largest, so such a run is refused before anything is written.
+void CheckTimeResolution(const Options &o) {
+  const double u = std::numeric_limits<double>::epsilon();
+  const double last = o.steps.empty() ? (o.tend ? *o.tend : o.t0) : o.steps.back();
+  const double largest = std::max(std::fabs(o.t0), std::fabs(last));
+  const double smallest = 4.0 * u * largest;
+  char text[224];
+  auto refuse = [&](const char *what, double v) {
+    std::snprintf(text, sizeof text,
+                  "%s %g is below the resolution of the times up to %g (steps of %g s)", what, v,
+                  last, smallest);
+    Usage(text);
+  };
+  // A --dt that is not positive has its own message (Parse).
+  if (o.dt && *o.dt > 0.0 && *o.dt < smallest) refuse("--dt", *o.dt);
+  for (size_t k = 0; k < o.steps.size(); ++k) {
+    const double before = k == 0 ? o.t0 : o.steps[k - 1];
+    if (!(o.steps[k] - before < smallest)) continue;
+    std::snprintf(text, sizeof text,
+                  "--steps %.17g follows %.17g by less than the resolution of the times up to "
+                  "%g (steps of %g s)",
+                  o.steps[k], before, last, smallest);
+    Usage(text);
+  }
+  // The defaults the run passes: the print interval is --dt or the first
+  // --steps gap (both checked above), the largest step the print interval.
+  if (o.printInterval && *o.printInterval < smallest)
+    refuse("--print-interval", *o.printInterval);
+  if (o.maxStep && *o.maxStep < smallest) refuse("--max-step", *o.maxStep);
+}
+
 // The times and real values of the command line, checked before any file is
 // touched: every time and the tolerance must be finite (a --set-double value
 // is the model's to refuse); the print interval, the tolerance and the
@@ -303,18 +343,14 @@ void CheckRunTimes(const Options &o) {
                   o.t0);
     Usage(text);
   }
-  if (!o.tend || !o.dt || !(*o.dt > 0.0)) return;
-  const double t0 = o.t0, tend = *o.tend, h = *o.dt;
-  if (!(tend > t0) || !std::isfinite(tend - t0)) {
-    std::snprintf(text, sizeof text, "--tend %g must lie after the start %g", tend, t0);
-    Usage(text);
+  if (o.tend && o.dt && *o.dt > 0.0) {
+    const double t0 = o.t0, tend = *o.tend;
+    if (!(tend > t0) || !std::isfinite(tend - t0)) {
+      std::snprintf(text, sizeof text, "--tend %g must lie after the start %g", tend, t0);
+      Usage(text);
+    }
   }
-  // Successive host times must differ at both ends of the span.
-  if (!(t0 + h > t0) || !(tend - h < tend)) {
-    std::snprintf(text, sizeof text, "--dt %g is below the resolution of the times up to %g", h,
-                  tend);
-    Usage(text);
-  }
+  CheckTimeResolution(o);
 }
 
 Options Parse(int argc, char **argv) {
