@@ -12,6 +12,7 @@
 #include "runtime/messages.h"
 #include "platform/platform.h"
 #include "runtime/results/results_file.h"
+#include "runtime/results/results_lock.h"
 #include "runtime/results/results_output.h"
 #include "runtime/settings/run_type_flags.h"
 #include "runtime/settings/registered_run_params.h"
@@ -39,6 +40,23 @@ class OldFile {
  private:
   int fd_;
 };
+
+// A run that writes results reads the file it holds, through the start-up's
+// one open of the path (taking the hold here when the caller has not), so it
+// reads and appends to the file it locked; only a run without results opens
+// the path just to read it. -1 when there is no old file to read.
+int OpenOldFile(const ResultsOutput *output, const char *name) {
+  if (output->noResults)
+    return qor_file_access(name, 4) == 0 ? ::open(name, O_RDWR | O_CLOEXEC) : -1;
+  if (HoldResultsFile(output, name, false) < 0) return -1;
+  const int fd = DuplicateHeldFile(output);
+  // The duplicates share one file position, which the writer moves.
+  if (fd >= 0 && !SeekTo(fd, 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 const char *CannotGoOn(bool continuation) {
   return continuation ? "\ncannot perform continuation run.\n" : "\ncannot use old final values.\n";
@@ -78,8 +96,8 @@ extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, in
   *ok = 0;
   ResultsOutput *output = system->resultsOutput;
   const char *name = GetResultsFileName();
-  if (output == nullptr || name == nullptr || qor_file_access(name, 4) != 0) return;
-  OldFile file(::open(name, O_RDWR));
+  if (output == nullptr || name == nullptr) return;
+  OldFile file(OpenOldFile(output, name));
   if (file.fd() < 0) return;
 
   const bool continuation = isconrun_() != 0;

@@ -79,6 +79,13 @@ void CloseDescriptor(ResultsOutput *output) {
   ReleaseResultsFile(output);
 }
 
+// Empties the file as O_TRUNC would: a device or pipe has no length to cut.
+bool Empty(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
 // Builds the new header: R = 0, N, and for a subset the saved indices.
 std::vector<int32_t> NewHeader(const ResultsOutput &output, int variables) {
   std::vector<int32_t> header{0, variables};
@@ -167,7 +174,11 @@ extern "C" void QorReadFile(GlobalSystem *system, double *t, double *y) {
   InitSaveFlags(system);
 
   // A run that writes the file holds it from here to its end: a second run
-  // on the same file is refused before it reads the old file or truncates it.
+  // on the same file is refused before it reads the old file or empties it.
+  // The path is opened once, here (or below when no file exists yet); the old
+  // file is read and the file emptied and written through that open file, so
+  // a path swapped in the meantime (a symlink flipped) cannot make this run
+  // read or empty a file it does not hold.
   const char *name = ResultsName();
   if (!output->noResults) HoldResultsFile(output, name, false);
 
@@ -182,11 +193,11 @@ extern "C" void QorReadFile(GlobalSystem *system, double *t, double *y) {
   }
   if (output->noResults) return;
 
-  HoldResultsFile(output, name, true);
-  output->fileDescriptor = ::open(name, O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+  if (HoldResultsFile(output, name, true) >= 0) output->fileDescriptor = DuplicateHeldFile(output);
   if (output->fileDescriptor < 0) return FatalWithName("Cannot open results file '%s'", name);
   const std::vector<int32_t> header = NewHeader(*output, system->numVariables);
-  if (!WriteAll(output->fileDescriptor, header.data(), header.size() * sizeof(int32_t)))
+  if (!Empty(output->fileDescriptor) || !SeekTo(output->fileDescriptor, 0) ||
+      !WriteAll(output->fileDescriptor, header.data(), header.size() * sizeof(int32_t)))
     return FatalWithName("Cannot write to file '%s'", name);
 }
 

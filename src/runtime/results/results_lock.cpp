@@ -1,5 +1,7 @@
 #include "runtime/results/results_lock.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -30,17 +32,31 @@ void HeldElsewhere(const char *name) {
 
 }  // namespace
 
-void HoldResultsFile(const ResultsOutput *output, const char *name, bool create) {
-  if (output == nullptr || name == nullptr || HoldsResultsFile(output)) return;
+int HoldResultsFile(const ResultsOutput *output, const char *name, bool create) {
+  if (output == nullptr || name == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  const auto held = Holds().find(output);
+  if (held != Holds().end()) return held->second;
   const int fd = qor_lock_file(name, create ? 1 : 0);
   if (fd >= 0) {
     Holds()[output] = fd;
-    return;
+    return fd;
   }
   if (errno == EWOULDBLOCK) HeldElsewhere(name);
+  return -1;
 }
 
 bool HoldsResultsFile(const ResultsOutput *output) { return Holds().count(output) != 0; }
+
+int DuplicateHeldFile(const ResultsOutput *output) {
+  const auto held = Holds().find(output);
+  if (held == Holds().end()) return -1;
+  // A duplicate shares the open file and so its lock: the lock ends once
+  // both are closed.
+  return ::fcntl(held->second, F_DUPFD_CLOEXEC, 0);
+}
 
 void ReleaseResultsFile(const ResultsOutput *output) {
   const auto found = Holds().find(output);

@@ -1,9 +1,11 @@
 // A run's hold on its results file: taken at the start-up before the file is
 // read or truncated, kept while the run writes, ended when the file closes.
 // Another holder is stood in for by a lock of the test's own on the file.
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,6 +59,56 @@ TEST_F(ResultsLockTest, HeldFromTheStartUpUntilTheFileCloses) {
   }
   // The continuation appended to the first run's file.
   EXPECT_EQ(system()->resultsOutput->recordsWritten, 2);
+}
+
+// The start-up opens the results path once: the old file is read, and the
+// file emptied or appended to, through the open that took the lock, so a path
+// swapped after the lock (a symlink flipped, another file renamed over it)
+// cannot lead the run to read or empty a file it does not hold. inotify
+// reports each open of a file in the directory.
+TEST_F(ResultsLockTest, StartUpOpensTheResultsPathOnce) {
+  struct Case {
+    const char *what;
+    bool oldFile, continuation, finalValues;
+  };
+  const Case cases[] = {
+      {"new file", false, false, false},
+      {"over an old file", true, false, false},
+      {"continuation", true, true, false},
+      {"old final values", true, false, true},
+      {"continuation without an old file", false, true, false},
+  };
+  const std::string name = std::filesystem::path(Results()).filename().string();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    model->SetContinuation(false);
+    model->SetUseFinalValues(false);
+    std::filesystem::remove(Results());
+    if (c.oldFile) {
+      ASSERT_EQ(Open(), 0);
+      QORResOutputResults(system(), 0.5);
+      CloseResultsFile(system());
+    }
+    model->SetContinuation(c.continuation);
+    model->SetUseFinalValues(c.finalValues);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) GTEST_SKIP() << "no inotify";
+    ASSERT_GE(inotify_add_watch(watch, model->dir.c_str(), IN_OPEN), 0);
+    ASSERT_EQ(Open(), 0);
+    int opens = 0;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+      for (char *p = events; p < events + n;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(p);
+        if (event->len > 0 && name == event->name) ++opens;
+        p += sizeof(inotify_event) + event->len;
+      }
+    close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(model->Continuation(), c.continuation && c.oldFile);
+    CloseResultsFile(system());
+  }
 }
 
 // A run without a results file holds none.
