@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "runtime/exit.h"
@@ -87,6 +90,13 @@ void OldFileUnfit(bool continuation, const char *name, const char *fault) {
   QorExit(1);
 }
 
+// The shortest text that reads back as the same time.
+std::string Shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
 constexpr const char *kNoRecords = "holds no records";
 constexpr const char *kCutShort = "is cut short";
 
@@ -154,6 +164,29 @@ extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, in
   std::vector<double> values(static_cast<size_t>(variables));
   if (!values.empty() && !ReadAll(file.fd(), values.data(), values.size() * sizeof(double)))
     return OldFileUnfit(continuation, name, kCutShort);
+
+  // The time a continuation goes on from must be one the writer could have
+  // written: finite and not before the record written ahead of it (for a
+  // subset, the last counted record, written with the trailing full one).
+  // A run from old final values drops the time, but one that is no finite
+  // number marks a record the writer did not write, so its values are not
+  // taken either. Refused, the file stays as it was.
+  if (!std::isfinite(time))
+    return OldFileUnfit(continuation, name,
+                        ("ends at the time " + Shortest(time) + ", not a finite time").c_str());
+  if (continuation && (subset || records > 1)) {
+    const int64_t before =
+        subset ? headerBytes + 8 * (static_cast<int64_t>(records) - 1) * (stored + 1)
+               : lastFull - 8 * (static_cast<int64_t>(variables) + 1);
+    double earlier = 0.0;
+    if (!SeekTo(file.fd(), before) || !ReadAll(file.fd(), &earlier, sizeof earlier))
+      return OldFileUnfit(continuation, name, kCutShort);
+    if (time < earlier)
+      return OldFileUnfit(continuation, name,
+                          ("ends at the time " + Shortest(time) + ", before its record at " +
+                           Shortest(earlier))
+                              .c_str());
+  }
 
   if (continuation) {
     *t = time;

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -344,6 +346,81 @@ TEST_F(ResultsFileTest, OldFileCutShortEndsTheRunAndStaysAsItWas) {
                                                  : "\ncannot use old final values.\n"));
     EXPECT_EQ(Bytes(path), std::vector<unsigned char>(whole.begin(), whole.begin() + kept));
     // Nothing of the damaged record reached the variables.
+    for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], -7.0);
+    EXPECT_EQ(system()->resultsOutput->fileDescriptor, -1);
+  }
+}
+
+// The time a continuation goes on from is checked before it is trusted: a
+// last record whose time is no finite number, or earlier than the record
+// written before it (for a subset, the trailing full record against the last
+// counted one), is refused with the file's name and that time, and the file
+// and the variables stay as they were. An equal time goes on (a host step
+// that ends on a print time writes two records at it). A run from old final
+// values drops the time: it refuses a time that is no number, whose record
+// the writer did not write, but takes the values of a record that is only
+// earlier. The three records of the old file are at 0.5, 1 and 1.5 s.
+TEST_F(ResultsFileTest, LastTimeOfTheOldFileIsCheckedBeforeItIsTrusted) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *what;
+    bool subset;        // saves variables 5 and 7 only
+    bool continuation;  // else a run from old final values
+    double last;        // written over the time of the last full record
+    const char *fault;  // nullptr: the record is taken
+  };
+  const Case cases[] = {
+      {"NaN", false, true, kNan, "ends at the time nan, not a finite time"},
+      {"infinite", false, true, kInf, "ends at the time inf, not a finite time"},
+      {"minus infinite", false, true, -kInf, "ends at the time -inf, not a finite time"},
+      {"earlier than the record before", false, true, -5.0,
+       "ends at the time -5, before its record at 1"},
+      {"one ulp earlier", false, true, std::nextafter(1.0, 0.0),
+       "ends at the time 0.9999999999999999, before its record at 1"},
+      {"the time of the record before", false, true, 1.0, nullptr},
+      {"subset, NaN", true, true, kNan, "ends at the time nan, not a finite time"},
+      {"subset, before the last counted record", true, true, 1.25,
+       "ends at the time 1.25, before its record at 1.5"},
+      {"old final values, NaN", false, false, kNan, "ends at the time nan, not a finite time"},
+      {"old final values, earlier", false, false, -5.0, nullptr},
+  };
+  const std::string path = model->Path(".results");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    model->SetContinuation(false);
+    model->SetUseFinalValues(false);
+    if (c.subset) SaveOnly({5, 7}); else SaveOnly({0, 1, 2, 3, 4, 5, 6, 7});
+    Open();
+    WriteRecords(0, 3);
+    CloseResultsFile(system());
+    const size_t at = c.subset ? 16 + 3 * 24 : 8 + 2 * 8 * (V + 1);
+    {
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(at));
+      file.write(reinterpret_cast<const char *>(&c.last), sizeof c.last);
+    }
+    const std::vector<unsigned char> before = Bytes(path);
+
+    for (int i = 0; i < V; ++i) system()->variables[i] = -7.0;
+    model->SetContinuation(c.continuation);
+    model->SetUseFinalValues(!c.continuation);
+    capture.clear();
+    double t0 = 0.0;
+    const int status = Guarded([&] { t0 = Open(0.0); });
+    if (c.fault == nullptr) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(capture.err(), "");
+      EXPECT_EQ(t0, c.continuation ? c.last : 0.0);
+      for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], ValueOf(2, i));
+      CloseResultsFile(system());
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(capture.err(), "\nThe old results file '" + path + "' " + c.fault + "," +
+                                 (c.continuation ? "\ncannot perform continuation run.\n"
+                                                 : "\ncannot use old final values.\n"));
+    EXPECT_EQ(Bytes(path), before);
     for (int i = 0; i < V; ++i) EXPECT_EQ(system()->variables[i], -7.0);
     EXPECT_EQ(system()->resultsOutput->fileDescriptor, -1);
   }
