@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "model/parameters.h"
 #include "runtime/perf_log.h"
+#include "runtime/results/provisional_append.h"
 #include "runtime/results/results_output.h"
 #include "runtime/settings/run_type_flags.h"
 #include "runtime/settings/registered_run_params.h"
@@ -123,10 +124,18 @@ extern "C" void qorInitModel(GlobalSystem *system, double t0, double printInterv
   // failure of an earlier run in the same process.
   qorExitStatus = 0;
   system->hostStepCount = 0;
-  qorInputs(system, inputCount);
-  qorSetOptions(system, printInterval, maxStep, tolerance, errorType, outputMode,
-                discontinuityPrintout, statistics, runType, cautious);
-  if (qorInitializeConditions(system, t0, outputCount) == 0) QorExit(1);
+  // An earlier start-up's records stand; a failure of this one gives back
+  // the old results file a continuation appended to.
+  qor::results::SettleAppend(system->resultsOutput);
+  try {
+    qorInputs(system, inputCount);
+    qorSetOptions(system, printInterval, maxStep, tolerance, errorType, outputMode,
+                  discontinuityPrintout, statistics, runType, cautious);
+    if (qorInitializeConditions(system, t0, outputCount) == 0) QorExit(1);
+  } catch (...) {
+    qor::results::UndoAppend(system->resultsOutput);
+    throw;
+  }
 }
 
 namespace {
@@ -249,30 +258,56 @@ extern "C" int qorOutputs(GlobalSystem *system, double t, int outputCount) {
   return 1;
 }
 
+namespace {
+
+// A continuation's records stand once a host step of the run has succeeded:
+// until then a step that fails, by its result or a fatal error, gives the old
+// results file back as it was.
+template <class Step>
+int SettlingStep(GlobalSystem *system, Step step) {
+  if (system->hostStepCount > 0) return step();
+  int ok = 0;
+  try {
+    ok = step();
+  } catch (...) {
+    qor::results::UndoAppend(system->resultsOutput);
+    throw;
+  }
+  if (ok != 0)
+    qor::results::SettleAppend(system->resultsOutput);
+  else
+    qor::results::UndoAppend(system->resultsOutput);
+  return ok;
+}
+
+}  // namespace
+
 extern "C" int qorDoAStep2(GlobalSystem *system, double t, int inCount, int outCount,
                            double * /*inputs*/, double * /*outputs*/) {
   SetGlobalSystem(system);
   system->stopRequest = 0;
-  if (qorInputs(system, inCount) != 0 && qorOutputs(system, t, outCount) != 0) {
+  return SettlingStep(system, [&] {
+    if (qorInputs(system, inCount) == 0 || qorOutputs(system, t, outCount) == 0) return 0;
     ++system->hostStepCount;
     return 1;
-  }
-  return 0;
+  });
 }
 
 extern "C" int qordoAStep(GlobalSystem *system, double t, int inCount, int outCount,
                           double *inputs, double * /*outputs*/) {
   SetGlobalSystem(system);
   system->stopRequest = 0;
-  if (qorOutputs(system, t, outCount) == 0) return 0;
-  // Compared only when both sides hold the model's inputs; a wrong count is
-  // reported by qorInputs right after.
-  if (inputs != nullptr && inCount == system->numInputs)
-    CheckIfColdStartNeed(system->previousInputs, inputs, inCount, system->hostStepCount,
-                         &system->coldStart);
-  if (qorInputs(system, inCount) == 0) return 0;
-  ++system->hostStepCount;
-  return 1;
+  return SettlingStep(system, [&] {
+    if (qorOutputs(system, t, outCount) == 0) return 0;
+    // Compared only when both sides hold the model's inputs; a wrong count is
+    // reported by qorInputs right after.
+    if (inputs != nullptr && inCount == system->numInputs)
+      CheckIfColdStartNeed(system->previousInputs, inputs, inCount, system->hostStepCount,
+                           &system->coldStart);
+    if (qorInputs(system, inCount) == 0) return 0;
+    ++system->hostStepCount;
+    return 1;
+  });
 }
 
 extern "C" void qorTerminate(GlobalSystem *system) {

@@ -1,6 +1,7 @@
 // Reading the last full record of an old results file, for a continuation run
 // (which then appends to the file) or a run from old final values.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -14,6 +15,7 @@
 #include "runtime/settings/file_names.h"
 #include "runtime/messages.h"
 #include "platform/platform.h"
+#include "runtime/results/provisional_append.h"
 #include "runtime/results/results_file.h"
 #include "runtime/results/results_lock.h"
 #include "runtime/results/results_output.h"
@@ -202,7 +204,12 @@ extern "C" void GetOldValues(GlobalSystem *system, double *t, double * /*y*/, in
   if (continuation) {
     output->recordsWritten = records;
     output->doublesWritten = static_cast<int>(static_cast<int64_t>(records) * (stored + 1));
-    if (!output->noResults) output->fileDescriptor = file.Release();
+    if (!output->noResults) {
+      struct stat info {};
+      const int64_t size = ::fstat(file.fd(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+      output->fileDescriptor = file.Release();
+      BeginProvisionalAppend(output, size);
+    }
   }
   *ok = 1;
 }

@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "platform/platform.h"
 #include "runtime/process_time.h"
+#include "runtime/results/provisional_append.h"
 #include "runtime/results/results_lock.h"
 #include "runtime/results/results_output.h"
 #include "runtime/text/format.h"
@@ -72,8 +73,9 @@ void FatalWithName(const char *format, const char *name) {
   QorExit(1);  // in case a display slot returned
 }
 
-// Closes the file and ends the run's hold on it.
+// Closes the file and ends the run's hold on it; what was appended stands.
 void CloseDescriptor(ResultsOutput *output) {
+  SettleAppend(output);
   if (output->fileDescriptor >= 0) ::close(output->fileDescriptor);
   output->fileDescriptor = -1;
   ReleaseResultsFile(output);
@@ -258,7 +260,9 @@ extern "C" void QORResOutputResults(GlobalSystem *system, double t) {
   }
 
   const int64_t offset = output->headerBytes + 8 * static_cast<int64_t>(output->doublesWritten);
-  if (!SeekTo(fd, offset) || !WriteAll(fd, buffer, static_cast<size_t>(count) * sizeof(double)))
+  const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+  if (!KeepOldBytes(output, fd, offset, bytes) || !SeekTo(fd, offset) ||
+      !WriteAll(fd, buffer, bytes))
     return FatalWithName("Cannot write to file `%s'", name);
   output->doublesWritten += recordDoubles;
 
