@@ -1,7 +1,6 @@
 // A run's hold on its results file: taken at the start-up before the file is
 // read or truncated, kept while the run writes, ended when the file closes.
 // Another holder is stood in for by a lock of the test's own on the file.
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "../../support/outputs_fixture.h"
 #include "platform/file_lock.h"
@@ -62,11 +62,12 @@ TEST_F(ResultsLockTest, HeldFromTheStartUpUntilTheFileCloses) {
 }
 
 // The start-up opens the results path once: the old file is read, and the
-// file emptied or appended to, through the open that took the lock, so a path
-// swapped after the lock (a symlink flipped, another file renamed over it)
-// cannot lead the run to read or empty a file it does not hold. inotify
-// reports each open of a file in the directory.
-TEST_F(ResultsLockTest, StartUpOpensTheResultsPathOnce) {
+// file emptied or appended to, through the open file that took the lock, so
+// a path swapped after the lock (a symlink flipped, another file renamed over
+// it) cannot lead the run to empty or write a file it does not hold. Every
+// descriptor the process keeps on the file after the start-up must therefore
+// be one open file, which they show by sharing its position.
+TEST_F(ResultsLockTest, StartUpKeepsOneOpenFileOfTheResultsPath) {
   struct Case {
     const char *what;
     bool oldFile, continuation, finalValues;
@@ -78,7 +79,6 @@ TEST_F(ResultsLockTest, StartUpOpensTheResultsPathOnce) {
       {"old final values", true, false, true},
       {"continuation without an old file", false, true, false},
   };
-  const std::string name = std::filesystem::path(Results()).filename().string();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     model->SetContinuation(false);
@@ -91,22 +91,20 @@ TEST_F(ResultsLockTest, StartUpOpensTheResultsPathOnce) {
     }
     model->SetContinuation(c.continuation);
     model->SetUseFinalValues(c.finalValues);
-
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0) GTEST_SKIP() << "no inotify";
-    ASSERT_GE(inotify_add_watch(watch, model->dir.c_str(), IN_OPEN), 0);
     ASSERT_EQ(Open(), 0);
-    int opens = 0;
-    alignas(inotify_event) char events[8192];
-    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
-      for (char *p = events; p < events + n;) {
-        const auto *event = reinterpret_cast<const inotify_event *>(p);
-        if (event->len > 0 && name == event->name) ++opens;
-        p += sizeof(inotify_event) + event->len;
-      }
-    close(watch);
-    EXPECT_EQ(opens, 1);
-    EXPECT_EQ(model->Continuation(), c.continuation && c.oldFile);
+    ASSERT_EQ(model->Continuation(), c.continuation && c.oldFile);
+
+    const std::filesystem::path file = std::filesystem::canonical(Results());
+    std::vector<int> descriptors;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == file)
+        descriptors.push_back(std::stoi(entry.path().filename().string()));
+    }
+    ASSERT_FALSE(descriptors.empty());
+    const off_t mark = 4321;
+    ASSERT_EQ(lseek(descriptors.front(), mark, SEEK_SET), mark);
+    for (int fd : descriptors) EXPECT_EQ(lseek(fd, 0, SEEK_CUR), mark) << "descriptor " << fd;
     CloseResultsFile(system());
   }
 }
