@@ -4,6 +4,8 @@
 // kinetics against published values, a relay crossing with its records and
 // messages, the fall-back for tiny systems, the Krylov work-array set-up and
 // the edges of the print-time schedule.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -523,8 +525,9 @@ TEST_P(OnBothSolvers, IntegratorFailureIsReported) {
 // 8.9e-13 s at 1000 s) ends the run before its start with the message and
 // the status of a fatal error, on either integrator. Before, steps capped at
 // 1e-14 s left t = 1000 where it was and every call ended on its step limit,
-// for ever.
+// for ever: an alarm ends the test process should the run go on instead.
 TEST_P(OnBothSolvers, LargestStepBelowTheTimeResolutionIsRefused) {
+  alarm(5);
   qortest::CaptureMessages capture;
   WholeRun run(problems::Decay::Make(1.0),
                {.daskr = GetParam(), .tinc = 0.1, .nstates = 0, .hmax = 1e-14});
@@ -534,6 +537,7 @@ TEST_P(OnBothSolvers, LargestStepBelowTheTimeResolutionIsRefused) {
             std::string::npos)
       << capture.err();
   EXPECT_TRUE(WholeRun::Records().empty());
+  alarm(0);
 }
 
 // A second run in the process with more unknowns gets arrays of its size.

@@ -2,6 +2,8 @@
 // problems with known or published solutions, the discontinuity count of its
 // restarts, time events and samples, the limit on consecutive restarts and
 // the panic stop.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -385,6 +387,36 @@ TEST_F(ExplicitDriver, PrintIntervalBelowTheSmallestStepIsRefused) {
             "\nIllegal communication interval detected (1e-17).\n"
             "Value is below the resolution of the time 1.5.\n");
   EXPECT_EQ(records().size(), before);
+}
+
+// A largest step of 1e-14 in a host step from 1000 to 1001, where the
+// smallest step (4 u t) is 8.9e-13: steps capped to it would move t by one
+// ulp each, some 9e12 of them to the host's time. The step is refused with
+// the largest step and the time it cannot resolve, before any record. An
+// alarm ends the test process should the step go on instead.
+TEST_F(ExplicitDriver, LargestStepBelowTheSmallestStepIsRefused) {
+  alarm(5);
+  qortest::ExplicitRunOptions o;
+  o.startTime = 1000.0;
+  o.finalTime = 1001.0;
+  o.printInterval = 0.5;
+  o.maxStep = 1e-14;
+  Start(Exponential::Descriptor(), o);
+  RecordEveryOutput();
+  ASSERT_EQ(IntegrateInit(system, 1000.0), 1);
+  const size_t before = records().size();
+  capture.clear();
+  try {
+    IntegrateStep(system, 1000.0, 1001.0);
+    FAIL() << "the step goes on";
+  } catch (const qor::ExitSignal &e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(capture.err(),
+            "\nIllegal maximum step detected (1e-14).\n"
+            "Value is below the resolution of the time 1001.\n");
+  EXPECT_EQ(records().size(), before);
+  alarm(0);
 }
 
 }  // namespace
