@@ -19,31 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "demo_host_run.h"
 #include "platform/file_lock.h"
 
 namespace {
 
-std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using qortest::CopyDemoInputs;
+using qortest::DemoHostCommand;
+using qortest::HostRun;
+using qortest::ReadText;
+using qortest::RunDemoHost;
+using qortest::WriteText;
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
-
-struct HostRun {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 // The shape of a CSV text: its lines and the field count of each.
 struct CsvShape {
@@ -79,38 +71,12 @@ class CsvDispatch : public ::testing::Test {
   }
 
   // A fresh copy of the inputs in dir/name; returns its circuit path.
-  std::string Copy(const std::string &name) const {
-    const std::filesystem::path folder = dir / name;
-    std::filesystem::create_directory(folder);
-    for (const auto &entry : std::filesystem::directory_iterator(QOR_DEMO_INPUTS))
-      if (entry.path().extension() != ".txt")
-        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    return (folder / "qordemo_").string();
-  }
-
-  // The command line of qorhost on a circuit, shell-ready.
-  static std::string Command(const std::string &circuit, const std::string &args) {
-    return std::string(QOR_HOST) + " --lib " + QOR_DEMO_LIBRARY + " --circuit " + circuit + " " +
-           args;
-  }
-
-  static HostRun Run(const std::string &circuit, const std::string &args,
-                     const std::string &prefix = "") {
-    const std::string out = circuit + ".host_out", err = circuit + ".host_err";
-    const std::string command =
-        prefix + Command(circuit, args) + " >" + (prefix.empty() ? out : "/dev/null") + " 2>" + err;
-    const int status = std::system(command.c_str());
-    HostRun run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = ReadText(out);
-    run.err = ReadText(err);
-    return run;
-  }
+  std::string Copy(const std::string &name) const { return CopyDemoInputs(dir / name); }
 
   // The CSV of a run on a copy of its own, into a file no earlier run wrote.
   std::string CsvOfTheRunAlone(const std::string &args) {
     const std::string circuit = Copy("alone" + std::to_string(alone_++));
-    const HostRun run = Run(circuit, args + " --dispatch-csv " + circuit + ".csv");
+    const HostRun run = RunDemoHost(circuit, args + " --dispatch-csv " + circuit + ".csv");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     return ReadText(circuit + ".csv");
   }
@@ -163,8 +129,8 @@ TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesAnEarlierCsvByteForByte) {
     const std::string results = circuit + ".results";
     const std::string csv = c.csvIsResults ? results : circuit + ".csv";
     // An earlier run's CSV (or, named as the results file, its results).
-    const HostRun earlier =
-        Run(circuit, "--tend 0.3 --dt 0.1" + (c.csvIsResults ? "" : " --dispatch-csv " + csv));
+    const HostRun earlier = RunDemoHost(
+        circuit, "--tend 0.3 --dt 0.1" + (c.csvIsResults ? "" : " --dispatch-csv " + csv));
     ASSERT_EQ(earlier.exitCode, 0) << earlier.out << earlier.err;
     const std::string before = ReadText(csv);
     ASSERT_GT(before.size(), 100u);
@@ -175,7 +141,7 @@ TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesAnEarlierCsvByteForByte) {
     if (c.held != Held::kNothing) {
       ASSERT_GE(lock, 0) << std::strerror(errno);
     }
-    const HostRun run = Run(circuit, std::string(c.args) + " --dispatch-csv " + csv);
+    const HostRun run = RunDemoHost(circuit, std::string(c.args) + " --dispatch-csv " + csv);
     qor_unlock_file(lock);
 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
@@ -202,7 +168,8 @@ TEST_F(CsvDispatch, ARunThatStartsReplacesAnEarlierCsvWhole) {
 
   const std::string circuit = Copy("longer");
   WriteText(circuit + ".csv", std::string(64 * 1024, 'x') + "\n");
-  const HostRun run = Run(circuit, "--tend 0.5 --dt 0.1 --dispatch-csv " + circuit + ".csv");
+  const HostRun run =
+      RunDemoHost(circuit, "--tend 0.5 --dt 0.1 --dispatch-csv " + circuit + ".csv");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_TRUE(ReadText(circuit + ".csv") == alone) << "not the run's own CSV";
 }
@@ -221,7 +188,8 @@ TEST_F(CsvDispatch, ASecondRunOnTheCsvIsRefusedAndTheFirstWritesItWhole) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);  // the run's output is some 50 kB
-  const std::string command = Command(first, args + " --dispatch-csv " + csv) + " 2>/dev/null";
+  const std::string command =
+      DemoHostCommand(first, args + " --dispatch-csv " + csv) + " 2>/dev/null";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -242,7 +210,7 @@ TEST_F(CsvDispatch, ASecondRunOnTheCsvIsRefusedAndTheFirstWritesItWhole) {
 
   // Another run, which would write other values (the constant-rate state
   // starting from 3).
-  const HostRun refused = Run(second, args + " --set-double 1=3 --dispatch-csv " + csv);
+  const HostRun refused = RunDemoHost(second, args + " --set-double 1=3 --dispatch-csv " + csv);
   EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
   const std::string message = "qorhost: cannot open CSV file '" + csv +
                               "': another run (process " + std::to_string(child) +
@@ -250,7 +218,8 @@ TEST_F(CsvDispatch, ASecondRunOnTheCsvIsRefusedAndTheFirstWritesItWhole) {
   EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
   EXPECT_EQ(refused.out.find("STDSIMInitModel"), std::string::npos) << refused.out;
 
-  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+    out.append(chunk, static_cast<size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -272,7 +241,8 @@ TEST_F(CsvDispatch, AWriteThatFailsFailsTheRun) {
   const std::string csv = circuit + ".csv";
   // The signal a write past the limit raises is ignored, so the write fails.
   signal(SIGXFSZ, SIG_IGN);
-  const HostRun run = Run(circuit, "--tend 1 --dt 0.1 --dispatch-csv " + csv, "ulimit -f 1; ");
+  const HostRun run =
+      RunDemoHost(circuit, "--tend 1 --dt 0.1 --dispatch-csv " + csv, "ulimit -f 1; ");
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("qorhost: cannot write " + csv + ": "), std::string::npos) << run.err;

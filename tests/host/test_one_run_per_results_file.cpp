@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../lifecycle/demo_fixture.h"
+#include "demo_host_run.h"
 
 namespace {
 
@@ -16,34 +17,14 @@ using qortest::DemoRun;
 using qortest::HostTimes;
 using qortest::ReadText;
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// qorhost on the demonstration library with the run DemoRun makes (start 0,
-// print interval and largest step 0.1, tolerance 1e-6, final time 1).
-HostRun RunQorhost(const std::string &circuit, const std::string &args) {
-  const std::string out = circuit + ".host_out", err = circuit + ".host_err";
-  const std::string command = std::string(QOR_HOST) + " --lib " + QOR_DEMO_LIBRARY +
-                              " --circuit " + circuit + " " + args + " >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  HostRun run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = ReadText(out);
-  run.err = ReadText(err);
-  return run;
-}
+using qortest::CopyDemoInputs;
+using qortest::HostRun;
+using qortest::RunDemoHost;
 
 // The same run alone, by qorhost on a fresh copy of the inputs.
 std::string ResultsOfTheRunAlone(const std::filesystem::path &dir) {
-  const std::filesystem::path alone = dir / "alone";
-  std::filesystem::create_directory(alone);
-  for (const auto &entry : std::filesystem::directory_iterator(QOR_DEMO_INPUTS))
-    if (entry.path().extension() != ".txt")
-      std::filesystem::copy_file(entry.path(), alone / entry.path().filename());
-  const std::string circuit = (alone / "qordemo_").string();
-  const HostRun run = RunQorhost(circuit, "--tend 1 --dt 0.1");
+  const std::string circuit = CopyDemoInputs(dir / "alone");
+  const HostRun run = RunDemoHost(circuit, "--tend 1 --dt 0.1");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   return ReadText(circuit + ".results");
 }
@@ -57,7 +38,7 @@ TEST_F(DemoRun, SecondRunOnTheFileIsRefusedAndTheFirstWritesWhatItWouldAlone) {
 
   // A second run on the same circuit while this one holds the file, one that
   // would write other values (the constant-rate state starting from 3).
-  const HostRun second = RunQorhost(circuit, "--tend 1 --dt 0.1 --set-double 1=3 --summary");
+  const HostRun second = RunDemoHost(circuit, "--tend 1 --dt 0.1 --set-double 1=3 --summary");
   EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
   const std::string message = "Cannot open results file '" + Path(".results") +
                               "': another run (process " + std::to_string(getpid()) +
@@ -77,7 +58,7 @@ TEST_F(DemoRun, SecondRunOnTheFileIsRefusedAndTheFirstWritesWhatItWouldAlone) {
   EXPECT_TRUE(first == ResultsOfTheRunAlone(dir)) << "the first run's file differs";
 
   // Once the first run has ended, the file is free for the next.
-  const HostRun next = RunQorhost(circuit, "--tend 1 --dt 0.1 --summary");
+  const HostRun next = RunDemoHost(circuit, "--tend 1 --dt 0.1 --summary");
   EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
   EXPECT_NE(next.out.find("summary: R = 22"), std::string::npos) << next.out;
 }
@@ -100,7 +81,7 @@ TEST_F(DemoRun, AKilledRunLeavesAReadableFileToTheNextRun) {
   EXPECT_EQ(killed.rows.size(), 6u);
   EXPECT_EQ(ReadText(Path(".results")).size(), 8u + 6u * 8u * (killed.n + 1));
 
-  const HostRun next = RunQorhost(circuit, "--tend 1 --dt 0.1 --summary");
+  const HostRun next = RunDemoHost(circuit, "--tend 1 --dt 0.1 --summary");
   EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
   EXPECT_NE(next.out.find("summary: R = 22, N = 8, first t = 0, last t = 1"), std::string::npos)
       << next.out;

@@ -15,6 +15,7 @@
 
 #include "../support/capture.h"
 #include "../support/results_reader.h"
+#include "../support/text_file.h"
 #include "circuit/demo/demo_circuit.h"
 #include "model/lifecycle.h"
 #include "quentorix_.h"
@@ -27,13 +28,6 @@ constexpr double kRate = 2.5;       // c
 constexpr double kY0Start = 1.0;    // y0(0)
 constexpr double kDecay = 0.8;      // k
 constexpr double kY1Start = 1.0;    // y1(0)
-
-inline std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Host times t0 + k h, k = 1..count, computed as a host computes them.
 inline std::vector<double> HostTimes(double t0, double h, int count) {

@@ -1,0 +1,56 @@
+// qorhost run as a separate process on the demonstration library, on copies
+// of its inputs: its exit code and what it printed. The test program defines
+// QOR_HOST, QOR_DEMO_LIBRARY and QOR_DEMO_INPUTS.
+#ifndef QOR_TEST_DEMO_HOST_RUN_H
+#define QOR_TEST_DEMO_HOST_RUN_H
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../support/text_file.h"
+
+namespace qortest {
+
+struct HostRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// A fresh copy of the demonstration inputs in `folder` (created); returns its
+// circuit path.
+inline std::string CopyDemoInputs(const std::filesystem::path &folder) {
+  std::filesystem::create_directory(folder);
+  for (const auto &entry : std::filesystem::directory_iterator(QOR_DEMO_INPUTS))
+    if (entry.path().extension() != ".txt")
+      std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  return (folder / "qordemo_").string();
+}
+
+// The command line of qorhost on a circuit, shell-ready.
+inline std::string DemoHostCommand(const std::string &circuit, const std::string &args) {
+  return std::string(QOR_HOST) + " --lib " + QOR_DEMO_LIBRARY + " --circuit " + circuit + " " +
+         args;
+}
+
+// Runs qorhost on `circuit` through the shell, the command put after
+// `prefix` (a ulimit, say). Standard output is kept unless a prefix is given,
+// the error stream always, beside the circuit's files.
+inline HostRun RunDemoHost(const std::string &circuit, const std::string &args,
+                           const std::string &prefix = "") {
+  const std::string out = circuit + ".host_out", err = circuit + ".host_err";
+  const std::string command = prefix + DemoHostCommand(circuit, args) + " >" +
+                              (prefix.empty() ? out : "/dev/null") + " 2>" + err;
+  const int status = std::system(command.c_str());
+  HostRun run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.out = ReadText(out);
+  run.err = ReadText(err);
+  return run;
+}
+
+}  // namespace qortest
+
+#endif
