@@ -64,6 +64,48 @@ TEST(DaskrRoots, PublishedDemonstrationMeetsItsAnalyticRoots) {
   }
 }
 
+// JROOT gives the direction of each crossing: +1 where a root function rises
+// through zero, -1 where it falls, 0 for one that does not cross. y = t, so the
+// roots are those of the functions of t below.
+double CrossingRoots(double t, int i) {
+  switch (i) {
+    case 0: return t - 1.0;                  // rises through 0 at t = 1
+    case 1: return 2.0 - 2.0 * t;            // falls through 0 at t = 1, with the first
+    case 2: return (t - 1.5) * (t - 2.5);    // falls at 1.5, rises again at 2.5
+    default: return t + 5.0;                 // stays positive
+  }
+}
+int Crossings(int *, double *t, double *, double *, int *nrt, double *rval, double *, int *) {
+  for (int i = 0; i < *nrt; ++i) rval[i] = CrossingRoots(*t, i);
+  return 0;
+}
+
+TEST(DaskrRoots, JrootGivesTheDirectionOfEachCrossing) {
+  DaskrRun run(UnitSlope::Make([](double t) { return t; }));
+  run.rtol.assign(1, 1e-10);
+  run.atol.assign(1, 1e-10);
+  WithRoots(run, 4, &Crossings);
+  struct Return {
+    double tout;
+    int idid;
+    double t;
+    int jroot[4];
+  };
+  const Return returns[] = {
+      {3.0, 5, 1.0, {1, -1, 0, 0}},  // one rising and one falling in the same return
+      {3.0, 5, 1.5, {0, 0, -1, 0}},
+      {3.0, 5, 2.5, {0, 0, 1, 0}},   // the same function, now rising
+      {3.0, 3, 3.0, {0, 0, 0, 0}},
+  };
+  for (const Return &r : returns) {
+    ASSERT_EQ(run.Call(r.tout), r.idid) << "after t = " << run.t;
+    EXPECT_NEAR(run.t, r.t, 1e-9);
+    EXPECT_NEAR(run.y[0], r.t, 1e-9);
+    if (r.idid != 5) continue;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run.jroot[i], r.jroot[i]) << "t = " << r.t << ", R" << i;
+  }
+}
+
 // A root that crosses once: found, then not reported again.
 TEST(DaskrRoots, CrossingIsReportedOnce) {
   DaskrRun run(UnitSlope::Make([](double t) { return t - 2.0; }));
@@ -141,6 +183,92 @@ TEST(DaskrRoots, AfterARootStopOnlyTheNewZeroIsReported) {
   EXPECT_GT(rwork[d::rwork::T0], StoppedAt());
   EXPECT_LT(rwork[d::rwork::T0], StoppedAt() + 1e-12);
   EXPECT_EQ(iwork[d::iwork::NRTE], 2);
+}
+
+// A root function zero at the start of the integration is looked at again
+// max(hminr, 0.1 |h|) further on, hminr = (|t| + |h|) u 100 being the smallest
+// step that tells two times apart. R0 vanishes from T0 up to `flat` and then
+// falls: the probe must reach past the flat part, or the zero is taken for one
+// that stays (IRT -1). R1 = y - (T0 + 0.3 h) crosses 0.3 h on, with y = t:
+// the probe must stop short of it, or that root is skipped.
+//   T0 = 1, h = 0.5: hminr = 1.5 u 100 = 3.3e-14 = 6.7e-14 h, so the probe
+//     goes 0.1 h = 0.05 to 1.05, past the flat part (0.05 h); R0 there is
+//     0.025 - 0.05 = -0.025, R1 = 1.05 - 1.15 = -0.1, and the root of R1 is
+//     found at 1.15, rising: JROOT +1.
+//   T0 = 1, h = -0.5: the same mirrored, to 0.95; R1 = 0.95 - 0.85 = 0.1 and
+//     its root at 0.85 falls along the integration: JROOT -1.
+//   T0 = 1000, h = 1e-10: hminr = (1000 + 1e-10) u 100 = 2.22e-11 = 0.222 h
+//     outruns 0.1 h, so the probe goes 0.222 h on, past a flat part of 0.15 h
+//     that a probe of 0.1 h would still see as zero; the root at 0.3 h is
+//     found within hminr after it.
+struct StartProbe {
+  const char *what;
+  double t0, h;
+  double flat;    // R0 = min(0, flat - |t - T0|)
+  double ahead;   // the probe's distance, worked by hand above
+  int jroot;
+};
+const StartProbe *&Probe() {
+  static const StartProbe *probe = nullptr;
+  return probe;
+}
+int FlatThenCrossing(int *, double *t, double *y, double *, int *, double *rval, double *,
+                     int *) {
+  const StartProbe &p = *Probe();
+  rval[0] = std::min(0.0, p.flat - std::fabs(*t - p.t0));
+  rval[1] = y[0] - (p.t0 + 0.3 * p.h);
+  return 0;
+}
+
+TEST(DaskrRoots, ZeroAtTheStartIsProbedTheLargerOfHminrAndATenthOfTheStepOn) {
+  double uround = 2.220446049250313e-16;
+  const StartProbe probes[] = {
+      {"forward", 1.0, 0.5, 0.025, 0.05, 1},
+      {"backward", 1.0, -0.5, 0.025, 0.05, -1},
+      {"hminr outruns 0.1 h", 1000.0, 1e-10, 1.5e-11, 2.220446049250313e-11, 1},
+  };
+  for (const StartProbe &p : probes) {
+    SCOPED_TRACE(p.what);
+    Probe() = &p;
+    const double hminr = (std::fabs(p.t0) + std::fabs(p.h)) * uround * 100.0;
+    const double direction = p.h > 0 ? 1.0 : -1.0;
+    int job = 1, nrt = 2, neq = 1, kold = 1, info3 = 0, irt = 7;
+    // y = t from the start: PHI(,1) = y(T0), PHI(,2) = h y'.
+    double tn = p.t0, tout = p.t0 + 4.0 * p.h;
+    double y[1] = {0.0}, yp[1] = {0.0}, phi[2] = {p.t0, p.h}, psi[2] = {p.h, 2.0 * p.h};
+    double r0[2], r1[2], rx[2];
+    int jroot[2] = {9, 9};
+    std::vector<double> rwork(60, 0.0);
+    std::vector<int> iwork(40, 0);
+    rwork[d::rwork::T0] = p.t0;
+    drchek_(&job, reinterpret_cast<void *>(&FlatThenCrossing), &nrt, &neq, &tn, &tout, y, yp,
+            phi, psi, &kold, r0, r1, rx, jroot, &irt, &uround, &info3, rwork.data(),
+            iwork.data(), nullptr, nullptr);
+    ASSERT_EQ(irt, 0) << "the zero at the start left zero before the probe";
+    const double probe = p.t0 + direction * p.ahead;
+    EXPECT_NEAR(rwork[d::rwork::T0], probe, 4e-16 * p.t0);
+    EXPECT_NEAR(y[0], probe, 4e-16 * p.t0) << "y moved with T0";
+    EXPECT_NEAR(r0[0], p.flat - p.ahead, 4e-16 * p.t0) << "R at the probe";
+    EXPECT_NEAR(r0[1], direction * (p.ahead - 0.3 * std::fabs(p.h)), 4e-16 * p.t0);
+    EXPECT_EQ(iwork[d::iwork::NRTE], 2);
+
+    // The first step, to T0 + h: the search from the probe finds R1's root.
+    job = 3;
+    tn = p.t0 + p.h;
+    phi[0] = tn;
+    drchek_(&job, reinterpret_cast<void *>(&FlatThenCrossing), &nrt, &neq, &tn, &tout, y, yp,
+            phi, psi, &kold, r0, r1, rx, jroot, &irt, &uround, &info3, rwork.data(),
+            iwork.data(), nullptr, nullptr);
+    ASSERT_EQ(irt, 1);
+    EXPECT_EQ(jroot[0], 0) << "the zero at the start is not reported";
+    EXPECT_EQ(jroot[1], p.jroot);
+    // The root reported is the right end of a bracket no wider than hminr.
+    const double root = p.t0 + 0.3 * p.h;
+    const double found = rwork[d::rwork::T0];
+    EXPECT_GE((found - root) * direction, -4e-16 * p.t0);
+    EXPECT_LE((found - root) * direction, hminr);
+    EXPECT_NEAR(y[0], found, 4e-16 * p.t0);
+  }
 }
 
 // The secant search driven by hand on one root function R(x).
