@@ -45,6 +45,11 @@ const BranchCase kBranchCases[] = {
     {"dlimit held inside, x beyond hi: not clamped", 'd', 2, 4, 0, 3, 0, 4, 0, true},
     {"dlimit held inside, x below lo", 'd', 2, -1, 0, 3, 0, -1, 0, true},
     {"dlimit held inside, x inside", 'd', 2, 1, 0, 3, 0, 1, 0, false},
+    {"dlimit held inside, x exactly at hi: the bound is reached", 'd', 2, 3, 0, 3, 0, 3, 0, true},
+    {"dlimit held inside, x exactly at lo: the bound is reached", 'd', 2, 0, 0, 3, 0, 0, 0, true},
+    {"dlimit held inside, x exactly at hi, locked", 'd', 1, 3, 0, 3, 0, 3, 0, false},
+    {"dlimit held at hi, x exactly at hi: still there", 'd', 2, 3, 0, 3, 1, 3, 1, false},
+    {"dlimit held at lo, x exactly at lo: still there", 'd', 2, 0, 0, 3, -1, 0, -1, false},
     {"llimit free at lo", 'l', 0, 1, 1, 0, 9, 1, -1, false},
     {"llimit free above", 'l', 0, 2, 1, 0, 9, 2, 0, false},
     {"llimit held at lo, x above", 'l', 2, 2, 1, 0, -1, 1, -1, true},
@@ -129,6 +134,41 @@ TEST_F(BranchFunctions, ModuloWrapsWithACycleCount) {
   EXPECT_EQ(cycles, -1);
 }
 
+// An argument many periods outside the range: up to 64 whole periods the
+// wrap steps one period at a time, beyond that it jumps by the whole periods
+// at once. Either way the count carries its sign and the value is
+// x - 360 cycles in [-180, 180], so that an evaluation back inside with the
+// count held returns x - 360 cycles there without a report.
+//   180 + 100.25 * 360 = 36270: a jump of 100 periods to 270, one step to -90.
+//   -180 - 100.25 * 360 = -36270: a jump of -100 to -270, one step to 90.
+//   180 + 64.5 * 360 = 23400: 65 steps, the most that still step, to 0.
+//   180 + 7.25 * 360 = 2790: 8 steps to -90; -2790: 8 steps down to 90.
+TEST_F(BranchFunctions, ModuloCountsLongWrapsWithTheirSign) {
+  system->firstCall = 0;
+  struct Wrap {
+    double x, y, cycles;
+  };
+  const Wrap wraps[] = {
+      {36270, -90, 101}, {-36270, 90, -101}, {23400, 0, 65}, {2790, -90, 8}, {-2790, 90, -8},
+  };
+  for (const Wrap &w : wraps) {
+    SCOPED_TRACE(w.x);
+    Evaluation(0);
+    double cycles = 0;
+    EXPECT_EQ(Modulo(w.x, 0, -180, 180, cycles), w.y);
+    EXPECT_EQ(cycles, w.cycles);
+    // Back inside with the count held, 100 further on towards the middle.
+    const double back = w.y < 0 ? 100 : -100;
+    Evaluation(2);
+    EXPECT_EQ(Modulo(w.x + back, 0, -180, 180, cycles), w.y + back);
+    EXPECT_EQ(cycles, w.cycles);
+    EXPECT_EQ(getnfg_(), 2) << "inside the range: nothing to report";
+    Evaluation(0);
+    EXPECT_EQ(Modulo(w.x + back, 0, -180, 180, cycles), w.y + back);
+    EXPECT_EQ(cycles, w.cycles);
+  }
+}
+
 TEST_F(BranchFunctions, ModuloWithAnEmptyRangeReturnsX) {
   Evaluation(0);
   double cycles = 7;
@@ -145,6 +185,12 @@ TEST_F(BranchFunctions, ModuloOfHugeArgumentsEnds) {
   EXPECT_GE(y, 0);
   EXPECT_LE(y, 360);
   EXPECT_NEAR(y + cycles * 360, 1e12 + 90, 1e-3);
+  // As far below the range: the jump counts down.
+  cycles = 0;
+  const double below = Modulo(-1e12 - 90, 0, 0, 360, cycles);
+  EXPECT_GE(below, 0);
+  EXPECT_LE(below, 360);
+  EXPECT_NEAR(below + cycles * 360, -1e12 - 90, 1e-3);
   // An infinite argument has no place in the range: NaN, not an endless wrap.
   cycles = 0;
   EXPECT_TRUE(std::isnan(Modulo(std::numeric_limits<double>::infinity(), 0, 0, 360, cycles)));
