@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,12 @@ TEST(DaskrRoots, PublishedDemonstrationMeetsItsAnalyticRoots) {
 
 // JROOT gives the direction of each crossing: +1 where a root function rises
 // through zero, -1 where it falls, 0 for one that does not cross. y = t, so the
-// roots are those of the functions of t below.
+// roots are those of the functions of t below. A return without a root
+// clears every entry, also right after a return at a root.
 double CrossingRoots(double t, int i) {
   switch (i) {
-    case 0: return t - 1.0;                  // rises through 0 at t = 1
-    case 1: return 2.0 - 2.0 * t;            // falls through 0 at t = 1, with the first
+    case 0: return t * t - 2.0;              // rises through 0 at t = sqrt(2)
+    case 1: return 2.0 - t * t;              // falls through 0 there, with the first
     case 2: return (t - 1.5) * (t - 2.5);    // falls at 1.5, rises again at 2.5
     default: return t + 5.0;                 // stays positive
   }
@@ -92,16 +94,16 @@ TEST(DaskrRoots, JrootGivesTheDirectionOfEachCrossing) {
     int jroot[4];
   };
   const Return returns[] = {
-      {3.0, 5, 1.0, {1, -1, 0, 0}},  // one rising and one falling in the same return
+      {3.0, 5, std::sqrt(2.0), {1, -1, 0, 0}},  // one rising, one falling in one return
+      {1.45, 3, 1.45, {0, 0, 0, 0}},  // no root: every entry cleared
       {3.0, 5, 1.5, {0, 0, -1, 0}},
       {3.0, 5, 2.5, {0, 0, 1, 0}},   // the same function, now rising
-      {3.0, 3, 3.0, {0, 0, 0, 0}},
+      {3.0, 3, 3.0, {0, 0, 0, 0}},   // no root: every entry cleared
   };
   for (const Return &r : returns) {
     ASSERT_EQ(run.Call(r.tout), r.idid) << "after t = " << run.t;
     EXPECT_NEAR(run.t, r.t, 1e-9);
     EXPECT_NEAR(run.y[0], r.t, 1e-9);
-    if (r.idid != 5) continue;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(run.jroot[i], r.jroot[i]) << "t = " << r.t << ", R" << i;
   }
 }
@@ -182,6 +184,8 @@ TEST(DaskrRoots, AfterARootStopOnlyTheNewZeroIsReported) {
   EXPECT_EQ(jroot[1], -1);
   EXPECT_GT(rwork[d::rwork::T0], StoppedAt());
   EXPECT_LT(rwork[d::rwork::T0], StoppedAt() + 1e-12);
+  // Just past it is hminr on: (|TN| + |H|) u 100 = 2 u 100 = 4.44e-14.
+  EXPECT_NEAR(rwork[d::rwork::T0], StoppedAt() + 4.440892098500626e-14, 4.5e-16);
   EXPECT_EQ(iwork[d::iwork::NRTE], 2);
 }
 
@@ -200,7 +204,7 @@ TEST(DaskrRoots, AfterARootStopOnlyTheNewZeroIsReported) {
 //   T0 = 1000, h = 1e-10: hminr = (1000 + 1e-10) u 100 = 2.22e-11 = 0.222 h
 //     outruns 0.1 h, so the probe goes 0.222 h on, past a flat part of 0.15 h
 //     that a probe of 0.1 h would still see as zero; the root at 0.3 h is
-//     found within hminr after it.
+//     found within hminr after it; mirrored with h = -1e-10, falling.
 struct StartProbe {
   const char *what;
   double t0, h;
@@ -226,6 +230,7 @@ TEST(DaskrRoots, ZeroAtTheStartIsProbedTheLargerOfHminrAndATenthOfTheStepOn) {
       {"forward", 1.0, 0.5, 0.025, 0.05, 1},
       {"backward", 1.0, -0.5, 0.025, 0.05, -1},
       {"hminr outruns 0.1 h", 1000.0, 1e-10, 1.5e-11, 2.220446049250313e-11, 1},
+      {"hminr outruns 0.1 |h|, backward", 1000.0, -1e-10, 1.5e-11, 2.220446049250313e-11, -1},
   };
   for (const StartProbe &p : probes) {
     SCOPED_TRACE(p.what);
@@ -309,6 +314,40 @@ TEST(DaskrRootSearch, LocatesACrossingAtTheRightEndOfItsBracket) {
 
 // Trial points closer than hmin / 2 to an end are pushed into the bracket:
 // by a tenth of it when it is wider than 5 hmin, else by hmin / 2.
+// The final bracket sets JROOT for every component, whatever the caller left
+// there: the direction of each sign change, 0 where there is none, and for a
+// component that is not a number at one end sign(R1 - R0) = sign(NaN) = -1.
+// The bracket closes on x = 0.5 from both sides, so R0 is taken left of it and
+// R1 right of it (or at it).
+double BracketRoots(double x, int i) {
+  switch (i) {
+    case 0: return x - 0.5;                                                      // rises
+    case 1: return 1.0 - 2.0 * x;                                                // falls
+    case 2: return x + 1.0;                                                      // no change
+    default: return x < 0.5 ? std::numeric_limits<double>::quiet_NaN() : 2.0;  // NaN to 2
+  }
+}
+
+TEST(DaskrRootSearch, JrootCoversEveryComponentOfTheFinalBracket) {
+  int nrt = 4, jflag = 0;
+  double hmin = 1e-12, x0 = 0.0, x1 = 1.0, x = 0.0;
+  double r0[4], r1[4], rx[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    r0[i] = BracketRoots(x0, i);
+    r1[i] = BracketRoots(x1, i);
+  }
+  int jroot[4] = {7, 7, 7, 7};
+  for (int trials = 0; trials < 200; ++trials) {
+    droots_(&nrt, &hmin, &jflag, &x0, &x1, r0, r1, rx, &x, jroot);
+    if (jflag != 1) break;
+    for (int i = 0; i < 4; ++i) rx[i] = BracketRoots(x, i);
+  }
+  ASSERT_EQ(jflag, 2);
+  EXPECT_NEAR(x, 0.5, 1e-12);
+  const int expected[4] = {1, -1, 0, -1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(jroot[i], expected[i]) << "R" << i;
+}
+
 TEST(DaskrRootSearch, PushesTrialPointsInsideTheBracket) {
   Search nearLeft{0.0, 1.0, 1e-3, [](double x) { return x - 1e-9; }};
   nearLeft.Run(1);
