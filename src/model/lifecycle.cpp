@@ -220,6 +220,30 @@ extern "C" int qorInitializeConditions(GlobalSystem *system, double t0, int outp
   return 1;
 }
 
+namespace {
+
+// A continuation's records stand once a host step of the run has succeeded:
+// until then a step that fails, by its result or a fatal error, gives the old
+// results file back as it was.
+template <class Step>
+int SettlingStep(GlobalSystem *system, Step step) {
+  if (system->hostStepCount > 0) return step();
+  int ok = 0;
+  try {
+    ok = step();
+  } catch (...) {
+    qor::results::UndoAppend(system->resultsOutput);
+    throw;
+  }
+  if (ok != 0)
+    qor::results::SettleAppend(system->resultsOutput);
+  else
+    qor::results::UndoAppend(system->resultsOutput);
+  return ok;
+}
+
+}  // namespace
+
 extern "C" int qorInputs(GlobalSystem *system, int count) {
   if (count != system->numInputs) {
     DisplayMessage(qor::Format("QORInputs> Expected %d inputs but got %d\n", system->numInputs,
@@ -230,7 +254,11 @@ extern "C" int qorInputs(GlobalSystem *system, int count) {
   return 1;
 }
 
-extern "C" int qorOutputs(GlobalSystem *system, double t, int outputCount) {
+namespace {
+
+// Integrates to t and writes the record at t: a host step's work without the
+// settling of its records; 1.
+int IntegrateAndWrite(GlobalSystem *system, double t, int outputCount) {
   if (outputCount != system->numOutputs) {
     DisplayMessage(qor::Format("QOROutputs> Expected %d outputs but got %d\n",
                                system->numOutputs, outputCount)
@@ -258,36 +286,20 @@ extern "C" int qorOutputs(GlobalSystem *system, double t, int outputCount) {
   return 1;
 }
 
-namespace {
-
-// A continuation's records stand once a host step of the run has succeeded:
-// until then a step that fails, by its result or a fatal error, gives the old
-// results file back as it was.
-template <class Step>
-int SettlingStep(GlobalSystem *system, Step step) {
-  if (system->hostStepCount > 0) return step();
-  int ok = 0;
-  try {
-    ok = step();
-  } catch (...) {
-    qor::results::UndoAppend(system->resultsOutput);
-    throw;
-  }
-  if (ok != 0)
-    qor::results::SettleAppend(system->resultsOutput);
-  else
-    qor::results::UndoAppend(system->resultsOutput);
-  return ok;
-}
-
 }  // namespace
+
+// A host that integrates through QOROutputs settles its records as a host
+// step does, or a later step that fails would take them back.
+extern "C" int qorOutputs(GlobalSystem *system, double t, int outputCount) {
+  return SettlingStep(system, [&] { return IntegrateAndWrite(system, t, outputCount); });
+}
 
 extern "C" int qorDoAStep2(GlobalSystem *system, double t, int inCount, int outCount,
                            double * /*inputs*/, double * /*outputs*/) {
   SetGlobalSystem(system);
   system->stopRequest = 0;
   return SettlingStep(system, [&] {
-    if (qorInputs(system, inCount) == 0 || qorOutputs(system, t, outCount) == 0) return 0;
+    if (qorInputs(system, inCount) == 0 || IntegrateAndWrite(system, t, outCount) == 0) return 0;
     ++system->hostStepCount;
     return 1;
   });
@@ -298,7 +310,7 @@ extern "C" int qordoAStep(GlobalSystem *system, double t, int inCount, int outCo
   SetGlobalSystem(system);
   system->stopRequest = 0;
   return SettlingStep(system, [&] {
-    if (qorOutputs(system, t, outCount) == 0) return 0;
+    if (IntegrateAndWrite(system, t, outCount) == 0) return 0;
     // Compared only when both sides hold the model's inputs; a wrong count is
     // reported by qorInputs right after.
     if (inputs != nullptr && inCount == system->numInputs)

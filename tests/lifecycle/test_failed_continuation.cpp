@@ -100,3 +100,18 @@ TEST_F(FailedContinuation, StartUpThatFailsAfterItsFirstRecordLeavesTheOldFile) 
 }
 
 }  // namespace
+
+// A host that integrates through QOROutputs (and hands its inputs over with
+// QORInputs) settles the records as a host step does: a step of the other
+// exports that fails afterwards takes none of them back.
+TEST_F(FailedContinuation, RecordsWrittenThroughQOROutputsStand) {
+  OldRun();
+  ASSERT_EQ(InitContinuation(), 0);
+  ASSERT_EQ(QOROutputs(1.1, 0, nullptr), 1);
+  ASSERT_EQ(QOROutputs(1.2, 0, nullptr), 1);
+  const std::string written = ReadText(Path(".results"));
+  EXPECT_NE(STDSIMdoAStep2(0.5, 0, 0, nullptr, nullptr), 0);  // backwards
+  EXPECT_TRUE(ReadText(Path(".results")) == written) << "the failed step took records back";
+  EXPECT_EQ(STDSIMTerminate(), 0);
+  EXPECT_TRUE(ReadText(Path(".results")) == written) << "the terminate took records back";
+}
