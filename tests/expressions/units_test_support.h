@@ -7,27 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../support/scratch_directory_fixture.h"
+#include "../support/text_file.h"
 #include "expressions/units/units.h"
 #include "runtime/qorutils.h"
 
 namespace qortest {
-
-inline std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteText(const std::string &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // A readable test-case name: the row number and the row's text with every
 // character that cannot stand in a name replaced.

@@ -96,6 +96,19 @@ struct ResultsFileTest : ::testing::Test {
       return 0;
     });
   }
+  // A new run's file of three records (0.5, 1 and 1.5 s), closed: of every
+  // variable, or of variables 5 and 7 with the trailing full record.
+  void WriteOldFile(bool subset) {
+    model->SetContinuation(false);
+    model->SetUseFinalValues(false);
+    if (subset)
+      SaveOnly({5, 7});
+    else
+      SaveOnly({0, 1, 2, 3, 4, 5, 6, 7});
+    Open();
+    WriteRecords(0, 3);
+    CloseResultsFile(system());
+  }
   void SaveOnly(const std::vector<int> &saved, int lines = V) {
     std::string text;
     for (int j = 0; j < lines; ++j) {
@@ -325,12 +338,7 @@ TEST_F(ResultsFileTest, OldFileCutShortEndsTheRunAndStaysAsItWas) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    model->SetContinuation(false);
-    model->SetUseFinalValues(false);
-    if (c.subset) SaveOnly({5, 7}); else SaveOnly({0, 1, 2, 3, 4, 5, 6, 7});
-    Open();
-    WriteRecords(0, 3);
-    CloseResultsFile(system());
+    WriteOldFile(c.subset);
     const std::string path = model->Path(".results");
     const std::vector<unsigned char> whole = Bytes(path);
     const size_t kept = c.keep >= 0 ? static_cast<size_t>(c.keep) : whole.size() - static_cast<size_t>(c.cutFromEnd);
@@ -388,12 +396,7 @@ TEST_F(ResultsFileTest, LastTimeOfTheOldFileIsCheckedBeforeItIsTrusted) {
   const std::string path = model->Path(".results");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    model->SetContinuation(false);
-    model->SetUseFinalValues(false);
-    if (c.subset) SaveOnly({5, 7}); else SaveOnly({0, 1, 2, 3, 4, 5, 6, 7});
-    Open();
-    WriteRecords(0, 3);
-    CloseResultsFile(system());
+    WriteOldFile(c.subset);
     const size_t at = c.subset ? 16 + 3 * 24 : 8 + 2 * 8 * (V + 1);
     {
       std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
