@@ -229,19 +229,21 @@ namespace {
 template <typename Counted>
 double RootMeanSquare(int n, const double *v, const double *wt, Counted counted) {
   double sum = 0.0;
-  double largest = 0.0;
   int count = 0;
   for (int i = 0; i < n; ++i) {
     if (!counted(i)) continue;
     const double r = v[i] / wt[i];
     sum += r * r;
-    largest = std::fmax(largest, std::fabs(r));
     ++count;
   }
   if (count == 0) return 0.0;
-  const bool outOfRange =
-      std::isfinite(largest) && largest > 0.0 && (std::isinf(sum) || sum == 0.0);
-  if (!outOfRange) return std::sqrt(sum / count);
+  // The largest ratio is looked for only when the sum left the range: the
+  // norm is formed on every Newton iteration and error test.
+  if (!std::isinf(sum) && sum != 0.0) return std::sqrt(sum / count);
+  double largest = 0.0;
+  for (int i = 0; i < n; ++i)
+    if (counted(i)) largest = std::fmax(largest, std::fabs(v[i] / wt[i]));
+  if (!std::isfinite(largest) || !(largest > 0.0)) return std::sqrt(sum / count);
   double scaled = 0.0;
   for (int i = 0; i < n; ++i) {
     if (!counted(i)) continue;
