@@ -39,6 +39,24 @@ class ExplicitDriver : public qortest::ExplicitRunTest {
     qor::ResetStateChangeMarks();
     ExplicitRunTest::TearDown();
   }
+  // A host step from t to tend that the driver refuses before any record, with
+  // the exit status 1 and the message `expected`.
+  void ExpectStepRefused(const qortest::ExplicitRunOptions &o, double t, double tend,
+                         const std::string &expected) {
+    Start(Exponential::Descriptor(), o);
+    RecordEveryOutput();
+    ASSERT_EQ(IntegrateInit(system, t), 1);
+    const size_t before = records().size();
+    capture.clear();
+    try {
+      IntegrateStep(system, t, tend);
+      FAIL() << "the step goes on";
+    } catch (const qor::ExitSignal &e) {
+      EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(capture.err(), expected);
+    EXPECT_EQ(records().size(), before);
+  }
   ExplicitSolverMember *member() const {
     return static_cast<ExplicitSolverMember *>(system->solver);
   }
@@ -372,21 +390,9 @@ TEST_F(ExplicitDriver, PrintIntervalBelowTheSmallestStepIsRefused) {
   o.startTime = 1.0;
   o.finalTime = 2.0;
   o.printInterval = 1e-17;
-  Start(Exponential::Descriptor(), o);
-  RecordEveryOutput();
-  ASSERT_EQ(IntegrateInit(system, 1.0), 1);
-  const size_t before = records().size();
-  capture.clear();
-  try {
-    IntegrateStep(system, 1.0, 1.5);
-    FAIL() << "the step goes on";
-  } catch (const qor::ExitSignal &e) {
-    EXPECT_EQ(e.status, 1);
-  }
-  EXPECT_EQ(capture.err(),
-            "\nIllegal communication interval detected (1e-17).\n"
-            "Value is below the resolution of the time 1.5.\n");
-  EXPECT_EQ(records().size(), before);
+  ExpectStepRefused(o, 1.0, 1.5,
+                    "\nIllegal communication interval detected (1e-17).\n"
+                    "Value is below the resolution of the time 1.5.\n");
 }
 
 // A largest step of 1e-14 in a host step from 1000 to 1001, where the
@@ -401,21 +407,9 @@ TEST_F(ExplicitDriver, LargestStepBelowTheSmallestStepIsRefused) {
   o.finalTime = 1001.0;
   o.printInterval = 0.5;
   o.maxStep = 1e-14;
-  Start(Exponential::Descriptor(), o);
-  RecordEveryOutput();
-  ASSERT_EQ(IntegrateInit(system, 1000.0), 1);
-  const size_t before = records().size();
-  capture.clear();
-  try {
-    IntegrateStep(system, 1000.0, 1001.0);
-    FAIL() << "the step goes on";
-  } catch (const qor::ExitSignal &e) {
-    EXPECT_EQ(e.status, 1);
-  }
-  EXPECT_EQ(capture.err(),
-            "\nIllegal maximum step detected (1e-14).\n"
-            "Value is below the resolution of the time 1001.\n");
-  EXPECT_EQ(records().size(), before);
+  ExpectStepRefused(o, 1000.0, 1001.0,
+                    "\nIllegal maximum step detected (1e-14).\n"
+                    "Value is below the resolution of the time 1001.\n");
   alarm(0);
 }
 
