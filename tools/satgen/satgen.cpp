@@ -6,7 +6,9 @@
 //   satgen mbwr <rank> <output.cpp>
 //
 // Run by hand (see README.md); the tests check the committed tables.
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +21,7 @@
 #include "output_file.h"
 #include "pure_fluid_table.h"
 #include "refined_table.h"
+#include "runtime/messages.h"
 #include "runtime/qorutils.h"
 #include "table_source.h"
 #include "tpf/eos/tpf_sat_tables.h"
@@ -79,11 +82,17 @@ std::optional<int> SlotOfRank(const TpfPropertyTable &table, int code, int rank)
 }
 
 // A model instance with the two-phase library started, as a fluid-properties
-// initialisation leaves it; released when the generator ends.
+// initialisation leaves it; released when the generator ends. Standard
+// output carries nothing but what satgen itself prints: the instance's own
+// announcement ("Instantiating a system with 2 unknowns.") tells the caller
+// nothing and is dropped, and any other text the library prints on standard
+// output goes to the error stream with its messages.
 class LibraryRun {
  public:
-  LibraryRun() {
+  LibraryRun() : print_(qorGetInstalledFprintf()) {
+    qorInstallFprintf(&DropStandardOutput);
     system_ = SetGlobalSystem(InitGlobalSystem(1, 2, 2, 0));
+    qorInstallFprintf(&ToErrorStream);
     system_->slots.exit = &ModelQorExit;
   }
   ~LibraryRun() {
@@ -91,11 +100,20 @@ class LibraryRun {
     QorSignalModelUnload();
     DeleteGlobalSystem(system_);
     SetGlobalSystem(nullptr);
+    qorInstallFprintf(print_);
   }
   LibraryRun(const LibraryRun &) = delete;
   LibraryRun &operator=(const LibraryRun &) = delete;
 
  private:
+  static int DropStandardOutput(FILE *stream, const char *format, va_list arguments) {
+    return stream == stdout ? 0 : std::vfprintf(stream, format, arguments);
+  }
+  static int ToErrorStream(FILE *stream, const char *format, va_list arguments) {
+    return std::vfprintf(stream == stdout ? stderr : stream, format, arguments);
+  }
+
+  QorPrintFunction print_;
   GlobalSystem *system_;
 };
 
@@ -347,8 +365,10 @@ void PrintHelp() {
       "Generates the compiled saturation table of one built-in rank from the two-phase\n"
       "library's own equation of state and writes it as the source file OUTPUT.cpp\n"
       "(its home is named in tools/satgen/README.md). Exit 0 when written, 1 when the\n"
-      "generation fails (nothing written), 2 for a wrong command line or an OUTPUT\n"
-      "that is this program's own file (its tables are what it reads).\n\nengines:\n");
+      "generation fails (nothing written), 2 for a wrong command line (a RANK outside\n"
+      "the engine's list below among them) or an OUTPUT that is this program's own\n"
+      "file (its tables are what it reads). Standard output stays empty; the summary\n"
+      "of a generation goes to the error stream.\n\nengines:\n");
   for (const Engine &engine : kEngines) {
     const std::string left =
         std::string(engine.name) + " 0-" + std::to_string(engine.ranks - 1);
@@ -375,9 +395,16 @@ int main(int argc, char **argv) {
                  "       satgen --help explains them\n");
     return 2;
   }
+  // A rank that is no number or lies outside the engine's tables is a wrong
+  // command line, refused before anything is written.
   char *end = nullptr;
+  errno = 0;
   const long rank = std::strtol(argv[2], &end, 10);
-  if (end == argv[2] || *end != '\0') return Fail(std::string("not a rank: ") + argv[2]);
+  if (end == argv[2] || *end != '\0' || errno == ERANGE || rank < 0 || rank >= engine->ranks) {
+    std::fprintf(stderr, "satgen: %s has no rank %s: its ranks are 0 to %d\n", engine->name,
+                 argv[2], engine->ranks - 1);
+    return 2;
+  }
   // The generator reads no file but itself: its compiled tables and equations.
   const qortools::Output output{"output", argv[3]};
   if (const std::string refusal = qortools::OverwriteRefusal({&output, 1}, {}); !refusal.empty()) {
