@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -125,10 +126,18 @@ struct Options {
   std::exit(2);
 }
 
-double ToDouble(const std::string &option, const std::string &text) {
+// A number beyond the range of a double is refused as typed (`named`, by
+// default the option and its text): strtod reads 1e400 as an infinity and
+// 1e-400 as 0, and a later check would name a value nobody gave.
+double ToDouble(const std::string &option, const std::string &text, std::string named = "") {
   char *end = nullptr;
+  errno = 0;
   const double v = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0') Usage(option + " expects a number, not '" + text + "'");
+  if (errno == ERANGE && (std::isinf(v) || v == 0.0)) {
+    if (named.empty()) named = option + " " + text;
+    Usage(named + " is out of the range of a double");
+  }
   return v;
 }
 
@@ -144,7 +153,8 @@ int ToInt(const std::string &option, const std::string &text) {
 std::pair<int, double> ToEntryValue(const std::string &option, const std::string &text) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos) Usage(option + " expects INDEX=VALUE, not '" + text + "'");
-  return {ToInt(option, text.substr(0, eq)), ToDouble(option, text.substr(eq + 1))};
+  return {ToInt(option, text.substr(0, eq)),
+          ToDouble(option, text.substr(eq + 1), option + " " + text)};
 }
 
 // One command-line option: the parser and --help both read this table, so
@@ -369,7 +379,12 @@ Options Parse(int argc, char **argv) {
   if (o.lib.empty()) Usage("--lib is required");
   if (o.inputCount < 0 || o.outputCount < 0) Usage("counts cannot be negative");
   if (o.runs < 1) Usage("--runs must be at least 1");
-  if (o.steps.empty() == !(o.tend && o.dt)) Usage("give either --tend and --dt, or --steps");
+  // --steps replaces both: a --tend beside it would be ignored (the run ends
+  // at the last listed time), a --dt would become the print interval.
+  const char *either = "give either --tend and --dt, or --steps";
+  if (!o.steps.empty() && o.tend) Usage(std::string("--tend with --steps: ") + either);
+  if (!o.steps.empty() && o.dt) Usage(std::string("--dt with --steps: ") + either);
+  if (o.steps.empty() && !(o.tend && o.dt)) Usage(either);
   CheckRunTimes(o);
   if (o.dt && !(*o.dt > 0.0)) Usage("--dt must be positive");
   return o;
@@ -491,6 +506,12 @@ class Host {
       if (code != 1) {
         char message[640] = "";
         lib_.QORGetErrorMsg(code, message, sizeof message);
+        // The text of a refused value (-5) is the parameter file's ("Failed
+        // to get parameter value from NAME.data"), which has no part in a
+        // value set by the host; the model has printed its reason above.
+        if (code == -5)
+          std::snprintf(message, sizeof message, "the model does not take %.17g for entry %d",
+                        value, entry);
         std::fprintf(stderr, "qorhost: --set-double %d=%.17g refused: %s\n", entry, value,
                      message);
         if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
