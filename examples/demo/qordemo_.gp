@@ -1,0 +1,3 @@
+# integer parameters
+# real parameters
+# text parameters
