@@ -1,8 +1,10 @@
 // The host's one-line summary of a results file: R, N and the first and last
-// record times, read straight from the file's header and records.
+// record times, read straight from the file's header and records; after a
+// continuation, the records the run appended to the file first.
 #ifndef QOR_HOST_RESULTS_SUMMARY_H
 #define QOR_HOST_RESULTS_SUMMARY_H
 
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -16,6 +18,12 @@ std::string ResultsSummary(std::istream &in, const std::string &name);
 
 // The same for the file at `path`.
 std::string ResultsSummaryOfFile(const std::string &path);
+
+// The line after a continuation of a file that held `recordsBefore` records:
+// how many records the run appended and their first and last time, then what
+// the file holds as ResultsSummary gives it.
+std::string AppendedSummary(std::istream &in, const std::string &name, int32_t recordsBefore);
+std::string AppendedSummaryOfFile(const std::string &path, int32_t recordsBefore);
 
 }  // namespace qorhost
 
