@@ -23,10 +23,15 @@
 // Exit code 2 also when another run holds the --dispatch-csv file. That file
 // is changed only once a start-up has succeeded: a run refused or failed
 // before leaves an earlier file of the same name as it was.
+// A continuation (run-type bit 1) goes on from the last record of the
+// circuit's results file, whose time is the host's start: read before the
+// model is loaded, it is refused with exit 2 (the file as it was) when it
+// cannot be continued, when --t0 names another start, or with --runs above 1.
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "csv_dispatcher.h"
+#include "old_results.h"
 #include "quentorix_.h"
 #include "results_summary.h"
 
@@ -93,6 +99,7 @@ struct Options {
   std::optional<std::string> circuit;
   std::optional<std::string> ext;
   double t0 = 0.0;
+  bool t0Given = false;
   std::optional<double> printInterval;
   std::optional<double> maxStep;
   double tol = 1e-6;
@@ -115,7 +122,12 @@ struct Options {
   bool optimizedJacobian = true;
   bool summary = false;
   std::vector<std::pair<int, double>> setDoubles;  // entry, value; in command-line order
+  // A continuation's old results file as the run found it; t0 is its last time.
+  std::optional<qorhost::OldResults> continued;
 };
+
+// Run-type bit: go on from the results file's last record, appending to it.
+constexpr int kContinuationBit = 1;
 
 [[noreturn]] void Usage(const std::string &why) {
   std::fprintf(stderr, "qorhost: %s\n", why.c_str());
@@ -185,8 +197,11 @@ const OptionSpec kOptions[] = {
        std::string item;
        while (std::getline(list, item, ',')) o.steps.push_back(ToDouble(a, item));
      }},
-    {"--t0", "T0", "start time in s (0)",
-     [](Options &o, const std::string &a, const std::string &v) { o.t0 = ToDouble(a, v); }},
+    {"--t0", "T0", "start time in s (0); a continuation's is its results file's last",
+     [](Options &o, const std::string &a, const std::string &v) {
+       o.t0 = ToDouble(a, v);
+       o.t0Given = true;
+     }},
     {"--print-interval", "P", "time between integrator records in s (--dt)",
      [](Options &o, const std::string &a, const std::string &v) {
        o.printInterval = ToDouble(a, v);
@@ -205,7 +220,19 @@ const OptionSpec kOptions[] = {
      }},
     {"--stats", "S", "1 prints the run statistics at the end (0)",
      [](Options &o, const std::string &a, const std::string &v) { o.stats = ToInt(a, v); }},
-    {"--runtype", "R", "run-type bits: 8 dynamic run, 4 stabilising (8)",
+#define QOR_HELP_INDENT "\n                             "
+    {"--runtype", "R",
+     "run type, the sum of these bits (8); 4 or 8 is needed:"
+     QOR_HELP_INDENT "8   dynamic run: integrate in time"
+     QOR_HELP_INDENT "4   stabilising phase first (4 alone: no integration)"
+     QOR_HELP_INDENT "1   continuation: go on from the last record of PATH.results"
+     QOR_HELP_INDENT "    and append to it (9: a dynamic continuation); the host"
+     QOR_HELP_INDENT "    starts at that record's time, --t0 must agree with it"
+     QOR_HELP_INDENT "2   start from the values of the last record of PATH.results,"
+     QOR_HELP_INDENT "    write a new results file from --t0"
+     QOR_HELP_INDENT "16  hold inputs: submodels see the start time, not the current one"
+     QOR_HELP_INDENT "256 every Jacobian column from a full residual",
+#undef QOR_HELP_INDENT
      [](Options &o, const std::string &a, const std::string &v) { o.runType = ToInt(a, v); }},
     {"--cautious", "C", "1: cautious start, max step the print interval",
      [](Options &o, const std::string &a, const std::string &v) { o.cautious = ToInt(a, v); }},
@@ -247,7 +274,8 @@ void Help() {
       "call's result as \"<export> -> <value>\". Exit 0 when every call succeeded,\n"
       "1 when one failed, 2 for a wrong command line, a library that cannot be\n"
       "loaded or a value the model refuses, or when another run holds the\n"
-      "--dispatch-csv file (a run that does not start leaves that file as it was).\n"
+      "--dispatch-csv file (a run that does not start leaves that file as it was)\n"
+      "or a continuation cannot go on from its results file (left as it was).\n"
       "\noptions:\n");
   for (const OptionSpec &spec : kOptions) {
     std::string left = spec.name;
@@ -264,17 +292,24 @@ const OptionSpec *FindOption(const std::string &name) {
 }
 
 // The smallest step the model's integrators take between t and a target,
-// 4 u max(|t|, |target|), u the unit roundoff they use (the machine epsilon):
-// a host step shorter than this ends at once without moving, a print
-// interval shorter than this is refused at the first step as an illegal
+// 4 u max(|t|, |target|), u the unit roundoff they use (the machine epsilon).
+double StepResolution(double t, double target) {
+  return 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(target));
+}
+
+// The run's last host time as the command line gives it.
+double LastHostTime(const Options &o) {
+  return o.steps.empty() ? (o.tend ? *o.tend : o.t0) : o.steps.back();
+}
+
+// A host step shorter than the resolution ends at once without moving, a
+// print interval shorter than it is refused at the first step as an illegal
 // communication interval, after the start-up has replaced the results, and
 // steps capped below it never end. Checked here at the run's largest time,
 // where it is largest, so such a run is refused before anything is written.
 void CheckTimeResolution(const Options &o) {
-  const double u = std::numeric_limits<double>::epsilon();
-  const double last = o.steps.empty() ? (o.tend ? *o.tend : o.t0) : o.steps.back();
-  const double largest = std::max(std::fabs(o.t0), std::fabs(last));
-  const double smallest = 4.0 * u * largest;
+  const double last = LastHostTime(o);
+  const double smallest = StepResolution(o.t0, last);
   char text[224];
   auto refuse = [&](const char *what, double v) {
     std::snprintf(text, sizeof text,
@@ -363,6 +398,79 @@ void CheckRunTimes(const Options &o) {
   CheckTimeResolution(o);
 }
 
+// The results file the model writes for the command line's circuit.
+std::string ResultsPath(const std::string &circuit, const std::optional<std::string> &ext) {
+  std::string path = circuit;
+  // The model drops a program suffix from the circuit's name.
+  if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0)
+    path.resize(path.size() - 4);
+  path += ".results";
+  if (ext && !ext->empty()) path += "." + *ext;
+  return path;
+}
+
+// The shortest text that reads back as the same time, for a time the user
+// is to pass on.
+std::string ExactTime(double t) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, t).ptr;
+  return std::string(text, end);
+}
+
+// A continuation goes on from the last full record of the circuit's results
+// file and appends to it: the model starts at that record's time whatever
+// start it is passed, so the host's steps start there too (a host stepping
+// from another start would integrate backwards, or have its first step span
+// more than it says). The file is read here, before the model is loaded,
+// without being changed; at its start-up the model checks it against the
+// variables it saves. A file that cannot be continued, or a --t0 further
+// from its last time than the times' resolution, is refused here with the
+// file as it was; with no file the run is a new one, which is said.
+void StartFromOldResults(Options &o) {
+  if ((o.runType & kContinuationBit) == 0) return;
+  char text[512];
+  if (o.runs > 1) {
+    std::snprintf(text, sizeof text,
+                  "--runs %d with a continuation (--runtype bit 1): each run would go on from "
+                  "where the one before ended, which the host's times do not follow; continue "
+                  "one run at a time",
+                  o.runs);
+    Usage(text);
+  }
+  if (!o.circuit)
+    Usage("a continuation (--runtype bit 1) needs --circuit, whose results file it goes on from");
+  const std::string path = ResultsPath(*o.circuit, o.ext);
+  const qorhost::OldResults old = qorhost::ReadOldResultsFile(path);
+  using State = qorhost::OldResults::State;
+  if (old.state == State::kMissing) {
+    std::printf("qorhost: no results file %s to continue: a new run from %s s\n", path.c_str(),
+                ExactTime(o.t0).c_str());
+    std::fflush(stdout);
+    return;
+  }
+  if (old.state == State::kUnfit) {
+    std::fprintf(stderr, "qorhost: cannot continue from the results file %s: it %s\n",
+                 path.c_str(), old.problem.c_str());
+    std::exit(2);
+  }
+  // A --t0 that is not finite is CheckRunTimes' to refuse.
+  const double resolution =
+      StepResolution(std::max(std::fabs(o.t0), std::fabs(old.lastTime)), LastHostTime(o));
+  if (o.t0Given && std::isfinite(o.t0) && std::fabs(o.t0 - old.lastTime) > resolution) {
+    std::snprintf(text, sizeof text,
+                  "--t0 %s refused: the continuation goes on from %s, the last time of %s "
+                  "(leave --t0 out or pass %s)",
+                  ExactTime(o.t0).c_str(), ExactTime(old.lastTime).c_str(), path.c_str(),
+                  ExactTime(old.lastTime).c_str());
+    Usage(text);
+  }
+  o.t0 = old.lastTime;
+  o.continued = old;
+  std::printf("qorhost: continuing %s (R = %d) from its last time %s s\n", path.c_str(),
+              old.records, ExactTime(old.lastTime).c_str());
+  std::fflush(stdout);
+}
+
 Options Parse(int argc, char **argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -385,6 +493,7 @@ Options Parse(int argc, char **argv) {
   if (!o.steps.empty() && o.tend) Usage(std::string("--tend with --steps: ") + either);
   if (!o.steps.empty() && o.dt) Usage(std::string("--dt with --steps: ") + either);
   if (o.steps.empty() && !(o.tend && o.dt)) Usage(either);
+  StartFromOldResults(o);
   CheckRunTimes(o);
   if (o.dt && !(*o.dt > 0.0)) Usage("--dt must be positive");
   return o;
@@ -571,9 +680,12 @@ class Host {
     if (o_.summary && o_.circuit && !lastStarted)
       std::printf("summary: no results, the start-up failed\n");
     if (o_.summary && o_.circuit && lastStarted) {
-      std::string path = *o_.circuit + ".results";
-      if (o_.ext && !o_.ext->empty()) path += "." + *o_.ext;
-      std::fputs(qorhost::ResultsSummaryOfFile(path).c_str(), stdout);
+      const std::string path = ResultsPath(*o_.circuit, o_.ext);
+      // A continuation's file also holds the records it went on from.
+      std::fputs((o_.continued ? qorhost::AppendedSummaryOfFile(path, o_.continued->records)
+                               : qorhost::ResultsSummaryOfFile(path))
+                     .c_str(),
+                 stdout);
     }
     std::fflush(stdout);
     return allSucceeded_ ? 0 : 1;
