@@ -255,7 +255,9 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &, const std::string &) { o.unload = false; }},
     {"--no-optimized-jacobian", nullptr, "every Jacobian column from a full residual",
      [](Options &o, const std::string &, const std::string &) { o.optimizedJacobian = false; }},
-    {"--summary", nullptr, "R, N, first and last time of this run's results",
+    {"--summary", nullptr,
+     "R, N, first and last time of this run's results (a continuation:"
+     "\n                             the records it appended, then the whole file)",
      [](Options &o, const std::string &, const std::string &) { o.summary = true; }},
     {"--set-double", "INDEX=VALUE",
      "real table entry set before the start (repeatable)",
