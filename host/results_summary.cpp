@@ -1,5 +1,6 @@
 #include "results_summary.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -39,16 +40,17 @@ std::string AppendedSummary(std::istream &in, const std::string &name, int32_t r
     return whole;
   std::string line = prefix + "this run appended ";
   char text[160];
-  if (records <= recordsBefore) {
+  const int64_t appended = static_cast<int64_t>(records) - recordsBefore;
+  if (appended <= 0) {
     line += "no records";
   } else {
     const ResultsLayout layout(in, n);
+    const auto count = static_cast<long long>(appended);
     double first = 0.0, last = 0.0;
     if (layout.TimeOf(in, recordsBefore, first) && layout.TimeOf(in, records - 1, last))
-      std::snprintf(text, sizeof text, "%d records, t = %.10g to %.10g", records - recordsBefore,
-                    first, last);
+      std::snprintf(text, sizeof text, "%lld records, t = %.10g to %.10g", count, first, last);
     else
-      std::snprintf(text, sizeof text, "%d records", records - recordsBefore);
+      std::snprintf(text, sizeof text, "%lld records", count);
     line += text;
   }
   return line + "; the file holds " + whole.substr(prefix.size());
