@@ -129,6 +129,21 @@ TEST_F(Continuation, GoesOnFromTheLastTimeOfTheFile) {
   }
 }
 
+// With a subset saved (variables 0, 2 and 7 of the save-flags file) the file's
+// last full record trails its records: the host starts from its time too.
+TEST_F(Continuation, GoesOnFromTheTrailingFullRecordOfASubset) {
+  const std::string circuit = Copy();
+  WriteText(circuit + ".ssf", "1\n0\n1\n0\n0\n0\n0\n1\n");
+  ASSERT_EQ(RunDemoHost(circuit, "--tend 2 --dt 0.1").exitCode, 0);
+  const HostRun run = RunDemoHost(circuit, "--runtype 9 --tend 3 --dt 0.1 --summary");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("from its last time 2 s\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("summary: this run appended 21 records, t = 2 to 3; the file holds "
+                         "R = 63, N = -3, first t = 0, last t = 3\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // Every start the file agrees with gives the same file: no --t0, --t0 at the
 // file's last time, one ulp either side of it (within the times' resolution).
 // --steps start after the same time.
