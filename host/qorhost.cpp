@@ -430,6 +430,8 @@ std::string ExactTime(double t) {
 // file as it was; with no file the run is a new one, which is said.
 void StartFromOldResults(Options &o) {
   if ((o.runType & kContinuationBit) == 0) return;
+  // A --t0 that is not finite is CheckRunTimes' to refuse.
+  if (o.t0Given && !std::isfinite(o.t0)) return;
   char text[512];
   if (o.runs > 1) {
     std::snprintf(text, sizeof text,
@@ -455,10 +457,9 @@ void StartFromOldResults(Options &o) {
                  path.c_str(), old.problem.c_str());
     std::exit(2);
   }
-  // A --t0 that is not finite is CheckRunTimes' to refuse.
   const double resolution =
       StepResolution(std::max(std::fabs(o.t0), std::fabs(old.lastTime)), LastHostTime(o));
-  if (o.t0Given && std::isfinite(o.t0) && std::fabs(o.t0 - old.lastTime) > resolution) {
+  if (o.t0Given && std::fabs(o.t0 - old.lastTime) > resolution) {
     std::snprintf(text, sizeof text,
                   "--t0 %s refused: the continuation goes on from %s, the last time of %s "
                   "(leave --t0 out or pass %s)",

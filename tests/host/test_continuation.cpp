@@ -188,6 +188,8 @@ TEST_F(Continuation, RefusedBeforeAnythingIsWritten) {
       // 4 u 3 = 2.7e-15 s at the run's end, 3 s.
       {"a start off by more than the resolution", ended_at_2,
        "--runtype 9 --t0 2.000000000000003 --tend 3 --dt 0.1", "--t0 2.000000000000003 refused"},
+      {"a start that is no number", ended_at_2, "--runtype 9 --t0 nan --tend 3 --dt 0.1",
+       "--t0 nan is not a finite number"},
       {"runs one after another", ended_at_2, "--runs 2 --runtype 9 --tend 3 --dt 0.1",
        "--runs 2 with a continuation (--runtype bit 1)"},
       {"an end at the file's end", ended_at_2, "--runtype 9 --tend 2 --dt 0.1",
