@@ -233,6 +233,12 @@ TEST_F(Continuation, RefusedBeforeAnythingIsWritten) {
 // from: refused, and nothing written where the run was started.
 TEST_F(Continuation, NeedsTheCircuitWhoseFileItContinues) {
   const std::string folder = std::filesystem::path(Copy()).parent_path().string();
+  auto count = [&folder] {
+    size_t files = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) ++files;
+    return files;
+  };
+  const size_t inputs = count();
   const std::string command = "cd " + folder + " && " + QOR_HOST + " --lib " + QOR_DEMO_LIBRARY +
                               " --runtype 9 --tend 1 --dt 0.1 >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
@@ -241,9 +247,7 @@ TEST_F(Continuation, NeedsTheCircuitWhoseFileItContinues) {
   EXPECT_NE(ReadText(folder + "/err.txt")
                 .find("qorhost: a continuation (--runtype bit 1) needs --circuit"),
             std::string::npos);
-  size_t files = 0;
-  for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) ++files;
-  EXPECT_EQ(files, 3u + 2u) << "the demonstration's three inputs and the two streams";
+  EXPECT_EQ(count(), inputs + 2) << "the demonstration's inputs and the two streams";
 }
 
 // Without an earlier file the continuation says so and is the new run a
