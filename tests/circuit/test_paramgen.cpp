@@ -153,6 +153,73 @@ TEST(Paramgen, RunSettingsWriteRealsThenIntegers) {
   EXPECT_EQ(qorparam::SimText(s.sim), "0 0.1\n8\n");
 }
 
+// A run-settings block of eight reals and ten integers, the automatic linear
+// analysis period as its 8th real (line 9) and its mode as its 10th integer
+// (line 19), as the model's start-up reads them.
+std::string RunSettings(const std::string &period, const std::string &mode,
+                        int integers = 10) {
+  std::string text = "sim\n";
+  for (int i = 1; i <= 7; ++i) text += "  real r" + std::to_string(i) + " - 0   # unused\n";
+  text += "  real la_period s " + period + "   # analysis period\n";
+  for (int i = 1; i < integers; ++i) text += "  int i" + std::to_string(i) + " - 0   # unused\n";
+  if (integers == 10) text += "  int la_mode - " + mode + "   # analysis mode\n";
+  return text + "end\n";
+}
+
+struct RunSettingsCase {
+  const char *name;
+  const char *period;
+  const char *mode;
+  int integers;
+  const char *message;  // nullptr: accepted
+};
+
+// Mode 0 or 1 and a period of 0 (an analysis at every Jacobian) or above pass;
+// any other mode ends the model's start-up ("Invalid value for Automatic
+// Linear analysis mode"), and the model takes a negative period for 0.
+const RunSettingsCase kRunSettings[] = {
+    {"analysis off", "0", "0", 10, nullptr},
+    {"analysis at every Jacobian", "0", "1", 10, nullptr},
+    {"analysis every 0.1 s", "0.1", "1", 10, nullptr},
+    {"mode 2", "0.1", "2", 10,
+     "run.par:19: la_mode = 2: the automatic linear analysis mode (10th integer of the run "
+     "settings) must be 0 (off) or 1 (on)"},
+    {"mode -1", "0.1", "-1", 10, "run.par:19: la_mode = -1: the automatic linear analysis mode"},
+    {"negative period", "-0.1", "1", 10,
+     "run.par:9: la_period = -0.1: the automatic linear analysis period (8th real of the run "
+     "settings) must be 0 (an analysis at every Jacobian) or positive"},
+    {"negative period with the analysis off", "-1", "0", 10, "run.par:9: la_period = -1"},
+    {"nine integers", "0", "0", 9, "run.par:1: the run settings need 8 reals and 10 integers"},
+};
+
+class ParamgenRunSettings : public ::testing::TestWithParam<RunSettingsCase> {};
+
+TEST_P(ParamgenRunSettings, AreCheckedAsTheModelReadsThem) {
+  const RunSettingsCase &c = GetParam();
+  const qorparam::ParamSource s = qorparam::ReadParamSource(
+      {nettest::WriteScratch("run.par", RunSettings(c.period, c.mode, c.integers))});
+  if (c.message == nullptr) {
+    EXPECT_NO_THROW(qorparam::CheckRunSettings(s.sim));
+    EXPECT_EQ(qorparam::SimText(s.sim),
+              std::string("0 0 0 0 0 0 0 ") + c.period + "\n0 0 0 0 0 0 0 0 0 " + c.mode + "\n");
+    return;
+  }
+  try {
+    qorparam::CheckRunSettings(s.sim);
+    FAIL() << "accepted";
+  } catch (const qornet::NetDataError &e) {
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamgenRunSettings, ::testing::ValuesIn(kRunSettings),
+                         [](const auto &info) {
+                           std::string name = info.param.name;
+                           for (char &c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
 // The steam network's example source gives every one of its 3594 entries a
 // value: 881 integers, 2154 reals, 107 texts, 284 fixed variables and 168
 // state initial values, as the committed parameter file holds them.

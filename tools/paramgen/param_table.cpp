@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "circuit/netlib/net_error.h"
@@ -15,6 +16,14 @@ namespace {
 using qornet::BuiltNetwork;
 using qornet::NetDataError;
 using qornet::TypeDef;
+
+// The run-settings file: eight reals, then ten integers; the automatic linear
+// analysis takes its period from the 8th real and its mode from the 10th
+// integer.
+constexpr size_t kSimReals = 8;
+constexpr size_t kSimInts = 10;
+constexpr size_t kSimLaPeriod = 7;
+constexpr size_t kSimLaMode = 9;
 
 // The parameter file's values go through the runtime's expression reader;
 // the source keeps to plain numbers so that the file says what it means.
@@ -259,6 +268,31 @@ std::string ListText(const ParamTable &table) {
            e.value->text + "\n";
   }
   return out;
+}
+
+void CheckRunSettings(const SimBlock &sim) {
+  if (sim.reals.size() != kSimReals || sim.integers.size() != kSimInts)
+    throw NetDataError(sim.pos, "the run settings need " + std::to_string(kSimReals) +
+                                    " reals and " + std::to_string(kSimInts) + " integers");
+  for (const auto *list : {&sim.reals, &sim.integers})
+    for (const Declaration &d : *list) CheckValue(d.kind, d.value);
+  // The model's start-up ends the run on any other mode ("Invalid value for
+  // Automatic Linear analysis mode"), after the results file has been opened.
+  const Declaration &mode = sim.integers[kSimLaMode];
+  const long modeValue = std::strtol(mode.value.text.c_str(), nullptr, 10);
+  if (modeValue != 0 && modeValue != 1)
+    throw NetDataError(mode.value.pos,
+                       mode.name + " = " + mode.value.text +
+                           ": the automatic linear analysis mode (10th integer of the run "
+                           "settings) must be 0 (off) or 1 (on)");
+  // The model takes any period below 1e-10 s for 0, an analysis at every
+  // Jacobian evaluation: a negative one would switch that costly mode on.
+  const Declaration &period = sim.reals[kSimLaPeriod];
+  if (std::strtod(period.value.text.c_str(), nullptr) < 0.0)
+    throw NetDataError(period.value.pos,
+                       period.name + " = " + period.value.text +
+                           ": the automatic linear analysis period (8th real of the run "
+                           "settings) must be 0 (an analysis at every Jacobian) or positive");
 }
 
 std::string SimText(const SimBlock &sim) {

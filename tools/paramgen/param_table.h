@@ -53,6 +53,11 @@ std::vector<std::string> SteadyOverrides(const ParamTable &table);
 std::string ListText(const ParamTable &table);
 // The run-settings file: the reals on one line, the integers on the next.
 std::string SimText(const SimBlock &sim);
+// Throws qornet::NetDataError, naming the value's line, for run settings the
+// model would refuse or misread at its start-up: a count other than 8 reals
+// and 10 integers, an automatic linear analysis mode (10th integer) other
+// than 0 or 1, and a negative analysis period (8th real).
+void CheckRunSettings(const SimBlock &sim);
 
 }  // namespace qorparam
 

@@ -79,10 +79,6 @@ void PrintHelp() {
   }
 }
 
-// The run-settings file holds eight reals and ten integers.
-constexpr size_t kSimReals = 8;
-constexpr size_t kSimInts = 10;
-
 bool EndsWith(const std::string &s, const std::string &tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -191,8 +187,7 @@ int Run(int argc, char **argv) {
   std::string sim;
   if (!simPath.empty()) {
     if (!source.sim.present) throw std::runtime_error("the parameter source has no \"sim\" block");
-    if (source.sim.reals.size() != kSimReals || source.sim.integers.size() != kSimInts)
-      throw qornet::NetDataError(source.sim.pos, "the run settings need 8 reals and 10 integers");
+    qorparam::CheckRunSettings(source.sim);
     sim = qorparam::SimText(source.sim);
   }
   if (!dataPath.empty()) qortools::WriteWhole(dataPath, data);
