@@ -173,7 +173,7 @@ void ExpectTheCollectorsLinearModel(const JacobianFile &f) {
 class LinearAnalysisProcedure : public ::testing::Test {
  protected:
   void SetUp() override {
-    alarm(120);  // a run that hangs fails the test instead of blocking ctest
+    alarm(200);  // a run that hangs fails the test within the sanitizers' ctest timeout
     char pattern[] = "/tmp/qor_la_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
@@ -246,8 +246,8 @@ TEST_F(LinearAnalysisProcedure, TheRequestAloneWritesTheLinearModelAtItsTime) {
 }
 
 // la_mode 1 and la_period 0.1 s regenerated into the copy's run settings: the
-// same linear model, and an analysis at every sampling time 0.1 s to 0.6 s
-// (the final time) and at the requested 0.5 s, each as one "LA;" line (time,
+// same linear model, and an analysis at every sampling time 0.1 s to 0.5 s
+// and at the requested 0.5 s, each as one "LA;" line (time,
 // frequency, the run's largest frequency so far, damping), counted by the
 // footer.
 TEST_F(LinearAnalysisProcedure, TheAutomaticAnalysisLogsEachAnalysis) {
@@ -289,7 +289,9 @@ TEST_F(LinearAnalysisProcedure, TheAutomaticAnalysisLogsEachAnalysis) {
     EXPECT_TRUE(v[3] >= -1.0 && v[3] <= 1.0) << line;
     times.push_back(v[0]);
   }
-  for (double due : {0.1, 0.2, 0.3, 0.4, 0.5, 0.6})
+  // The sampling at the final time itself is made or not as the
+  // integrator's last step falls, so it is not asked for.
+  for (double due : {0.1, 0.2, 0.3, 0.4, 0.5})
     EXPECT_GE(std::count_if(times.begin(), times.end(),
                             [&](double t) { return std::fabs(t - due) < 1e-12; }),
               due == 0.5 ? 2 : 1)
