@@ -19,8 +19,12 @@ extern "C" int qor_lock_file(const char *path, int create) {
     return -1;
   }
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  // A new file gets the modes the umask leaves of read and write for all, as
+  // every other file the programs write; the lock, not the modes, keeps a
+  // second run out. An existing file keeps its own.
+  const mode_t kNewFileModes = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
   int fd;
-  do fd = ::open(path, flags, S_IRUSR | S_IWUSR);
+  do fd = ::open(path, flags, kNewFileModes);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   int locked;

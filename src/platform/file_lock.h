@@ -8,8 +8,8 @@
 extern "C" {
 #endif
 
-/* Opens path for reading and writing (created with read and write for the
- * owner when create is 1) and takes an exclusive lock on it without waiting.
+/* Opens path for reading and writing (created when create is 1, with the
+ * modes the umask leaves of 0666; an existing file keeps its own) and takes an exclusive lock on it without waiting.
  * Returns the descriptor, which a started child does not inherit; a file
  * system without locks gives the descriptor unlocked. -1 with errno
  * EWOULDBLOCK when another open file holds the lock (the file is left as it

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,34 @@ TEST(FileLock, MissingFileIsCreatedOnlyWhenAsked) {
   qor_unlock_file(fd);
   qor_unlock_file(-1);
   std::remove(path.c_str());
+}
+
+// A file the lock creates gets the modes the umask leaves of 0666, as any
+// file a program writes; an existing file keeps its own.
+TEST(FileLock, ANewFileTakesTheUmaskAndAnOldOneKeepsItsModes) {
+  const struct {
+    mode_t mask, created;
+  } kMasks[] = {{022, 0644}, {077, 0600}, {0, 0666}};
+  for (const auto &m : kMasks) {
+    SCOPED_TRACE(m.mask);
+    const std::string path = Scratch("qor_lock_modes");
+    const mode_t before = ::umask(m.mask);
+    const int fd = qor_lock_file(path.c_str(), 1);
+    ::umask(before);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, m.created);
+    qor_unlock_file(fd);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const int again = qor_lock_file(path.c_str(), 1);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    qor_unlock_file(again);
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is negative, R records of time and saved values, and for a subset one
 // trailing full record.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -139,8 +140,11 @@ TEST_F(ResultsFileTest, AllVariablesSavedGivesWholeRecords) {
   EXPECT_EQ(system()->resultsOutput->lastOutputTime, 1.5);
 }
 
-TEST_F(ResultsFileTest, FileIsReadableAfterEveryRecordAndOwnerOnly) {
+// A new file gets the modes the umask gives, as every other file a run writes.
+TEST_F(ResultsFileTest, FileIsReadableAfterEveryRecordWithTheUmasksModes) {
+  const mode_t mask = umask(022);
   Open();
+  umask(mask);
   for (int r = 0; r < 3; ++r) {
     WriteRecords(r, 1);
     const ResultsImage image = ReadResults(model->Path(".results"), V);
@@ -148,7 +152,7 @@ TEST_F(ResultsFileTest, FileIsReadableAfterEveryRecordAndOwnerOnly) {
   }
   struct stat info{};
   ASSERT_EQ(stat(model->Path(".results").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST_F(ResultsFileTest, SubsetKeepsSavedValuesAndOneTrailingFullRecord) {
