@@ -1,9 +1,11 @@
 #include "csv_dispatcher.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,6 +13,31 @@
 #include "platform/file_lock.h"
 
 namespace qorhost {
+namespace {
+
+// Holds back, for its life, the signals whose default ends the process: one
+// that comes meanwhile ends it when they are let through again, with its
+// usual status, once what is being written is in the file.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+    held_ = pthread_sigmask(SIG_BLOCK, &ending, &before_) == 0;
+  }
+  ~EndingSignalsHeld() {
+    if (held_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  EndingSignalsHeld(const EndingSignalsHeld &) = delete;
+  EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
+
+ private:
+  sigset_t before_;
+  bool held_ = false;
+};
+
+}  // namespace
 
 std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std::string &why) {
   // Opened without truncation: nothing changes before the lock is ours and a
@@ -27,27 +54,23 @@ std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std:
     }
     return nullptr;
   }
-  std::FILE *file = ::fdopen(fd, "r+");
-  if (file == nullptr) {
-    why = "cannot write " + path + ": " + std::strerror(errno);
-    qor_unlock_file(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<CsvDispatcher>(new CsvDispatcher(path, file));
+  return std::unique_ptr<CsvDispatcher>(new CsvDispatcher(path, fd));
 }
 
-CsvDispatcher::CsvDispatcher(std::string path, std::FILE *file)
-    : path_(std::move(path)), file_(file), hook_{{&CsvDispatcher::Write}, this} {}
-
-CsvDispatcher::~CsvDispatcher() {
-  if (file_ != nullptr) std::fclose(file_);
+CsvDispatcher::CsvDispatcher(std::string path, int fd)
+    : path_(std::move(path)), fd_(fd), hook_{{&CsvDispatcher::Write}, this} {
+  struct stat info {};
+  regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
+
+CsvDispatcher::~CsvDispatcher() { qor_unlock_file(fd_); }
 
 void CsvDispatcher::StartUpBegins() { rows_ = Rows::kWait; }
 
 void CsvDispatcher::StartUpEnded(bool succeeded) {
   if (!succeeded) {
     waiting_.clear();
+    waitingCount_ = {};
     if (!named_) header_.clear();
     rows_ = Rows::kDrop;
     return;
@@ -55,16 +78,19 @@ void CsvDispatcher::StartUpEnded(bool succeeded) {
   if (!emptied_) {
     // Emptied through the locked descriptor, never reopened by name. A pipe
     // or terminal has nothing to empty.
-    const int fd = ::fileno(file_);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (::ftruncate(fd, 0) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) && error_ == 0)
+    if (regular_ && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) && error_ == 0)
       error_ = errno;
     emptied_ = true;
   }
   rows_ = Rows::kWrite;
-  Emit(waiting_);
+  if (Emit(waiting_) && waitingCount_.rows > 0) {
+    if (written_.rows == 0) written_.first = waitingCount_.first;
+    written_.rows += waitingCount_.rows;
+    written_.variables = waitingCount_.variables;
+    written_.last = waitingCount_.last;
+  }
   waiting_.clear();
+  waitingCount_ = {};
 }
 
 void CsvDispatcher::Write(ResultsDispatcher *self, const double *values, int count) {
@@ -78,45 +104,84 @@ void CsvDispatcher::Write(ResultsDispatcher *self, const double *values, int cou
 }
 
 void CsvDispatcher::Take(const double *values, int count) {
-  if (rows_ == Rows::kDrop) return;
+  if (rows_ == Rows::kDrop || count < 1) return;
   if (!named_ && header_.empty()) {
     header_ = "t";
     for (int i = 1; i < count; ++i) header_ += ",v" + std::to_string(i - 1);
     header_ += '\n';
   }
-  std::string &line = rows_ == Rows::kWait ? waiting_ : line_;
-  if (rows_ == Rows::kWrite) line.clear();
+  const bool waits = rows_ == Rows::kWait;
+  std::string &line = waits ? waiting_ : line_;
+  if (!waits) line.clear();
   char number[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(number, sizeof number, i == 0 ? "%.17g" : ",%.17g", values[i]);
     line += number;
   }
   line += '\n';
-  if (rows_ == Rows::kWrite) Emit(line);
+  if (waits || Emit(line)) Count(waits ? waitingCount_ : written_, values[0], count);
 }
 
-void CsvDispatcher::Emit(const std::string &text) {
-  auto put = [this](const std::string &part) {
-    if (std::fwrite(part.data(), 1, part.size(), file_) != part.size() && error_ == 0)
-      error_ = errno != 0 ? errno : EIO;
-  };
+void CsvDispatcher::Count(RowCount &rows, double t, int count) {
+  if (rows.rows == 0) rows.first = t;
+  rows.last = t;
+  rows.variables = count - 1;
+  ++rows.rows;
+}
+
+bool CsvDispatcher::Emit(const std::string &text) {
   if (!named_ && !header_.empty()) {
-    put(header_);
+    if (!Put(header_)) return false;
     header_.clear();
     named_ = true;
   }
-  if (!text.empty()) put(text);
+  return Put(text);
+}
+
+bool CsvDispatcher::Put(const std::string &text) {
+  // After a failed write nothing more is written: a later row that got in
+  // would follow a gap.
+  if (error_ != 0) return false;
+  if (text.empty()) return true;
+  EndingSignalsHeld held;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (error_ == 0) {
+    whole_ += static_cast<int64_t>(text.size());
+    return true;
+  }
+  // The part that got in is taken back, so the file ends on a whole line.
+  if (regular_ && done > 0 && ::ftruncate(fd_, static_cast<off_t>(whole_)) == 0)
+    ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET);
+  return false;
 }
 
 bool CsvDispatcher::Close(std::string &why) {
-  if (file_ == nullptr) return true;
+  if (fd_ < 0) return true;
   errno = 0;
-  if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  file_ = nullptr;
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  fd_ = -1;
   if (error_ == 0) return true;
   why = "cannot write " + path_ + ": " + std::strerror(error_);
   return false;
+}
+
+std::string CsvDispatcher::Summary() const {
+  if (!emptied_) return "summary: no results, the start-up failed\n";
+  if (written_.rows == 0) return "summary: no rows in the CSV " + path_ + "\n";
+  char text[160];
+  std::snprintf(text, sizeof text, "summary: R = %lld, N = %d, first t = %.10g, last t = %.10g",
+                static_cast<long long>(written_.rows), written_.variables, written_.first,
+                written_.last);
+  return text + (", rows of the CSV " + path_ + "\n");
 }
 
 }  // namespace qorhost

@@ -2,7 +2,7 @@
 #ifndef QORHOST_CSV_DISPATCHER_H
 #define QORHOST_CSV_DISPATCHER_H
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +22,13 @@ namespace qorhost {
 // is the file emptied, so a run that never starts leaves an earlier file as
 // it was. Rows of later runs of the same process follow the first run's,
 // under its one header.
+//
+// The file holds whole rows at every moment: each row (and the header with
+// the rows a start-up kept waiting) goes to the file in write calls of its
+// own, with the signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// held back until it is all there, so that Ctrl-C or a kill between rows
+// leaves only whole lines. A write that fails takes back the part of its row
+// that got in and ends the writing.
 class CsvDispatcher {
  public:
   // Opens and locks the file at path without changing it (a missing file is
@@ -43,9 +50,14 @@ class CsvDispatcher {
   // next start-up, are dropped.
   void StartUpEnded(bool succeeded);
 
-  // Writes out what the stream still buffers and closes the file, which ends
-  // the lock. False, with the reason in why, when any write failed.
+  // Closes the file, which ends the lock. False, with the reason in why,
+  // when any write failed.
   bool Close(std::string &why);
+
+  // The --summary line of the rows in the file (ending in a newline): their
+  // count R, the variables per row N, and the first and last time; or that
+  // no start-up succeeded.
+  std::string Summary() const;
 
  private:
   enum class Rows { kWait, kWrite, kDrop };
@@ -55,13 +67,17 @@ class CsvDispatcher {
     CsvDispatcher *owner;
   };
 
-  CsvDispatcher(std::string path, std::FILE *file);
+  CsvDispatcher(std::string path, int fd);
   static void Write(ResultsDispatcher *self, const double *values, int count);
   void Take(const double *values, int count);
-  void Emit(const std::string &text);
+  // Each writes whole lines or nothing; false once a write failed.
+  bool Emit(const std::string &text);
+  bool Put(const std::string &text);
 
   std::string path_;
-  std::FILE *file_;
+  int fd_;
+  bool regular_;          // a regular file (not a pipe or terminal): emptied, cut back
+  int64_t whole_ = 0;     // the bytes of whole lines in the file
   HookRecord hook_;
   Rows rows_ = Rows::kDrop;
   bool emptied_ = false;  // whether the file holds this process's rows only
@@ -70,6 +86,14 @@ class CsvDispatcher {
   std::string waiting_;   // rows of a start-up still running
   std::string line_;      // the row being written, kept for its capacity
   int error_ = 0;         // the first failed write's errno
+  // The rows in the file, and those of a start-up still waiting.
+  struct RowCount {
+    int64_t rows = 0;
+    int variables = 0;
+    double first = 0.0, last = 0.0;
+  };
+  RowCount written_, waitingCount_;
+  static void Count(RowCount &rows, double t, int count);
 };
 
 }  // namespace qorhost

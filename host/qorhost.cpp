@@ -22,7 +22,8 @@
 // value (then nothing runs, and an earlier results file stays as it was).
 // Exit code 2 also when another run holds the --dispatch-csv file. That file
 // is changed only once a start-up has succeeded: a run refused or failed
-// before leaves an earlier file of the same name as it was.
+// before leaves an earlier file of the same name as it was. It holds whole
+// rows whenever the run is stopped.
 // A continuation (run-type bit 1) goes on from the last record of the
 // circuit's results file, whose time is the host's start: read before the
 // model is loaded, it is refused with exit 2 (the file as it was) when it
@@ -245,7 +246,7 @@ const OptionSpec kOptions[] = {
     {"--final-time", "TF", "final time told to the model (last host time)",
      [](Options &o, const std::string &a, const std::string &v) { o.finalTime = ToDouble(a, v); }},
     {"--dispatch-csv", "FILE",
-     "records to FILE as CSV, first line t,v0,v1,...",
+     "records to FILE as CSV, first line t,v0,v1,... (whole rows)",
      [](Options &o, const std::string &, const std::string &v) { o.dispatchCsv = v; }},
     {"--redirect", nullptr, "model messages via the host, prefixed 1> or 2>",
      [](Options &o, const std::string &, const std::string &) { o.redirect = true; }},
@@ -676,6 +677,13 @@ class Host {
       if (!csv->Close(why)) {
         std::fprintf(stderr, "qorhost: %s\n", why.c_str());
         allSucceeded_ = false;
+      }
+      // The records went to the CSV (the results file keeps its header
+      // only): the summary is of the rows written there.
+      if (o_.summary) {
+        std::fputs(csv->Summary().c_str(), stdout);
+        std::fflush(stdout);
+        return allSucceeded_ ? 0 : 1;
       }
     }
 

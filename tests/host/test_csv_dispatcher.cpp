@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,159 @@ TEST_F(CsvDispatch, AWriteThatFailsFailsTheRun) {
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("qorhost: cannot write " + csv + ": "), std::string::npos) << run.err;
+}
+
+// A run stopped by a signal at any moment leaves a CSV of whole rows: each
+// row reaches the file whole, and SIGINT and SIGTERM wait until it has, then
+// end the run with their usual status; a kill (SIGKILL) between rows leaves
+// the same. Before, the rows went through a stream buffer and the file ended
+// in the middle of a row, which a CSV reader refuses. The run is long; it is
+// stopped once its CSV holds some bytes: the header and the first rows, a few
+// buffers full, and some hundred kilobytes.
+TEST_F(CsvDispatch, ARunStoppedBySignalLeavesWholeRows) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGKILL};
+  const off_t kMoments[] = {1, 20000, 300000};  // CSV bytes at least when the signal is sent
+  int row = 0;
+  for (const int sig : kSignals) {
+    for (const off_t moment : kMoments) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(moment) + " bytes");
+      const std::string circuit = Copy("stopped" + std::to_string(row++));
+      const std::string csv = circuit + ".csv";
+      const std::vector<std::string> args = {
+          QOR_HOST, "--lib", QOR_DEMO_LIBRARY, "--circuit", circuit, "--tend", "100000",
+          "--dt", "0.01", "--output-mode", "2", "--dispatch-csv", csv};
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        std::vector<char *> argv;
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      int status = 0;
+      bool ended = false;
+      for (;;) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(csv, ec);
+        if (!ec && static_cast<off_t>(size) >= moment) break;
+        if (waitpid(child, &status, WNOHANG) == child) {
+          ended = true;
+          break;
+        }
+        usleep(200);
+      }
+      ASSERT_FALSE(ended) << "the run ended before it was stopped";
+      ASSERT_EQ(kill(child, sig), 0);
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), sig);
+
+      const std::string text = ReadText(csv);
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.back(), '\n') << "the last row is cut";
+      std::istringstream lines(text);
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_EQ(line, "t,v0,v1,v2,v3,v4,v5,v6,v7");
+      size_t rows = 0;
+      while (std::getline(lines, line)) {
+        ++rows;
+        std::istringstream fields(line);
+        std::string field;
+        size_t count = 0;
+        while (std::getline(fields, field, ',')) {
+          ++count;
+          char *end = nullptr;
+          std::strtod(field.c_str(), &end);
+          ASSERT_TRUE(!field.empty() && *end == '\0')
+              << "row " << rows << " field " << count << ": '" << field << "'";
+        }
+        ASSERT_EQ(count, 9u) << "row " << rows << ": " << line;
+      }
+    }
+  }
+}
+
+// A new results file and a new CSV get the modes the umask gives, as every
+// other file a run writes; an existing one keeps its own.
+TEST_F(CsvDispatch, NewFilesTakeTheUmaskAndExistingOnesKeepTheirModes) {
+  const struct {
+    const char *umask;
+    mode_t created;
+  } kMasks[] = {{"022", 0644}, {"077", 0600}, {"002", 0664}};
+  auto modeOf = [](const std::string &path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  int row = 0;
+  for (const auto &m : kMasks) {
+    SCOPED_TRACE(std::string("umask ") + m.umask);
+    const std::string circuit = Copy("mask" + std::to_string(row++));
+    const std::string prefix = std::string("umask ") + m.umask + "; ";
+    // The results file written, then the CSV with a results file of header only.
+    const HostRun results = RunDemoHost(circuit, "--tend 0.2 --dt 0.1", prefix);
+    EXPECT_EQ(results.exitCode, 0) << results.err;
+    EXPECT_EQ(modeOf(circuit + ".results"), m.created);
+    std::filesystem::remove(circuit + ".results");
+    const HostRun dispatched =
+        RunDemoHost(circuit, "--tend 0.2 --dt 0.1 --dispatch-csv " + circuit + ".csv", prefix);
+    EXPECT_EQ(dispatched.exitCode, 0) << dispatched.err;
+    EXPECT_EQ(modeOf(circuit + ".csv"), m.created);
+    EXPECT_EQ(modeOf(circuit + ".results"), m.created);
+
+    // Modes the umask would not give are kept by the next runs.
+    ASSERT_EQ(chmod((circuit + ".csv").c_str(), 0640), 0);
+    ASSERT_EQ(chmod((circuit + ".results").c_str(), 0604), 0);
+    const HostRun again =
+        RunDemoHost(circuit, "--tend 0.2 --dt 0.1 --dispatch-csv " + circuit + ".csv", prefix);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(modeOf(circuit + ".csv"), 0640u);
+    EXPECT_EQ(modeOf(circuit + ".results"), 0604u);
+  }
+}
+
+// --summary with a CSV tells the rows this run wrote there (the results file
+// keeps only its header): before, it printed "R = 0" of the results file.
+TEST_F(CsvDispatch, TheSummaryTellsTheRowsWrittenToTheCsv) {
+  const struct {
+    const char *what;
+    const char *args;
+    int exitCode;
+    const char *line;  // @C@ the CSV
+    size_t rows;       // in the CSV
+  } kRuns[] = {
+      // The start's record, then two per host step.
+      {"one run", "--tend 0.5 --dt 0.1", 0,
+       "summary: R = 11, N = 8, first t = 0, last t = 0.5, rows of the CSV @C@\n", 11},
+      {"two runs, one after the other", "--tend 0.5 --dt 0.1 --runs 2", 0,
+       "summary: R = 22, N = 8, first t = 0, last t = 0.5, rows of the CSV @C@\n", 22},
+      {"a later start", "--t0 1 --steps 1.25,1.5", 0,
+       "summary: R = 5, N = 8, first t = 1, last t = 1.5, rows of the CSV @C@\n", 5},
+      {"a start-up that fails", "--tend 0.5 --dt 0.1 --runtype 0", 1,
+       "summary: no results, the start-up failed\n", 0},
+  };
+  int row = 0;
+  for (const auto &r : kRuns) {
+    SCOPED_TRACE(r.what);
+    const std::string circuit = Copy("summary" + std::to_string(row++));
+    const std::string csv = circuit + ".csv";
+    const HostRun run =
+        RunDemoHost(circuit, std::string(r.args) + " --summary --dispatch-csv " + csv);
+    EXPECT_EQ(run.exitCode, r.exitCode) << run.out << run.err;
+    const std::string line = Replace(r.line, "@C@", csv);
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("summary:"), run.out.rfind("summary:")) << "one summary line";
+    const CsvShape shape = ShapeOf(ReadText(csv));
+    EXPECT_LE(shape.headers, 1u);
+    EXPECT_EQ(shape.fields.size() - shape.headers, r.rows);
+  }
 }
 
 }  // namespace
