@@ -20,10 +20,12 @@
 // step of the model's integrators), or input and output counts other than the
 // model's, which QORGetSizes reports), or the model refuses a --set-double
 // value (then nothing runs, and an earlier results file stays as it was).
-// Exit code 2 also when another run holds the --dispatch-csv file. That file
-// is changed only once a start-up has succeeded: a run refused or failed
-// before leaves an earlier file of the same name as it was. It holds whole
-// rows whenever the run is stopped.
+// Exit code 2 also when another run holds the --dispatch-csv file, or when
+// that file is one the run reads (its inputs, the model library, this
+// program) or writes (results, performance log, error counts, Jacobians),
+// under any name or link. That file is changed only once a start-up has
+// succeeded: a run refused or failed before leaves an earlier file of the
+// same name as it was. It holds whole rows whenever the run is stopped.
 // A continuation (run-type bit 1) goes on from the last record of the
 // circuit's results file, whose time is the host's start: read before the
 // model is loaded, it is refused with exit 2 (the file as it was) when it
@@ -51,6 +53,7 @@
 #include "old_results.h"
 #include "quentorix_.h"
 #include "results_summary.h"
+#include "run_files.h"
 
 namespace {
 
@@ -277,8 +280,9 @@ void Help() {
       "call's result as \"<export> -> <value>\". Exit 0 when every call succeeded,\n"
       "1 when one failed, 2 for a wrong command line, a library that cannot be\n"
       "loaded or a value the model refuses, or when another run holds the\n"
-      "--dispatch-csv file (a run that does not start leaves that file as it was)\n"
-      "or a continuation cannot go on from its results file (left as it was).\n"
+      "--dispatch-csv file or it is a file the run reads or writes (a run that\n"
+      "does not start leaves that file as it was), or a continuation cannot go on\n"
+      "from its results file (left as it was).\n"
       "\noptions:\n");
   for (const OptionSpec &spec : kOptions) {
     std::string left = spec.name;
@@ -587,6 +591,17 @@ class Host {
 
   int Run() {
     if (!CountsFitTheModel()) return 2;
+    // A CSV over a file the run reads would be read back as rows, or empty
+    // the library or this program under the running process; over a file the
+    // run writes, two writers would garble it. Refused before the model is
+    // given anything.
+    if (o_.dispatchCsv) {
+      const std::string refusal = qorhost::CsvRefusal(*o_.dispatchCsv, FilesOfTheRun());
+      if (!refusal.empty()) {
+        std::fprintf(stderr, "qorhost: %s\n", refusal.c_str());
+        return 2;
+      }
+    }
     PrefixingRedirector redirector{{&WriteChannel, nullptr, nullptr}};
     if (o_.redirect) {
       void *entry = lib_._setChannelsRedirector(&redirector.base);
@@ -724,6 +739,20 @@ class Host {
       return false;
     }
     return true;
+  }
+
+  // The files of this run, as the library names them: from --circuit and
+  // --ext, or, without --circuit, from the model's own circuit name in the
+  // current folder (the library then has no batch extension either).
+  qorhost::RunFiles FilesOfTheRun() const {
+    Dl_info loaded{};
+    const std::string library =
+        dladdr(reinterpret_cast<void *>(lib_.QORGetSizes), &loaded) != 0 &&
+                loaded.dli_fname != nullptr
+            ? loaded.dli_fname
+            : o_.lib;
+    if (!o_.circuit) return qorhost::FilesOfTheRun(qorhost::DefaultCircuit(library), {}, library);
+    return qorhost::FilesOfTheRun(*o_.circuit, o_.ext, library);
   }
 
   void Report(const char *call, int value, int success) {

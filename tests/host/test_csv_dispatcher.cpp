@@ -117,9 +117,10 @@ const Refused kRefused[] = {
      "Cannot open results file '@R@': another run (process @P@) is writing it", Held::kResults},
     {"the CSV held by another run", "--tend 0.5 --dt 0.1", 2,
      "qorhost: cannot open CSV file '@C@': another run (process @P@) is writing it", Held::kCsv},
-    // The run holds its CSV, then its start-up finds the results file held.
-    {"the CSV named as the run's own results file", "--tend 0.5 --dt 0.1", 1,
-     "Cannot open results file '@R@': another run", Held::kNothing, true},
+    // Refused before the CSV is opened: the results file is the run's own.
+    {"the CSV named as the run's own results file", "--tend 0.5 --dt 0.1", 2,
+     "qorhost: --dispatch-csv @R@ is this run's results file @R@; nothing written",
+     Held::kNothing, true},
 };
 
 TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesAnEarlierCsvByteForByte) {

@@ -30,17 +30,6 @@ std::optional<FileId> IdOf(const std::string &path) {
   return FileId{st.st_dev, st.st_ino};
 }
 
-// Two outputs of one run are one file when they lead to one existing file or,
-// not yet existing, to one place.
-bool SameOutput(const std::string &a, const std::string &b) {
-  const std::optional<FileId> idA = IdOf(a), idB = IdOf(b);
-  if (idA || idB) return idA == idB;
-  std::error_code ecA, ecB;
-  const fs::path placeA = fs::weakly_canonical(fs::absolute(a), ecA);
-  const fs::path placeB = fs::weakly_canonical(fs::absolute(b), ecB);
-  return !ecA && !ecB && placeA == placeB;
-}
-
 std::string ProgramPath() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -109,6 +98,15 @@ class TempFile {
 
 }  // namespace
 
+bool SameFile(const std::string &a, const std::string &b) {
+  const std::optional<FileId> idA = IdOf(a), idB = IdOf(b);
+  if (idA || idB) return idA == idB;
+  std::error_code ecA, ecB;
+  const fs::path placeA = fs::weakly_canonical(fs::absolute(a), ecA);
+  const fs::path placeB = fs::weakly_canonical(fs::absolute(b), ecB);
+  return !ecA && !ecB && placeA == placeB;
+}
+
 std::string OverwriteRefusal(std::span<const Output> outputs,
                              std::span<const std::string> inputs) {
   const std::optional<FileId> program = IdOf("/proc/self/exe");
@@ -124,7 +122,7 @@ std::string OverwriteRefusal(std::span<const Output> outputs,
         return named + " would write over this program, " + ProgramPath() + "; nothing written";
     }
     for (size_t j = 0; j < i; ++j)
-      if (SameOutput(outputs[j].path, out.path))
+      if (SameFile(outputs[j].path, out.path))
         return outputs[j].option + " " + outputs[j].path + " and " + named +
                " name one file; nothing written";
   }

@@ -25,6 +25,11 @@ struct Output {
 std::string OverwriteRefusal(std::span<const Output> outputs,
                              std::span<const std::string> inputs);
 
+// Whether two names lead to one file: to one existing file (device and inode,
+// so another spelling, a hard link or a symbolic link counts) or, neither
+// existing yet, to one place.
+bool SameFile(const std::string &a, const std::string &b);
+
 // Writes text to path whole: into a new file beside it that is renamed over
 // it once written and synced, so a run that fails or is killed midway leaves
 // an earlier file as it was (a killed run may leave its hidden ".NAME.XXXXXX"
