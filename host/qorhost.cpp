@@ -596,8 +596,9 @@ class Host {
     // run writes, two writers would garble it. Refused before the model is
     // given anything.
     if (o_.dispatchCsv) {
-      const std::string refusal = qorhost::CsvRefusal(*o_.dispatchCsv, FilesOfTheRun());
-      if (!refusal.empty()) {
+      for (const qorhost::RunFiles &files : FilesOfTheRun()) {
+        const std::string refusal = qorhost::CsvRefusal(*o_.dispatchCsv, files);
+        if (refusal.empty()) continue;
         std::fprintf(stderr, "qorhost: %s\n", refusal.c_str());
         return 2;
       }
@@ -742,17 +743,20 @@ class Host {
   }
 
   // The files of this run, as the library names them: from --circuit and
-  // --ext, or, without --circuit, from the model's own circuit name in the
-  // current folder (the library then has no batch extension either).
-  qorhost::RunFiles FilesOfTheRun() const {
+  // --ext, or, without --circuit, those of each circuit the library may run
+  // in the current folder (the library then has no batch extension either).
+  std::vector<qorhost::RunFiles> FilesOfTheRun() const {
     Dl_info loaded{};
     const std::string library =
         dladdr(reinterpret_cast<void *>(lib_.QORGetSizes), &loaded) != 0 &&
                 loaded.dli_fname != nullptr
             ? loaded.dli_fname
             : o_.lib;
-    if (!o_.circuit) return qorhost::FilesOfTheRun(qorhost::DefaultCircuit(library), {}, library);
-    return qorhost::FilesOfTheRun(*o_.circuit, o_.ext, library);
+    if (o_.circuit) return {qorhost::FilesOfTheRun(*o_.circuit, o_.ext, library)};
+    std::vector<qorhost::RunFiles> runs;
+    for (const std::string &circuit : qorhost::DefaultCircuits(library))
+      runs.push_back(qorhost::FilesOfTheRun(circuit, std::nullopt, library));
+    return runs;
   }
 
   void Report(const char *call, int value, int success) {

@@ -111,12 +111,19 @@ std::string InstallationFileOf(const std::string &csv, const std::string &instal
 
 }  // namespace
 
-std::string DefaultCircuit(const std::string &library) {
+std::vector<std::string> DefaultCircuits(const std::string &library) {
   std::string name = fs::path(library).filename().string();
   if (name.starts_with("lib")) name.erase(0, 3);
   if (const size_t so = name.find(".so"); so != std::string::npos) name.resize(so);
   if (name.empty() || name.back() != '_') name += '_';
-  return name;
+  std::vector<std::string> circuits{name};
+  std::error_code ec;
+  for (fs::directory_iterator entry(".", ec), end; !ec && entry != end; entry.increment(ec)) {
+    const fs::path file = entry->path().filename();
+    if (file.extension() == ".data" && file.stem() != name)
+      circuits.push_back(file.stem().string());
+  }
+  return circuits;
 }
 
 RunFiles FilesOfTheRun(const std::string &circuitPath,

@@ -34,11 +34,13 @@ struct RunFiles {
   std::string installation;
 };
 
-// The circuit a library runs when the host names none: the model's own
-// circuit name, relative to the current folder. A model library is named
-// after its circuit (libquentorix_.so, libqordemo.so for qordemo_), and every
-// circuit name ends in '_'.
-std::string DefaultCircuit(const std::string &library);
+// The circuits a library may run when the host names none: the model runs
+// its own circuit, by its name in the current folder, which the library does
+// not tell. A model library is named after its circuit (libquentorix_.so,
+// libqordemo.so for qordemo_; every circuit name ends in '_'), but a copy may
+// be named otherwise: so also every NAME of a parameter file NAME.data in the
+// current folder, without which no run starts.
+std::vector<std::string> DefaultCircuits(const std::string &library);
 
 // The files of a run of the model library at `library` on `circuit` (the
 // --circuit path, less a final ".exe" as the library takes it) with the

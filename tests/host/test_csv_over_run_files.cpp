@@ -74,11 +74,13 @@ struct Case {
   const char *args = "";
   bool noCircuit = false;  // the run names no circuit: the library's own, in the work folder
   bool qor = false;        // QOR names work/qor, as the steam network's runs have it
+  const char *library = "lib/libqordemo.so";
 };
 
 // The circuit is work/qordemo_ (with a .gp, a .la and a .jac0 beside the
 // demonstration's inputs, and an earlier run's results and performance log);
-// lib/ holds a copy of the model library, bin/ a copy of the host that runs.
+// lib/ holds a copy of the model library (also named model.so), bin/ a copy
+// of the host that runs.
 const Case kCases[] = {
     {"the parameter file", "qordemo_.data", Named::kDirectly, "would write over the parameter file"},
     {"the parameter file, spelt otherwise", "qordemo_.data", Named::kOtherSpelling,
@@ -154,6 +156,11 @@ const Case kCases[] = {
      "would write over the parameter file", "", true},
     {"the default circuit's results file", "qordemo_.results", Named::kSymlink,
      "is this run's results file", "", true},
+    // A copy of the library under a name that is not its circuit's.
+    {"the default circuit's state locks, the library renamed", "qordemo_.lock", Named::kDirectly,
+     "would write over the state-lock file", "", true, false, "lib/model.so"},
+    {"the default circuit's results file, the library renamed", "qordemo_.results",
+     Named::kHardLink, "is this run's results file", "", true, false, "lib/model.so"},
 };
 
 class CsvOverRunFiles : public ::testing::Test {
@@ -169,6 +176,7 @@ class CsvOverRunFiles : public ::testing::Test {
     fs::create_directories(work / "lib");
     fs::create_directories(work / "bin");
     fs::copy_file(QOR_DEMO_LIBRARY, work / "lib/libqordemo.so");
+    fs::create_hard_link(work / "lib/libqordemo.so", work / "lib/model.so");
     fs::copy_file(QOR_HOST, work / "bin/qorhost");
     fs::copy_file(circuit + ".data", circuit + ".data.b");
     // An earlier run's results and performance log.
@@ -223,7 +231,7 @@ TEST_F(CsvOverRunFiles, ACsvOverAFileOfTheRunIsRefusedAndEveryFileStays) {
     const std::map<std::string, std::string> before = Snapshot(dir / "work");
     const std::map<std::string, std::string> linksBefore = Snapshot(dir / "links");
 
-    const std::string lib = Lib();
+    const std::string lib = "--lib " + (work / c.library).string();
     const std::string circuitArg = c.noCircuit ? "" : " --circuit " + circuit;
     const std::string host = c.qor ? "QOR=" + (work / "qor").string() + " " + Host() : Host();
     const HostRun run = RunHost(host, work,
