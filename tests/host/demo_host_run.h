@@ -4,11 +4,16 @@
 #ifndef QOR_TEST_DEMO_HOST_RUN_H
 #define QOR_TEST_DEMO_HOST_RUN_H
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "../support/text_file.h"
 
@@ -50,6 +55,32 @@ inline HostRun RunDemoHost(const std::string &circuit, const std::string &args,
   run.err = ReadText(err);
   return run;
 }
+
+// Tests that run qorhost on copies of inputs in a fresh temporary folder,
+// `dir`, removed after the test. A run that hangs ends the test process by
+// the alarm instead of blocking ctest.
+class HostRunFolderTest : public ::testing::Test {
+ protected:
+  // The folder is /tmp/<prefix> followed by mkdtemp's letters.
+  explicit HostRunFolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  void SetUp() override {
+    alarm(60);
+    std::string pattern = "/tmp/" + prefix_ + "XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    alarm(0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  std::filesystem::path dir;
+
+ private:
+  std::string prefix_;
+};
 
 }  // namespace qortest
 

@@ -56,22 +56,12 @@ std::string FileOf(int32_t records, int32_t n, const std::vector<double> &values
   return bytes;
 }
 
-class Continuation : public ::testing::Test {
+class Continuation : public qortest::HostRunFolderTest {
  protected:
-  void SetUp() override {
-    alarm(60);  // a run that hangs fails the test instead of blocking ctest
-    char pattern[] = "/tmp/qor_cont_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    alarm(0);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  Continuation() : HostRunFolderTest("qor_cont_") {}
 
   // A fresh copy of the inputs; its circuit path.
-  std::string Copy() { return CopyDemoInputs(dir_ / ("run" + std::to_string(copies_++))); }
+  std::string Copy() { return CopyDemoInputs(dir / ("run" + std::to_string(copies_++))); }
 
   // A copy whose results file a run with `args` wrote.
   std::string CopyAfter(const std::string &args) {
@@ -82,7 +72,6 @@ class Continuation : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
   int copies_ = 0;
 };
 

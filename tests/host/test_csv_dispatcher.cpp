@@ -57,19 +57,9 @@ CsvShape ShapeOf(const std::string &text) {
 
 // Runs of qorhost on fresh copies of the demonstration inputs in a temporary
 // folder: each copy is a circuit of its own.
-class CsvDispatch : public ::testing::Test {
+class CsvDispatch : public qortest::HostRunFolderTest {
  protected:
-  void SetUp() override {
-    alarm(60);  // a run that hangs fails the test instead of blocking ctest
-    char pattern[] = "/tmp/qor_csv_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    alarm(0);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  CsvDispatch() : HostRunFolderTest("qor_csv_") {}
 
   // A fresh copy of the inputs in dir/name; returns its circuit path.
   std::string Copy(const std::string &name) const { return CopyDemoInputs(dir / name); }
@@ -82,7 +72,6 @@ class CsvDispatch : public ::testing::Test {
     return ReadText(circuit + ".csv");
   }
 
-  std::filesystem::path dir;
   int alone_ = 0;
 };
 
