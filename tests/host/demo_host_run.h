@@ -40,20 +40,25 @@ inline std::string DemoHostCommand(const std::string &circuit, const std::string
          args;
 }
 
-// Runs qorhost on `circuit` through the shell, the command put after
-// `prefix` (a ulimit, say). Standard output is kept unless a prefix is given,
-// the error stream always, beside the circuit's files.
-inline HostRun RunDemoHost(const std::string &circuit, const std::string &args,
-                           const std::string &prefix = "") {
-  const std::string out = circuit + ".host_out", err = circuit + ".host_err";
-  const std::string command = prefix + DemoHostCommand(circuit, args) + " >" +
-                              (prefix.empty() ? out : "/dev/null") + " 2>" + err;
-  const int status = std::system(command.c_str());
+// Runs a shell command whose streams it sends to the files out and err
+// ("/dev/null" drops one), and reads them back.
+inline HostRun RunShell(const std::string &command, const std::string &out,
+                        const std::string &err) {
+  const int status = std::system((command + " >" + out + " 2>" + err).c_str());
   HostRun run;
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   run.out = ReadText(out);
   run.err = ReadText(err);
   return run;
+}
+
+// Runs qorhost on `circuit` through the shell, the command put after
+// `prefix` (a ulimit, say). Standard output is kept unless a prefix is given,
+// the error stream always, beside the circuit's files.
+inline HostRun RunDemoHost(const std::string &circuit, const std::string &args,
+                           const std::string &prefix = "") {
+  return RunShell(prefix + DemoHostCommand(circuit, args),
+                  prefix.empty() ? circuit + ".host_out" : "/dev/null", circuit + ".host_err");
 }
 
 // Tests that run qorhost on copies of inputs in a fresh temporary folder,

@@ -51,16 +51,9 @@ std::map<std::string, std::string> Snapshot(const fs::path &folder) {
 // Runs `host` in `cwd` with the arguments; its output goes to `logs`, out of
 // the folders the test watches.
 HostRun RunHost(const std::string &host, const fs::path &cwd, const std::string &args,
-            const fs::path &logs) {
-  const std::string out = (logs / "out").string(), err = (logs / "err").string();
-  const std::string command =
-      "cd " + cwd.string() + " && " + host + " " + args + " >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  HostRun run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = ReadText(out);
-  run.err = ReadText(err);
-  return run;
+                const fs::path &logs) {
+  return qortest::RunShell("cd " + cwd.string() + " && " + host + " " + args,
+                           (logs / "out").string(), (logs / "err").string());
 }
 
 // How the CSV names the file.
