@@ -200,6 +200,17 @@ class LinearAnalysisProcedure : public ::testing::Test {
                      QOR_STEAM_LIBRARY + " --circuit " + circuit + " --tend 0.6 --dt 0.1",
                  dir / "qorhost");
   }
+
+  // The run of the procedure: it succeeds silently and its first Jacobian
+  // file is the collector's linear model at the requested time.
+  void RunToTheCollectorsLinearModel() const {
+    const ProcessRun run = Host();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    JacobianFile f;
+    ASSERT_TRUE(ReadJacobianFile(circuit + ".jac0", &f));
+    ExpectTheCollectorsLinearModel(f);
+  }
   // Gives the run.par line whose first words are `kind name` the value
   // `value` (its fourth word), as a user's edit of the copy does.
   void SetRunSetting(const std::string &kind, const std::string &name, const std::string &value) {
@@ -231,12 +242,8 @@ TEST_F(LinearAnalysisProcedure, TheRequestAloneWritesTheLinearModelAtItsTime) {
   WriteText(circuit + ".la", kRequest);
   WriteText(circuit + ".jac3", "left by an earlier run\n");
   WriteText(circuit + ".jacobian_notes", "not a numbered Jacobian file\n");
-  const ProcessRun run = Host();
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(run.err, "");
-  JacobianFile f;
-  ASSERT_TRUE(ReadJacobianFile(circuit + ".jac0", &f));
-  ExpectTheCollectorsLinearModel(f);
+  RunToTheCollectorsLinearModel();
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(fs::exists(circuit + ".jac1"));
   EXPECT_FALSE(fs::exists(circuit + ".jac3"));
   EXPECT_TRUE(fs::exists(circuit + ".jacobian_notes"));
@@ -259,12 +266,8 @@ TEST_F(LinearAnalysisProcedure, TheAutomaticAnalysisLogsEachAnalysis) {
   EXPECT_EQ(ReadText(circuit + ".sim"), "0 1 0.1 0.1 1e-6 0 0 0.1\n0 0 0 0 8 0 0 0 0 1\n");
   EXPECT_EQ(ReadText(circuit + ".data"), ReadText((kExample / "quentorix_.data").string()));
 
-  const ProcessRun run = Host();
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(run.err, "");
-  JacobianFile f;
-  ASSERT_TRUE(ReadJacobianFile(circuit + ".jac0", &f));
-  ExpectTheCollectorsLinearModel(f);
+  RunToTheCollectorsLinearModel();
+  if (HasFatalFailure()) return;
 
   const std::string log = ReadText(circuit + ".qorperf");
   EXPECT_NE(log.find("<header run_analysis=\"true\""), std::string::npos) << log;
