@@ -18,6 +18,17 @@ std::string WithExtension(const std::string &base, const std::optional<std::stri
   return extension ? base + "." + *extension : base;
 }
 
+// The circuit's name as the library takes it: less a final ".exe".
+std::string CircuitName(std::string circuit) {
+  if (circuit.ends_with(".exe")) circuit.resize(circuit.size() - 4);
+  return circuit;
+}
+
+// An empty batch extension is none, as the library takes it.
+std::optional<std::string> BatchExtension(const std::optional<std::string> &extension) {
+  return extension && !extension->empty() ? extension : std::nullopt;
+}
+
 std::string ForwardSlashes(std::string path) {
   for (char &c : path)
     if (c == '\\') c = '/';
@@ -111,6 +122,11 @@ std::string InstallationFileOf(const std::string &csv, const std::string &instal
 
 }  // namespace
 
+std::string ResultsPathOf(const std::string &circuit,
+                          const std::optional<std::string> &extension) {
+  return WithExtension(CircuitName(circuit) + ".results", BatchExtension(extension));
+}
+
 std::vector<std::string> DefaultCircuits(const std::string &library) {
   std::string name = fs::path(library).filename().string();
   if (name.starts_with("lib")) name.erase(0, 3);
@@ -129,11 +145,8 @@ std::vector<std::string> DefaultCircuits(const std::string &library) {
 RunFiles FilesOfTheRun(const std::string &circuitPath,
                        const std::optional<std::string> &extension,
                        const std::string &library) {
-  std::string circuit = circuitPath;
-  if (circuit.ends_with(".exe")) circuit.resize(circuit.size() - 4);
-  // An empty extension is none, as the library takes it.
-  const std::optional<std::string> ext =
-      extension && !extension->empty() ? extension : std::nullopt;
+  const std::string circuit = CircuitName(circuitPath);
+  const std::optional<std::string> ext = BatchExtension(extension);
 
   RunFiles files;
   files.inputs = {
@@ -148,7 +161,7 @@ RunFiles FilesOfTheRun(const std::string &circuitPath,
   for (const std::string &gp : GlobalParameterFiles(circuit, ext))
     files.inputs.push_back({"the global-parameter file", gp});
   files.outputs = {
-      {"this run's results file", WithExtension(circuit + ".results", ext)},
+      {"this run's results file", ResultsPathOf(circuitPath, extension)},
       {"this run's performance log", WithExtension(circuit + ".qorperf", ext)},
       {"this run's error-count file", WithExtension(circuit + ".err", ext)},
   };

@@ -34,6 +34,11 @@ struct RunFiles {
   std::string installation;
 };
 
+// The results file the library writes for `circuit` (the --circuit path,
+// less a final ".exe" as the library takes it) with the batch extension
+// `extension` (none when empty).
+std::string ResultsPathOf(const std::string &circuit, const std::optional<std::string> &extension);
+
 // The circuits a library may run when the host names none: the model runs
 // its own circuit, by its name in the current folder, which the library does
 // not tell. A model library is named after its circuit (libquentorix_.so,
