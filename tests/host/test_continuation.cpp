@@ -52,7 +52,8 @@ std::string FileOf(int32_t records, int32_t n, const std::vector<double> &values
   std::string bytes(8 + 8 * values.size(), '\0');
   std::memcpy(bytes.data(), &records, 4);
   std::memcpy(bytes.data() + 4, &n, 4);
-  std::memcpy(bytes.data() + 8, values.data(), 8 * values.size());
+  // An empty vector's data() may be null, which memcpy may not be given.
+  if (!values.empty()) std::memcpy(bytes.data() + 8, values.data(), 8 * values.size());
   return bytes;
 }
 
