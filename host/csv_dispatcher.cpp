@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "results_summary.h"
 
 namespace qorhost {
 namespace {
@@ -177,11 +178,9 @@ bool CsvDispatcher::Close(std::string &why) {
 std::string CsvDispatcher::Summary() const {
   if (!emptied_) return "summary: no results, the start-up failed\n";
   if (written_.rows == 0) return "summary: no rows in the CSV " + path_ + "\n";
-  char text[160];
-  std::snprintf(text, sizeof text, "summary: R = %lld, N = %d, first t = %.10g, last t = %.10g",
-                static_cast<long long>(written_.rows), written_.variables, written_.first,
-                written_.last);
-  return text + (", rows of the CSV " + path_ + "\n");
+  return "summary: " +
+         SummaryFigures(written_.rows, written_.variables, written_.first, written_.last) +
+         ", rows of the CSV " + path_ + "\n";
 }
 
 }  // namespace qorhost

@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
 #include "results_layout.h"
+#include "results_summary.h"
 
 namespace qorhost {
 
@@ -20,13 +20,6 @@ OldResults Unfit(std::string problem) {
   old.state = OldResults::State::kUnfit;
   old.problem = std::move(problem);
   return old;
-}
-
-// The shortest text that reads back as the same time.
-std::string Shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 }  // namespace
@@ -45,7 +38,7 @@ OldResults ReadOldResults(std::istream &in) {
       (n >= 0 && !layout.HoldsRecords(records)))
     return Unfit("is cut short");
   if (!std::isfinite(time))
-    return Unfit("ends at the time " + Shortest(time) + ", not a finite time");
+    return Unfit("ends at the time " + ShortestText(time) + ", not a finite time");
   OldResults old;
   old.state = OldResults::State::kFound;
   old.records = records;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "results_summary.h"
 #include "run_files.h"
 
 namespace qorhost {
@@ -295,14 +295,6 @@ void CheckRunTimes(const Options &o) {
   CheckTimeResolution(o);
 }
 
-// The shortest text that reads back as the same time, for a time the user
-// is to pass on.
-std::string ExactTime(double t) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, t).ptr;
-  return std::string(text, end);
-}
-
 // A continuation goes on from the last full record of the circuit's results
 // file and appends to it: the model starts at that record's time whatever
 // start it is passed, so the host's steps start there too (a host stepping
@@ -332,7 +324,7 @@ void StartFromOldResults(Options &o) {
   using State = OldResults::State;
   if (old.state == State::kMissing) {
     std::printf("qorhost: no results file %s to continue: a new run from %s s\n", path.c_str(),
-                ExactTime(o.t0).c_str());
+                ShortestText(o.t0).c_str());
     std::fflush(stdout);
     return;
   }
@@ -347,14 +339,14 @@ void StartFromOldResults(Options &o) {
     std::snprintf(text, sizeof text,
                   "--t0 %s refused: the continuation goes on from %s, the last time of %s "
                   "(leave --t0 out or pass %s)",
-                  ExactTime(o.t0).c_str(), ExactTime(old.lastTime).c_str(), path.c_str(),
-                  ExactTime(old.lastTime).c_str());
+                  ShortestText(o.t0).c_str(), ShortestText(old.lastTime).c_str(), path.c_str(),
+                  ShortestText(old.lastTime).c_str());
     Usage(text);
   }
   o.t0 = old.lastTime;
   o.continued = old;
   std::printf("qorhost: continuing %s (R = %d) from its last time %s s\n", path.c_str(),
-              old.records, ExactTime(old.lastTime).c_str());
+              old.records, ShortestText(old.lastTime).c_str());
   std::fflush(stdout);
 }
 

@@ -10,6 +10,14 @@
 
 namespace qorhost {
 
+// "R = 21, N = 3322, first t = 0, last t = 1": the figures of a summary line
+// after its "summary: ", for a results file or the rows of a CSV.
+std::string SummaryFigures(int64_t records, int32_t n, double first, double last);
+
+// The shortest text that reads back as the same value: a time a message asks
+// the user to pass on.
+std::string ShortestText(double value);
+
 // The summary line (ending in a newline) of the results file read from `in`;
 // `name` is the file's name for the "cannot read" line. Any bytes give a line:
 // a header whose records reach past the end of the stream says so instead of
