@@ -54,12 +54,6 @@ std::vector<std::string> GlobalParameterFiles(const std::string &circuit,
   return files;
 }
 
-std::string ProgramPath() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "/proc/self/exe" : exe.string();
-}
-
 bool Exists(const std::string &path) {
   std::error_code ec;
   return fs::exists(path, ec);
@@ -177,7 +171,7 @@ std::string CsvRefusal(const std::string &csv, const RunFiles &files) {
   const std::string named = "--dispatch-csv " + csv;
   const std::string nothing = "; nothing written";
   if (qortools::SameFile(csv, "/proc/self/exe"))
-    return named + " would write over this program, " + ProgramPath() + nothing;
+    return named + " would write over this program, " + qortools::ProgramPath() + nothing;
   for (const RunFile &input : files.inputs) {
     if (!qortools::SameFile(csv, input.path)) continue;
     // A file made under the name of a missing input would be read as that input.

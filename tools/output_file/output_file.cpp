@@ -30,12 +30,6 @@ std::optional<FileId> IdOf(const std::string &path) {
   return FileId{st.st_dev, st.st_ino};
 }
 
-std::string ProgramPath() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "/proc/self/exe" : exe.string();
-}
-
 // The file a write to path lands in: a symbolic link is followed to its
 // target (also a target that does not exist yet), as an in-place write does.
 fs::path WriteTarget(const std::string &path) {
@@ -97,6 +91,12 @@ class TempFile {
 };
 
 }  // namespace
+
+std::string ProgramPath() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? "/proc/self/exe" : exe.string();
+}
 
 bool SameFile(const std::string &a, const std::string &b) {
   const std::optional<FileId> idA = IdOf(a), idB = IdOf(b);

@@ -30,6 +30,9 @@ std::string OverwriteRefusal(std::span<const Output> outputs,
 // existing yet, to one place.
 bool SameFile(const std::string &a, const std::string &b);
 
+// The running program's file, for the messages that refuse to write over it.
+std::string ProgramPath();
+
 // Writes text to path whole: into a new file beside it that is renamed over
 // it once written and synced, so a run that fails or is killed midway leaves
 // an earlier file as it was (a killed run may leave its hidden ".NAME.XXXXXX"
