@@ -14,39 +14,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "network_run.h"
-#include "quentorix_circuit.h"
+#include "network_state.h"
 #include "runtime/evaluation_memory.h"
 
 namespace {
-
-// The run, started once and brought to the state every Jacobian is formed at.
-struct SteamState {
-  const QorCircuitDescriptor *circuit = quentorix_circuit();
-  double t = 0.3;
-  qorbench::NetworkRun run{circuit, 0.1, t};
-  std::vector<double> y, yp, base;
-  bool ok = false;
-
-  SteamState() {
-    if (!run.StepTo(t)) return;
-    const GlobalSystem *s = GetGlobalSystem();
-    y.assign(s->y, s->y + s->numUnknowns);
-    yp.assign(s->yp, s->yp + s->numUnknowns);
-    base.resize(y.size());
-    Residual(y.data(), yp.data(), base.data());
-    ok = true;
-  }
-  void Residual(double *yv, double *ypv, double *rows) const {
-    int ires = 1;
-    circuit->res(GetGlobalSystem(), t, yv, ypv, rows, &ires);
-  }
-};
-
-SteamState &State() {
-  static SteamState state;
-  return state;
-}
 
 // Mean CPU seconds of one Jacobian by each path, for the closing ratio.
 double columnsSeconds = 0.0, residualsSeconds = 0.0;
@@ -65,7 +36,7 @@ double ProcessSeconds() {
 // a copy of the base residual.
 template <bool kByColumns>
 void Jacobian(benchmark::State &bench) {
-  SteamState &s = State();
+  qorbench::NetworkState &s = qorbench::HeldNetworkState();
   if (!s.ok) {
     bench.SkipWithError("the steam network did not reach its state");
     return;

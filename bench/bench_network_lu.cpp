@@ -1,0 +1,155 @@
+// The steam network's own iteration matrix, factorised by the
+// column-compressed LU and by the dense dgefa. The matrix is formed once, at
+// the state of a run on the example inputs that bench_jacobian uses (t =
+// 0.3 s), as ddajac forms it: column c is the difference of the column
+// routine's rows (only those the network's row lists name) over the
+// increment of unknown c, with y' moved by cj times that increment; the step
+// is the run's last one and cj = 1 / h, as at an order-1 step. What is timed
+// is the factorisation alone, as the integrator repeats it within a run: the
+// compressed matrix gets its columns back before every SparseLU, the dense
+// one its copy before every dgefa. Counters: unknowns, entries (the matrix's
+// stored non-zeros) and factor_entries (after fill-in). Run by hand:
+//   build/bench/bench_network_lu
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "linalg/linpack.h"
+#include "network_state.h"
+#include "runtime/evaluation_memory.h"
+#include "runtime/run_stats.h"
+#include "solvers/sparse/sparse_lu.h"
+#include "solvers/sparse/sparse_matrix.h"
+
+namespace {
+
+// The iteration matrix's columns (rows and values) and its dense copy
+// (column-major), the order and the entries the LU leaves; empty when the
+// network did not reach its state.
+struct IterationMatrix {
+  int n = 0;
+  std::vector<double> dense;
+  std::vector<std::vector<int>> rows;
+  std::vector<std::vector<double>> values;
+  long entries = 0;
+  long factorEntries = 0;
+  int info = 0;  // SparseLU's on the matrix: 0, or the step of a zero pivot
+};
+
+// Copies the kept columns into the compressed matrix m, whose columns were
+// allocated by an earlier fill.
+void PutColumns(const IterationMatrix &a, SparseMatrix *m) {
+  for (int c = 0; c < a.n; ++c) {
+    std::copy(a.values[c].begin(), a.values[c].end(), m->colValues[c]);
+    std::copy(a.rows[c].begin(), a.rows[c].end(), m->colRows[c]);
+    m->colCount[c] = static_cast<int>(a.values[c].size());
+  }
+}
+
+IterationMatrix Form() {
+  IterationMatrix a;
+  qorbench::NetworkState &s = qorbench::HeldNetworkState();
+  const QorColumnRows *lists = s.circuit->columnRows;
+  if (!s.ok || lists == nullptr || lists->column != s.circuit->Jres ||
+      lists->columns != int(s.y.size()))
+    return a;
+  const int n = int(s.y.size());
+  const double h = GetGlobalSystem()->runStats->lastStep, cj = 1.0 / h;
+  // ddajac's increment: sqrt(u) max(|y|, |h y'|, wt) signed as h y', with the
+  // weights of the run's tolerance of 1e-6.
+  const double squr = 1.4901161193847656e-08;
+  std::vector<double> y = s.y, yp = s.yp, e = s.base, column(n);
+  SparseMatrix *m = GetSparseMatrixPtr(n, n, 1);
+  qor::JacobianMemoryScope memories;
+  for (int c = 0; c < n; ++c) {
+    const double wt = 1e-6 * std::fabs(y[c]) + 1e-6;
+    double del = squr * std::fmax(std::fabs(y[c]), std::fmax(std::fabs(h * yp[c]), wt));
+    if (h * yp[c] < 0.0) del = -del;
+    del = (y[c] + del) - y[c];
+    y[c] += del;
+    yp[c] += cj * del;
+    memories.BeforePerturbation();
+    s.circuit->Jres(GetGlobalSystem(), s.t, y.data(), yp.data(), e.data(), c);
+    const int *rows = lists->rows + lists->start[c];
+    const int count = lists->start[c + 1] - lists->start[c];
+    IncludeColumnRowsToSparseMatrix(m, e.data(), s.base.data(), 1.0 / del, rows, count, c);
+    for (int k = 0; k < count; ++k) e[rows[k]] = s.base[rows[k]];
+    y[c] = s.y[c];
+    yp[c] = s.yp[c];
+  }
+  memories.Finish();
+  a.n = n;
+  a.rows.resize(n);
+  a.values.resize(n);
+  a.dense.assign(static_cast<size_t>(n) * n, 0.0);
+  for (int c = 0; c < n; ++c) {
+    a.rows[c].assign(m->colRows[c], m->colRows[c] + m->colCount[c]);
+    a.values[c].assign(m->colValues[c], m->colValues[c] + m->colCount[c]);
+    for (int k = 0; k < m->colCount[c]; ++k)
+      a.dense[m->colRows[c][k] + static_cast<size_t>(c) * n] = m->colValues[c][k];
+    a.entries += m->colCount[c];
+  }
+  SparseLU(m, &a.info);
+  for (int c = 0; c < n; ++c) a.factorEntries += m->colCount[c];
+  FreeSparseMatrix(m);
+  return a;
+}
+
+const IterationMatrix &Matrix() {
+  static const IterationMatrix matrix = Form();
+  return matrix;
+}
+
+bool Usable(benchmark::State &bench, const IterationMatrix &a) {
+  if (a.n == 0) {
+    bench.SkipWithError("the steam network did not reach its state, or has no column row lists");
+    return false;
+  }
+  if (a.info != 0) {
+    bench.SkipWithError("the iteration matrix has a zero pivot");
+    return false;
+  }
+  bench.counters["unknowns"] = a.n;
+  bench.counters["entries"] = double(a.entries);
+  bench.counters["factor_entries"] = double(a.factorEntries);
+  return true;
+}
+
+void SparseFactorise(benchmark::State &bench) {
+  const IterationMatrix &a = Matrix();
+  if (!Usable(bench, a)) return;
+  SparseMatrix *m = GetSparseMatrixPtr(a.n, a.n, 1);
+  // A first fill and factorisation leave every column its capacity for the
+  // fill-in.
+  for (int c = 0; c < a.n; ++c)
+    IncludeExpandedColumnToSparseMatrix(m, &a.dense[static_cast<size_t>(c) * a.n], c);
+  int info = 0;
+  SparseLU(m, &info);
+  for (auto _ : bench) {
+    PutColumns(a, m);
+    SparseLU(m, &info);
+    benchmark::DoNotOptimize(m->colValues);
+  }
+  FreeSparseMatrix(m);
+}
+
+void DenseFactorise(benchmark::State &bench) {
+  const IterationMatrix &a = Matrix();
+  if (!Usable(bench, a)) return;
+  const int n = a.n;
+  std::vector<double> work(a.dense.size());
+  std::vector<int> ipvt(n);
+  for (auto _ : bench) {
+    std::copy(a.dense.begin(), a.dense.end(), work.begin());
+    int info = 0;
+    dgefa(work.data(), &n, ipvt.data(), &info);
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+
+BENCHMARK(SparseFactorise)->Name("NetworkSparseLU")->Unit(benchmark::kMicrosecond);
+BENCHMARK(DenseFactorise)->Name("NetworkDenseDgefa")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
