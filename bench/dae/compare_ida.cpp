@@ -6,20 +6,16 @@
 //   build/bench/compare_ida                 equal-tolerance table, 1e-4 to 1e-8
 //   build/bench/compare_ida --sweep         rtol 1e-4 to 1e-10: CSV and summary
 //
-// Options: --csv FILE (the sweep's rows; compare_ida_sweep.csv), --problem
-// NAME, --rtol X (one tolerance only), --repeats N (CPU time is the minimum
-// of N runs; 5), --stop-times (both integrators stop at every output time
-// instead of stepping past it and interpolating), --ida-dq (IDA forms its
-// iteration matrix with its own difference quotient).
+// The options and the problem names --problem takes: compare_ida --help
+// (compare_options.cpp, which also checks every value).
 #include <sundials/sundials_config.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "compare_options.h"
 #include "ida_runs.h"
 #include "problems.h"
 #include "work_precision.h"
@@ -30,30 +26,10 @@ using qorbench::DaeProblem;
 using qorbench::Figures;
 using qorbench::OutputRule;
 
-struct Options {
-  bool sweep = false;
-  OutputRule rule = OutputRule::Interpolate;
-  bool idaOwnQuotient = false;
-  std::string csv = "compare_ida_sweep.csv";
-  std::string problem;  // empty: all
-  double rtol = 0.0;    // 0: the whole range
-  int repeats = 5;
-};
+using Options = qorbench::CompareOptions;
 
-bool Parse(int argc, char **argv, Options *o) {
-  for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
-    const bool hasValue = k + 1 < argc;
-    if (a == "--sweep") o->sweep = true;
-    else if (a == "--stop-times") o->rule = OutputRule::StopTimes;
-    else if (a == "--ida-dq") o->idaOwnQuotient = true;
-    else if (a == "--csv" && hasValue) o->csv = argv[++k];
-    else if (a == "--problem" && hasValue) o->problem = argv[++k];
-    else if (a == "--rtol" && hasValue) o->rtol = std::atof(argv[++k]);
-    else if (a == "--repeats" && hasValue) o->repeats = std::max(1, std::atoi(argv[++k]));
-    else return false;
-  }
-  return !(o->rtol < 0.0);
+OutputRule Rule(const Options &o) {
+  return o.stopTimes ? OutputRule::StopTimes : OutputRule::Interpolate;
 }
 
 const char *RuleName(OutputRule rule) {
@@ -76,11 +52,11 @@ Pair RunPair(const DaeProblem &problem, const qorbench::References &references, 
              double atol, const Options &o) {
   Pair pair;
   const double h0 = qorbench::CommonInitialStep(problem, rtol, atol);
-  pair.ours = {problem.name, "ours", "our_dq", RuleName(o.rule), rtol, atol, h0, 5, {}};
-  pair.ida = {problem.name, "ida", o.idaOwnQuotient ? "ida_dq" : "our_dq", RuleName(o.rule),
+  pair.ours = {problem.name, "ours", "our_dq", RuleName(Rule(o)), rtol, atol, h0, 5, {}};
+  pair.ida = {problem.name, "ida", o.idaOwnQuotient ? "ida_dq" : "our_dq", RuleName(Rule(o)),
               rtol, atol, h0, 5, {}};
-  const qorbench::CoreOptions core{0, h0, 5, o.rule};
-  const qorbench::IdaOptions ida{h0, 5, o.rule, !o.idaOwnQuotient};
+  const qorbench::CoreOptions core{0, h0, 5, Rule(o)};
+  const qorbench::IdaOptions ida{h0, 5, Rule(o), !o.idaOwnQuotient};
   pair.ours.figures = qorbench::FastestOf(o.repeats, [&] {
     return qorbench::RunCore(problem, rtol, atol, core, references);
   });
@@ -140,7 +116,7 @@ void PrintHeader(const Options &o) {
   std::printf("Our BDF integrator against SUNDIALS IDA %s; figures are ours, then IDA's, and\n"
               "the ratio ours / IDA.\n\nMatched:\n",
               SUNDIALS_VERSION);
-  if (o.rule == OutputRule::StopTimes)
+  if (o.stopTimes)
     std::printf("- output times: both stop at each one (a stop time), never stepping past it;\n");
   else
     std::printf("- output times: both step past each one and interpolate there (IDA in normal\n"
@@ -188,8 +164,8 @@ void PrintStoppingRuleCheck(const Options &o) {
     if (problem.name != "heat_2d") continue;
     const qorbench::References refs = qorbench::ReferencesOf(problem);
     Options interp = o, stops = o;
-    interp.rule = OutputRule::Interpolate;
-    stops.rule = OutputRule::StopTimes;
+    interp.stopTimes = false;
+    stops.stopTimes = true;
     interp.repeats = stops.repeats = 1;
     const double atol = 1e-6 * AtolPerRtol(problem);
     const Pair a = RunPair(problem, refs, 1e-6, atol, interp);
@@ -206,7 +182,7 @@ void PrintStoppingRuleCheck(const Options &o) {
     };
     line("IDA", a.ida.figures, b.ida.figures);
     line("ours", a.ours.figures, b.ours.figures);
-    std::printf("This run uses: %s.\n\n", o.rule == OutputRule::StopTimes
+    std::printf("This run uses: %s.\n\n", o.stopTimes
                                                 ? "stop times at every output time"
                                                 : "stepping past output times and interpolating");
   }
@@ -295,18 +271,20 @@ int Table(const Options &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  std::vector<std::string> names;
+  for (const DaeProblem &problem : qorbench::AllProblems()) names.push_back(problem.name);
   Options o;
-  if (!Parse(argc, argv, &o)) {
-    std::fprintf(stderr,
-                 "usage: compare_ida [--sweep] [--csv FILE] [--problem NAME] [--rtol X]\n"
-                 "                   [--repeats N] [--stop-times] [--ida-dq]\n");
-    return 2;
-  }
-  bool known = o.problem.empty();
-  for (const DaeProblem &problem : qorbench::AllProblems()) known = known || Selected(o, problem);
-  if (!known) {
-    std::fprintf(stderr, "compare_ida: no problem named %s\n", o.problem.c_str());
-    return 2;
+  std::string refusal;
+  switch (qorbench::ParseCompareOptions(argc, argv, names, &o, &refusal)) {
+    case qorbench::ParseOutcome::Help:
+      std::fputs(qorbench::CompareUsage(names).c_str(), stdout);
+      return 0;
+    case qorbench::ParseOutcome::Refused:
+      std::fprintf(stderr, "%s\n(compare_ida --help lists the options and the problems)\n",
+                   refusal.c_str());
+      return 2;
+    case qorbench::ParseOutcome::Run:
+      break;
   }
   PrintHeader(o);
   if (o.problem.empty() || o.problem == "heat_2d") PrintStoppingRuleCheck(o);
