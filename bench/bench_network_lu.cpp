@@ -57,6 +57,7 @@ IterationMatrix Form() {
     return a;
   const int n = int(s.y.size());
   const double h = GetGlobalSystem()->runStats->lastStep, cj = 1.0 / h;
+  if (!(h > 0.0) || !std::isfinite(cj)) return a;
   // ddajac's increment: sqrt(u) max(|y|, |h y'|, wt) signed as h y', with the
   // weights of the run's tolerance of 1e-6.
   const double squr = 1.4901161193847656e-08;
@@ -104,7 +105,8 @@ const IterationMatrix &Matrix() {
 
 bool Usable(benchmark::State &bench, const IterationMatrix &a) {
   if (a.n == 0) {
-    bench.SkipWithError("the steam network did not reach its state, or has no column row lists");
+    bench.SkipWithError(
+        "the steam network did not reach its state with a step, or has no column row lists");
     return false;
   }
   if (a.info != 0) {
