@@ -1,6 +1,8 @@
 #include "csv_dispatcher.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,12 +40,41 @@ class EndingSignalsHeld {
   bool held_ = false;
 };
 
+// Creates the file at path when there is none, locked as qor_lock_file locks:
+// the descriptor, or -1 with errno (EEXIST when a file or link is there).
+int CreateLocked(const std::string &path) {
+  const mode_t kNewFileModes = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, kNewFileModes);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  int locked;
+  do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  // Another run that opened the new file at once holds it; without lock
+  // support the file is written as it always was.
+  if (locked != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std::string &why) {
   // Opened without truncation: nothing changes before the lock is ours and a
-  // start-up has succeeded.
-  const int fd = qor_lock_file(path.c_str(), 1);
+  // start-up has succeeded. A file this run creates is told apart (O_EXCL)
+  // from one it finds, which may be someone else's: only its own may go
+  // again. Whatever is at path already, a symbolic link with no file behind
+  // it too, is opened as before and counts as found.
+  bool created = true;
+  int fd = CreateLocked(path);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = qor_lock_file(path.c_str(), 1);
+  }
   if (fd < 0) {
     if (errno == EWOULDBLOCK) {
       const long holder = qor_file_lock_holder(path.c_str());
@@ -55,16 +86,32 @@ std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std:
     }
     return nullptr;
   }
-  return std::unique_ptr<CsvDispatcher>(new CsvDispatcher(path, fd));
+  return std::unique_ptr<CsvDispatcher>(new CsvDispatcher(path, fd, created));
 }
 
-CsvDispatcher::CsvDispatcher(std::string path, int fd)
-    : path_(std::move(path)), fd_(fd), hook_{{&CsvDispatcher::Write}, this} {
+CsvDispatcher::CsvDispatcher(std::string path, int fd, bool created)
+    : path_(std::move(path)), fd_(fd), created_(created), hook_{{&CsvDispatcher::Write}, this} {
   struct stat info {};
   regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-CsvDispatcher::~CsvDispatcher() { qor_unlock_file(fd_); }
+CsvDispatcher::~CsvDispatcher() {
+  if (fd_ < 0) return;
+  RemoveIfUnused();
+  qor_unlock_file(fd_);
+}
+
+void CsvDispatcher::RemoveIfUnused() {
+  // Rows reach the file only after a start-up has succeeded.
+  if (!created_ || emptied_) return;
+  // Still the file this run created, under its name, and still empty: the
+  // name is removed while the lock is held, so no other run has written it.
+  struct stat held {}, named {};
+  if (::fstat(fd_, &held) != 0 || held.st_size != 0 || ::lstat(path_.c_str(), &named) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+    return;
+  ::unlink(path_.c_str());
+}
 
 void CsvDispatcher::StartUpBegins() { rows_ = Rows::kWait; }
 
@@ -167,6 +214,7 @@ bool CsvDispatcher::Put(const std::string &text) {
 
 bool CsvDispatcher::Close(std::string &why) {
   if (fd_ < 0) return true;
+  RemoveIfUnused();
   errno = 0;
   if (::close(fd_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
   fd_ = -1;

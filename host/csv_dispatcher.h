@@ -23,6 +23,11 @@ namespace qorhost {
 // it was. Rows of later runs of the same process follow the first run's,
 // under its one header.
 //
+// A file the run created (none was there) and that no start-up wrote to is
+// removed again when the run ends, when it is refused after the file was
+// opened as well: a run that never starts leaves no empty CSV behind. Only
+// that very file goes, while it is still empty and still under its name.
+//
 // The file holds whole rows at every moment: each row (and the header with
 // the rows a start-up kept waiting) goes to the file in write calls of its
 // own, with the signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
@@ -32,7 +37,7 @@ namespace qorhost {
 class CsvDispatcher {
  public:
   // Opens and locks the file at path without changing it (a missing file is
-  // created empty). Null, with the reason in why, when the file cannot be
+  // created empty, and removed again unless a start-up succeeds). Null, with the reason in why, when the file cannot be
   // opened or another run holds it.
   static std::unique_ptr<CsvDispatcher> Open(const std::string &path, std::string &why);
   ~CsvDispatcher();
@@ -67,7 +72,9 @@ class CsvDispatcher {
     CsvDispatcher *owner;
   };
 
-  CsvDispatcher(std::string path, int fd);
+  CsvDispatcher(std::string path, int fd, bool created);
+  // Removes the file this run created when no start-up wrote to it.
+  void RemoveIfUnused();
   static void Write(ResultsDispatcher *self, const double *values, int count);
   void Take(const double *values, int count);
   // Each writes whole lines or nothing; false once a write failed.
@@ -76,6 +83,7 @@ class CsvDispatcher {
 
   std::string path_;
   int fd_;
+  bool created_;          // whether this run created the file (none was there)
   bool regular_;          // a regular file (not a pipe or terminal): emptied, cut back
   int64_t whole_ = 0;     // the bytes of whole lines in the file
   HookRecord hook_;

@@ -145,6 +145,53 @@ TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesAnEarlierCsvByteForByte) {
   }
 }
 
+// A CSV the run created, where there was none, goes again when no start-up
+// wrote to it: after a start-up that fails (exit 1) and after a refusal that
+// comes once the file is open (exit 2). An empty file that was there before
+// is someone else's and stays. Before, each left an empty CSV behind.
+TEST_F(CsvDispatch, ARunThatDoesNotStartLeavesNoNewCsv) {
+  const struct {
+    const char *what;
+    const char *args;
+    int exitCode;
+    const char *message;
+    bool emptyBefore = false;  // an empty file of that name lies there before the run
+  } kRuns[] = {
+      {"a run type the start-up refuses", "--tend 0.5 --dt 0.1 --runtype 0", 1,
+       "The runtype option is not valid"},
+      {"two runs that do not start", "--tend 0.5 --dt 0.1 --runtype 0 --runs 2", 1,
+       "The runtype option is not valid"},
+      {"an entry the table does not have", "--tend 0.5 --dt 0.1 --set-double 99999=1", 2,
+       "qorhost: --set-double 99999=1 refused: Invalid parameter index."},
+      {"a value the model refuses", "--tend 0.5 --dt 0.1 --set-double 1=nan", 2,
+       "The value nan of parameter 1 is not a finite number."},
+      {"a start-up that fails, an empty file there before",
+       "--tend 0.5 --dt 0.1 --runtype 0", 1, "The runtype option is not valid", true},
+  };
+  int row = 0;
+  for (const auto &r : kRuns) {
+    SCOPED_TRACE(r.what);
+    const std::string circuit = Copy("new" + std::to_string(row++));
+    const std::string csv = circuit + ".csv";
+    if (r.emptyBefore) WriteText(csv, "");
+    const HostRun run = RunDemoHost(circuit, std::string(r.args) + " --dispatch-csv " + csv);
+    EXPECT_EQ(run.exitCode, r.exitCode) << run.out << run.err;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::exists(csv), r.emptyBefore);
+    if (r.emptyBefore) EXPECT_EQ(std::filesystem::file_size(csv), 0u);
+  }
+  // The results file held by another run: the start-up is refused.
+  const std::string circuit = Copy("held");
+  const std::string results = circuit + ".results";
+  WriteText(results, "");
+  const int lock = qor_lock_file(results.c_str(), 0);
+  ASSERT_GE(lock, 0) << std::strerror(errno);
+  const HostRun run = RunDemoHost(circuit, "--tend 0.5 --dt 0.1 --dispatch-csv " + circuit + ".csv");
+  qor_unlock_file(lock);
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_FALSE(std::filesystem::exists(circuit + ".csv"));
+}
+
 // A run that starts empties the earlier file through the descriptor it holds:
 // its file is the one the same run writes where no file was, also after an
 // earlier file longer than its own.
