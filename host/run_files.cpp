@@ -74,26 +74,29 @@ bool IsJacobianName(const std::string &name, const RunFiles &files) {
 }
 
 // The Jacobian file the CSV would be, by its place or, for one that exists,
-// by its device and inode: "" when none.
+// by its device and inode, named as the circuit path spells it: "" when none.
 std::string JacobianFileOf(const std::string &csv, const RunFiles &files) {
   std::error_code ec;
   const fs::path folder = fs::weakly_canonical(fs::absolute(files.jacobianFolder), ec);
   if (ec) return "";
+  const auto spelt = [&files](const fs::path &name) {
+    return fs::path(files.jacobianStem).replace_filename(name).string();
+  };
   const fs::path place = fs::weakly_canonical(fs::absolute(csv), ec);
   if (!ec && place.parent_path() == folder && IsJacobianName(place.filename().string(), files))
-    return place.string();
+    return spelt(place.filename());
   if (!Exists(csv)) return "";
   for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
     const std::string name = entry->path().filename().string();
     if (IsJacobianName(name, files) && qortools::SameFile(csv, entry->path().string()))
-      return entry->path().string();
+      return spelt(name);
   }
   return "";
 }
 
 // The file of the installation folder the CSV would be: by its place (in the
 // folder or below), or, for a CSV with another hard link, by its device and
-// inode; "" when none.
+// inode; named below the folder as QOR spells it; "" when none.
 std::string InstallationFileOf(const std::string &csv, const std::string &installation) {
   if (installation.empty()) return "";
   std::error_code ec;
@@ -103,11 +106,12 @@ std::string InstallationFileOf(const std::string &csv, const std::string &instal
   const fs::path place = fs::weakly_canonical(fs::absolute(csv), ec);
   if (ec) return "";
   const auto [end, inside] = std::mismatch(folder.begin(), folder.end(), place.begin(), place.end());
-  if (end == folder.end() && inside != place.end()) return place.string();
+  if (end == folder.end() && inside != place.end())
+    return (fs::path(installation) / place.lexically_relative(folder)).string();
   // Only a file with other names can be one of the folder's under another.
   struct stat info {};
   if (::stat(csv.c_str(), &info) != 0 || info.st_nlink < 2) return "";
-  for (fs::recursive_directory_iterator entry(folder, ec), last; !ec && entry != last;
+  for (fs::recursive_directory_iterator entry(installation, ec), last; !ec && entry != last;
        entry.increment(ec))
     if (entry->is_regular_file(ec) && qortools::SameFile(csv, entry->path().string()))
       return entry->path().string();

@@ -57,7 +57,7 @@ HostRun RunHost(const std::string &host, const fs::path &cwd, const std::string 
 }
 
 // How the CSV names the file.
-enum class Named { kDirectly, kOtherSpelling, kSymlink, kHardLink };
+enum class Named { kDirectly, kOtherSpelling, kSymlink, kHardLink, kRelative };
 
 struct Case {
   const char *what;
@@ -134,6 +134,14 @@ const Case kCases[] = {
      "is one of this run's Jacobian files,"},
     {"a Jacobian file not made yet", "qordemo_.jac12", Named::kDirectly,
      "is one of this run's Jacobian files,"},
+    // Named as typed, relative to the folder the run is started in: the
+    // message repeats that spelling (before, it gave the absolute path).
+    {"a Jacobian file typed without its folder", "qordemo_.jac0", Named::kRelative,
+     "is one of this run's Jacobian files, qordemo_.jac0;", "", true},
+    {"a Jacobian file not made yet, typed without its folder", "qordemo_.jac3",
+     Named::kRelative, "is one of this run's Jacobian files, qordemo_.jac3;", "", true},
+    {"the default circuit's performance log typed without its folder", "qordemo_.qorperf",
+     Named::kRelative, "is this run's performance log qordemo_.qorperf;", "", true},
     // The installation folder, whose files (the materials of the thermal
     // solids) the steam network reads as its parameter file asks.
     {"a file of the folder QOR names", "qor/libth/data/steel.data", Named::kDirectly,
@@ -199,6 +207,8 @@ class CsvOverRunFiles : public ::testing::Test {
     switch (named) {
       case Named::kDirectly:
         return file.string();
+      case Named::kRelative:
+        return file.lexically_relative(work).string();
       case Named::kOtherSpelling:
         return (dir / "links" / ".." / "work" / "." / file.filename()).string();
       case Named::kSymlink:
@@ -237,11 +247,13 @@ TEST_F(CsvOverRunFiles, ACsvOverAFileOfTheRunIsRefusedAndEveryFileStays) {
     EXPECT_NE(run.err.find("qorhost: --dispatch-csv " + csv + " " + c.says), std::string::npos)
         << run.err;
     std::string named = c.noCircuit ? std::string(c.file) : file.string();
-    if (std::string(c.file) == "bin/qorhost" || std::string(c.file) == "qordemo_.jac12")
-      named = fs::weakly_canonical(file).string();
+    if (std::string(c.file) == "bin/qorhost") named = fs::weakly_canonical(file).string();
     if (c.qor && !fs::exists(file)) named = (work / "qor").string();
     EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("; nothing written\n"), std::string::npos) << run.err;
+    if (c.named == Named::kRelative) {
+      EXPECT_EQ(run.err.find(work.string()), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.out.find("STDSIMInitModel"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("_setProviderHookC"), std::string::npos) << run.out;
     EXPECT_TRUE(Snapshot(dir / "work") == before) << "a file of the run was changed or made";
