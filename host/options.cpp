@@ -239,7 +239,7 @@ void CheckTimeResolution(const Options &o) {
 // refuses anything else at its first step, after the start-up has replaced
 // the results); --tend/--dt must span a positive time the step can resolve;
 // the --steps times must follow the start and each other; no final time may
-// lie before the start.
+// lie before the start or the last host time.
 void CheckRunTimes(const Options &o) {
   auto finite = [](const char *option, double v) {
     if (!std::isfinite(v)) {
@@ -283,6 +283,17 @@ void CheckRunTimes(const Options &o) {
   if (o.finalTime && *o.finalTime < o.t0) {
     std::snprintf(text, sizeof text, "--final-time %g lies before the start %g", *o.finalTime,
                   o.t0);
+    Usage(text);
+  }
+  // Past the final time the integrator writes no records at its print
+  // intervals, only at the host steps' ends: a run whose host steps go on
+  // beyond it would leave gaps in its results. (A continuation's start lies
+  // before its last host time, so a final time not after the file's last
+  // time is refused here too.)
+  if (o.finalTime && *o.finalTime < LastHostTime(o)) {
+    std::snprintf(text, sizeof text, "--final-time %s lies before the last host time %s (%s)",
+                  ShortestText(*o.finalTime).c_str(), ShortestText(LastHostTime(o)).c_str(),
+                  o.steps.empty() ? "--tend" : "the last of --steps");
     Usage(text);
   }
   if (o.tend && o.dt && *o.dt > 0.0) {

@@ -135,8 +135,9 @@ TEST_F(Continuation, GoesOnFromTheTrailingFullRecordOfASubset) {
 }
 
 // Every start the file agrees with gives the same file: no --t0, --t0 at the
-// file's last time, one ulp either side of it (within the times' resolution).
-// --steps start after the same time.
+// file's last time, one ulp either side of it (within the times' resolution);
+// so does a final time at the last host time or after it. --steps start
+// after the same time.
 TEST_F(Continuation, AStartThatAgreesWithTheFileIsTheFilesStart) {
   const std::string old = ReadText(CopyAfter("--tend 2 --dt 0.1") + ".results");
   auto continued = [&](const std::string &args) {
@@ -150,6 +151,12 @@ TEST_F(Continuation, AStartThatAgreesWithTheFileIsTheFilesStart) {
   for (const char *t0 : {"2", "2.0000000000000004", "1.9999999999999998"}) {
     SCOPED_TRACE(t0);
     EXPECT_TRUE(continued(std::string("--runtype 9 --tend 3 --dt 0.1 --t0 ") + t0) == reference);
+  }
+  // A final time at the last host time, or after it, is the run without one.
+  for (const char *final : {"3", "3.5"}) {
+    SCOPED_TRACE(std::string("--final-time ") + final);
+    EXPECT_TRUE(continued(std::string("--runtype 9 --tend 3 --dt 0.1 --final-time ") + final) ==
+                reference);
   }
   const Results steps = Parse(continued("--runtype 9 --steps 2.5,3"));
   ASSERT_EQ(steps.rows.size(), 42u + 5u);
@@ -193,6 +200,13 @@ TEST_F(Continuation, RefusedBeforeAnythingIsWritten) {
        "--steps 2.0000000000000004 follows 2 by less than the resolution"},
       {"a final time before the file's end", ended_at_2,
        "--runtype 9 --tend 3 --dt 0.1 --final-time 1", "--final-time 1 lies before the start 2"},
+      // Before, the model warned of an empty time interval and the run went on.
+      {"a final time at the file's end", ended_at_2,
+       "--runtype 9 --tend 3 --dt 0.1 --final-time 2",
+       "--final-time 2 lies before the last host time 3 (--tend)"},
+      {"a final time between the file's end and the last host time", ended_at_2,
+       "--runtype 9 --steps 2.5 --final-time 2.4999999999999996",
+       "--final-time 2.4999999999999996 lies before the last host time 2.5 (the last of --steps)"},
       {"a file without records", FileOf(0, 8, {}), "--runtype 9 --tend 3 --dt 0.1",
        "qorhost: cannot continue from the results file @R@: it holds no records\n"},
       {"a file cut in its header", std::string("\x2a\0\0\0\x08", 5),
