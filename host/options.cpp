@@ -77,9 +77,15 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"--lib", "LIB", "the model library to load (required)",
      [](Options &o, const std::string &, const std::string &v) { o.lib = v; }},
-    {"--circuit", "PATH", "inputs PATH.data .sim .lock, results PATH.results",
+#define QOR_HELP_INDENT "\n                             "
+    {"--circuit", "PATH",
+     "inputs PATH.data .sim .lock, results PATH.results; without it the"
+     QOR_HELP_INDENT "library's own circuit NAME in the current folder",
      [](Options &o, const std::string &, const std::string &v) { o.circuit = v; }},
-    {"--ext", "EXT", "batch extension added to the run files' names",
+    {"--ext", "EXT",
+     "batch extension (also without --circuit): PATH.data.EXT, the"
+     QOR_HELP_INDENT "global-parameter files, PATH.results.EXT, .qorperf.EXT, .err.EXT"
+     QOR_HELP_INDENT "and .jac<k>.EXT; .sim .lock .la .ssf .state never take it",
      [](Options &o, const std::string &, const std::string &v) { o.ext = v; }},
     {"--tend", "T", "end time in s, reached in host steps of --dt",
      [](Options &o, const std::string &a, const std::string &v) { o.tend = ToDouble(a, v); }},
@@ -114,7 +120,6 @@ const OptionSpec kOptions[] = {
      }},
     {"--stats", "S", "1 prints the run statistics at the end (0)",
      [](Options &o, const std::string &a, const std::string &v) { o.stats = ToInt(a, v); }},
-#define QOR_HELP_INDENT "\n                             "
     {"--runtype", "R",
      "run type, the sum of these bits (8); 4 or 8 is needed:"
      QOR_HELP_INDENT "8   dynamic run: integrate in time"
@@ -126,7 +131,6 @@ const OptionSpec kOptions[] = {
      QOR_HELP_INDENT "    write a new results file from --t0"
      QOR_HELP_INDENT "16  hold inputs: submodels see the start time, not the current one"
      QOR_HELP_INDENT "256 every Jacobian column from a full residual",
-#undef QOR_HELP_INDENT
      [](Options &o, const std::string &a, const std::string &v) { o.runType = ToInt(a, v); }},
     {"--cautious", "C", "1: cautious start, max step the print interval",
      [](Options &o, const std::string &a, const std::string &v) { o.cautious = ToInt(a, v); }},
@@ -136,8 +140,10 @@ const OptionSpec kOptions[] = {
      [](Options &o, const std::string &a, const std::string &v) {
        o.outputCount = ToInt(a, v);
      }},
-    {"--final-time", "TF", "final time told to the model (last host time)",
+    {"--final-time", "TF", "final time told to the model, not before the last host time"
+     QOR_HELP_INDENT "(the last host time)",
      [](Options &o, const std::string &a, const std::string &v) { o.finalTime = ToDouble(a, v); }},
+#undef QOR_HELP_INDENT
     {"--dispatch-csv", "FILE",
      "records to FILE as CSV, first line t,v0,v1,... (whole rows)",
      [](Options &o, const std::string &, const std::string &v) { o.dispatchCsv = v; }},
@@ -171,8 +177,8 @@ void Help() {
       "1 when one failed, 2 for a wrong command line, a library that cannot be\n"
       "loaded or a value the model refuses, or when another run holds the\n"
       "--dispatch-csv file or it is a file the run reads or writes (a run that\n"
-      "does not start leaves that file as it was), or a continuation cannot go on\n"
-      "from its results file (left as it was).\n"
+      "does not start leaves that file as it was, or removes it when it made it),\n"
+      "or a continuation cannot go on from its results file (left as it was).\n"
       "\noptions:\n");
   for (const OptionSpec &spec : kOptions) {
     std::string left = spec.name;

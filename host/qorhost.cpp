@@ -6,6 +6,9 @@
 //
 // Every option is in the table of options.cpp, which both the parser and
 // --help read.
+// Without --circuit the library runs its own circuit in the current folder:
+// the host creates the model's record first and learns the circuit's name
+// from the library, for --ext, the CSV's checks and --summary.
 // --no-optimized-jacobian switches the per-column Jacobian off for the whole
 // process (QORDisableOptimizedSolver(1) before the first start): every
 // Jacobian column is then a full residual.
@@ -19,14 +22,16 @@
 // 1 or 2, host times out of order, a host step, --steps gap, print interval or
 // largest step below the resolution of the run's times (4 u t, the smallest
 // step of the model's integrators), or input and output counts other than the
-// model's, which QORGetSizes reports), or the model refuses a --set-double
-// value (then nothing runs, and an earlier results file stays as it was).
+// model's, which QORGetSizes reports, or a final time before the last host
+// time), or the model refuses a --set-double value (then nothing runs, and an
+// earlier results file stays as it was).
 // Exit code 2 also when another run holds the --dispatch-csv file, or when
 // that file is one the run reads (its inputs, the model library, this
 // program) or writes (results, performance log, error counts, Jacobians),
 // under any name or link. That file is changed only once a start-up has
 // succeeded: a run refused or failed before leaves an earlier file of the
-// same name as it was. It holds whole rows whenever the run is stopped.
+// same name as it was, and one it created is removed again. It holds whole
+// rows whenever the run is stopped.
 // A continuation (run-type bit 1) goes on from the last record of the
 // circuit's results file, whose time is the host's start: read before the
 // model is loaded, it is refused with exit 2 (the file as it was) when it
@@ -36,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,22 +124,25 @@ class Host {
 
   int Run() {
     if (!CountsFitTheModel()) return 2;
+    if (o_.circuit) circuit_ = o_.circuit;
+    else if (!NameTheOwnCircuit()) return Refused();
     // A CSV over a file the run reads would be read back as rows, or empty
     // the library or this program under the running process; over a file the
     // run writes, two writers would garble it. Refused before the model is
-    // given anything.
+    // given anything but its record.
     if (o_.dispatchCsv) {
       for (const qorhost::RunFiles &files : FilesOfTheRun()) {
         const std::string refusal = qorhost::CsvRefusal(*o_.dispatchCsv, files);
         if (refusal.empty()) continue;
         std::fprintf(stderr, "qorhost: %s\n", refusal.c_str());
-        return 2;
+        return Refused();
       }
     }
     PrefixingRedirector redirector{{&WriteChannel, nullptr, nullptr}};
     if (o_.redirect) {
       void *entry = lib_._setChannelsRedirector(&redirector.base);
       Report("_setChannelsRedirector", entry != nullptr ? "entry" : "NULL", entry != nullptr);
+      recordMade_ = true;
     }
     // The CSV file is held (opened and locked, its contents not yet changed)
     // before the model is given anything: a run that cannot hold it is
@@ -144,13 +153,11 @@ class Host {
       csv = qorhost::CsvDispatcher::Open(*o_.dispatchCsv, why);
       if (csv == nullptr) {
         std::fprintf(stderr, "qorhost: %s\n", why.c_str());
-        return 2;
+        return Refused();
       }
       Report("_setProviderHookC", lib_._setProviderHookC(csv->Hook()), 1);
     }
-    if (o_.circuit)
-      Report("_constructFileNames",
-             lib_._constructFileNames(o_.circuit->c_str(), o_.ext ? o_.ext->c_str() : nullptr), 0);
+    if (o_.circuit) NameTheRunFiles(*o_.circuit);
 
     // A value the model refuses would leave the run on other data than asked
     // for: its message is printed and nothing runs.
@@ -170,8 +177,7 @@ class Host {
                         value, entry);
         std::fprintf(stderr, "qorhost: --set-double %d=%.17g refused: %s\n", entry, value,
                      message);
-        if (o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
-        return 2;
+        return Refused();
       }
     }
 
@@ -231,10 +237,13 @@ class Host {
     }
 
     // After a failed start the file on disk is an earlier run's, if any.
-    if (o_.summary && o_.circuit && !lastStarted)
+    if (o_.summary && !lastStarted)
       std::printf("summary: no results, the start-up failed\n");
-    if (o_.summary && o_.circuit && lastStarted) {
-      const std::string path = qorhost::ResultsPathOf(*o_.circuit, o_.ext);
+    else if (o_.summary && !circuit_)
+      std::printf("summary: no results file to read: the model library does not name its "
+                  "circuit (give --circuit)\n");
+    else if (o_.summary) {
+      const std::string path = qorhost::ResultsPathOf(*circuit_, o_.ext);
       // A continuation's file also holds the records it went on from.
       std::fputs((o_.continued ? qorhost::AppendedSummaryOfFile(path, o_.continued->records)
                                : qorhost::ResultsSummaryOfFile(path))
@@ -269,9 +278,51 @@ class Host {
     return true;
   }
 
-  // The files of this run, as the library names them: from --circuit and
-  // --ext, or, without --circuit, those of each circuit the library may run
-  // in the current folder (the library then has no batch extension either).
+  // Without --circuit the library runs its own circuit in the current
+  // folder, under the names it gave its record. The record is created first,
+  // before anything else, by the creating export that changes nothing else:
+  // _constructFileNames without a name keeps the library's own names. The
+  // library names its circuit only in the text of a parameter file that
+  // cannot be opened, which holds the parameter file's name; with --ext the
+  // circuit's names are rebuilt with the batch extension. A library whose
+  // text has another shape runs unnamed: refused with --ext, which could not
+  // be applied. False when refused.
+  bool NameTheOwnCircuit() {
+    Report("_constructFileNames", lib_._constructFileNames(nullptr, nullptr), 0);
+    recordMade_ = true;
+    char text[640] = "";
+    lib_.QORGetErrorMsg(-1, text, sizeof text);
+    circuit_ = qorhost::CircuitOfUnopenedDataText(text);
+    if (!o_.ext) return true;
+    if (!circuit_) {
+      std::fprintf(stderr,
+                   "qorhost: --ext %s refused: the model library does not name its own "
+                   "circuit, whose files would take the extension; give --circuit\n",
+                   o_.ext->c_str());
+      return false;
+    }
+    NameTheRunFiles(*circuit_);
+    return true;
+  }
+
+  // The run files after `circuit`, with --ext's batch extension.
+  void NameTheRunFiles(const std::string &circuit) {
+    Report("_constructFileNames",
+           lib_._constructFileNames(circuit.c_str(), o_.ext ? o_.ext->c_str() : nullptr), 0);
+    recordMade_ = true;
+  }
+
+  // A run refused once the model's record may exist: the record goes with
+  // the unload, as at a run's end. Exit code 2.
+  int Refused() {
+    if (recordMade_ && o_.unload) Report("QORSignalModelUnload", lib_.QORSignalModelUnload(), 1);
+    return 2;
+  }
+
+  // The files of this run, as the library names them: from the circuit
+  // (--circuit or the library's own) and --ext, or, when the library does
+  // not name its own, those of each circuit it may run in the current folder
+  // (without a batch extension, which is then refused).
   std::vector<qorhost::RunFiles> FilesOfTheRun() const {
     Dl_info loaded{};
     const std::string library =
@@ -279,7 +330,7 @@ class Host {
                 loaded.dli_fname != nullptr
             ? loaded.dli_fname
             : o_.lib;
-    if (o_.circuit) return {qorhost::FilesOfTheRun(*o_.circuit, o_.ext, library)};
+    if (circuit_) return {qorhost::FilesOfTheRun(*circuit_, o_.ext, library)};
     std::vector<qorhost::RunFiles> runs;
     for (const std::string &circuit : qorhost::DefaultCircuits(library))
       runs.push_back(qorhost::FilesOfTheRun(circuit, std::nullopt, library));
@@ -300,6 +351,10 @@ class Host {
   const Options &o_;
   ModelLibrary &lib_;
   bool allSucceeded_ = true;
+  // The circuit the run files are named after: --circuit, or the library's
+  // own when it names it.
+  std::optional<std::string> circuit_;
+  bool recordMade_ = false;  // whether this process created the model's record
 };
 
 }  // namespace

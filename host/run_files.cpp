@@ -125,6 +125,14 @@ std::string ResultsPathOf(const std::string &circuit,
   return WithExtension(CircuitName(circuit) + ".results", BatchExtension(extension));
 }
 
+std::optional<std::string> CircuitOfUnopenedDataText(const std::string &text) {
+  const std::string begins = "Unable to open ", ends = ".data.";
+  if (text.size() <= begins.size() + ends.size() || !text.starts_with(begins) ||
+      !text.ends_with(ends))
+    return std::nullopt;
+  return text.substr(begins.size(), text.size() - begins.size() - ends.size());
+}
+
 std::vector<std::string> DefaultCircuits(const std::string &library) {
   std::string name = fs::path(library).filename().string();
   if (name.starts_with("lib")) name.erase(0, 3);

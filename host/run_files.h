@@ -39,12 +39,20 @@ struct RunFiles {
 // `extension` (none when empty).
 std::string ResultsPathOf(const std::string &circuit, const std::optional<std::string> &extension);
 
-// The circuits a library may run when the host names none: the model runs
-// its own circuit, by its name in the current folder, which the library does
-// not tell. A model library is named after its circuit (libquentorix_.so,
-// libqordemo.so for qordemo_; every circuit name ends in '_'), but a copy may
-// be named otherwise: so also every NAME of a parameter file NAME.data in the
-// current folder, without which no run starts.
+// The circuit a library runs when the host names none, read from the text
+// the library gives for a parameter file that cannot be opened ("Unable to
+// open NAME.data.", QORGetErrorMsg(-1)), which names the parameter file of
+// its current circuit: NAME, or nothing when the text has another shape (a
+// library that words it otherwise, or a batch extension already set).
+std::optional<std::string> CircuitOfUnopenedDataText(const std::string &text);
+
+// The circuits a library may run when the host names none and the library
+// does not tell its own (CircuitOfUnopenedDataText): the model runs its own
+// circuit, by its name in the current folder. A model library is named after
+// its circuit (libquentorix_.so, libqordemo.so for qordemo_; every circuit
+// name ends in '_'), but a copy may be named otherwise: so also every NAME of
+// a parameter file NAME.data in the current folder, without which no run
+// starts.
 std::vector<std::string> DefaultCircuits(const std::string &library);
 
 // The files of a run of the model library at `library` on `circuit` (the

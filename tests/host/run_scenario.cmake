@@ -14,6 +14,12 @@
 #   -DOUT_COUNT=text|n                            a text that must occur exactly n times
 #   -DEXPECTED=file                               the whole output, CPU times aside
 #   -DREMOVE=name  -DLOCK=text                    input changes before the run
+#   -DMOVE=from|to                                an input renamed before the run
+#   -DNO_CIRCUIT=1                                the checked run (and the run before)
+#                                                 names no circuit: it runs in the work
+#                                                 folder, the library's own circuit there
+#   -DFILES=name|name                             files the work folder must hold after the run
+#   -DNO_FILES=name|name                          files it must not hold
 #   -DEARLIER_RESULTS=1                           a results file of an earlier run lies in
 #                                                 the folder; the run must leave it untouched
 #   -DCSV=name|lines|fields                       shape of a dispatcher file
@@ -73,6 +79,18 @@ endif()
 if(DEFINED LOCK)
   file(WRITE "${WORK}/${CIRCUIT}.lock" "${LOCK}")
 endif()
+if(DEFINED MOVE)
+  string(REPLACE "|" ";" MOVE "${MOVE}")
+  list(GET MOVE 0 from)
+  list(GET MOVE 1 to)
+  file(RENAME "${WORK}/${from}" "${WORK}/${to}")
+endif()
+# The circuit argument of the runs on the work folder: none, the run then in
+# the work folder.
+set(circuit_args --circuit "${WORK}/${CIRCUIT}")
+if(NO_CIRCUIT)
+  set(circuit_args "")
+endif()
 set(earlier_results "an earlier run's results\n")
 if(EARLIER_RESULTS)
   file(WRITE "${WORK}/${CIRCUIT}.results" "${earlier_results}")
@@ -84,13 +102,15 @@ if(DEFINED QOR)
 endif()
 if(DEFINED BEFORE)
   expand(BEFORE)
-  execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${BEFORE}
+  execute_process(COMMAND "${QORHOST}" --lib "${LIB}" ${circuit_args} ${BEFORE}
+                  WORKING_DIRECTORY "${WORK}"
                   OUTPUT_VARIABLE before_out ERROR_VARIABLE before_err RESULT_VARIABLE before_rc)
   if(NOT before_rc STREQUAL "0")
     message(FATAL_ERROR "the run before ended with ${before_rc}:\n${before_out}${before_err}")
   endif()
 endif()
-execute_process(COMMAND "${QORHOST}" --lib "${LIB}" --circuit "${WORK}/${CIRCUIT}" ${ARGS}
+execute_process(COMMAND "${QORHOST}" --lib "${LIB}" ${circuit_args} ${ARGS}
+                WORKING_DIRECTORY "${WORK}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(failures "")
 if(NOT rc STREQUAL "${EXIT}")
@@ -129,6 +149,18 @@ endforeach()
 if(ERR_EMPTY AND NOT err STREQUAL "")
   string(APPEND failures "standard error is not empty\n")
 endif()
+expand(FILES)
+expand(NO_FILES)
+foreach(name IN LISTS FILES)
+  if(NOT EXISTS "${WORK}/${name}")
+    string(APPEND failures "the run left no ${name}\n")
+  endif()
+endforeach()
+foreach(name IN LISTS NO_FILES)
+  if(EXISTS "${WORK}/${name}")
+    string(APPEND failures "the run left ${name}\n")
+  endif()
+endforeach()
 if(DEFINED OUT_COUNT)
   expand(OUT_COUNT)
   list(GET OUT_COUNT 0 text)
