@@ -3,8 +3,9 @@
 // writes the linear model at its time (sized by the network's 169 unknowns,
 // one control and one observer), the automatic analysis switched on in the
 // copy's run settings adds its "LA;" lines and footer to the performance log,
-// and paramgen refuses a mode the model would end its start-up on, leaving
-// the generated files byte for byte.
+// paramgen refuses a mode the model would end its start-up on, leaving the
+// generated files byte for byte, and a request fixes the unknowns the README
+// says it may, or is refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,10 +195,10 @@ class LinearAnalysisProcedure : public ::testing::Test {
                      (steam / "params").string() + "/*.par",
                  dir / "paramgen");
   }
-  // The README's run.
-  ProcessRun Host() const {
+  // The README's run (to 0.6 s), or a shorter one.
+  ProcessRun Host(const std::string &end = "0.6") const {
     return Shell("QOR=" + (kSource / "data/qor").string() + " " + QOR_HOST + " --lib " +
-                     QOR_STEAM_LIBRARY + " --circuit " + circuit + " --tend 0.6 --dt 0.1",
+                     QOR_STEAM_LIBRARY + " --circuit " + circuit + " --tend " + end + " --dt 0.1",
                  dir / "qorhost");
   }
 
@@ -321,5 +322,113 @@ TEST_F(LinearAnalysisProcedure, ParamgenRefusesAModeOtherThanOffOrOn) {
   EXPECT_EQ(ReadText(circuit + ".data"), data);
   EXPECT_EQ(ReadText(circuit + ".sim"), sim);
 }
+
+// Which unknowns a request may fix (the example README's request table): the
+// network's 169 unknowns are its explicit states 0 to 167 and its implicit
+// unknown 168, which only a fixed-states line declaring the implicit unknown
+// ("F fixed states 1") lets a request fix. An accepted request writes the
+// linear model of the other unknowns; a refused one says so in one line and
+// leaves an earlier Jacobian file as it was.
+struct FixedUnknowns {
+  const char *name;
+  const char *lines;        // the fixed-states line and the fixed unknowns
+  bool accepted;
+  std::vector<int> fixed;   // of an accepted request
+  int index;                // its index of nilpotency
+};
+
+void PrintTo(const FixedUnknowns &c, std::ostream *os) { *os << c.name; }
+
+std::vector<int> EveryUnknown() {
+  std::vector<int> all(kUnknowns);
+  for (int i = 0; i < kUnknowns; ++i) all[size_t(i)] = i;
+  return all;
+}
+
+std::string EveryUnknownLines(int count) {
+  std::string text = std::to_string(count) + " fixed states 1\n";
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + " ";
+  return text + "\n";
+}
+
+const std::string kAllFixed = EveryUnknownLines(kUnknowns);
+const std::string kMoreThanAll = EveryUnknownLines(kUnknowns + 1);
+
+// The index of nilpotency is the network's 1 while its implicit unknown is
+// free; fixed, the rest is a system of ordinary differential equations.
+const FixedUnknowns kFixedUnknowns[] = {
+    {"first_unknown", "1 fixed states 1\n0\n", true, {0}, 1},
+    {"last_explicit_state", "1 fixed states 1\n167\n", true, {167}, 1},
+    {"implicit_unknown", "1 fixed states 1\n168\n", true, {168}, 0},
+    {"two_in_any_order", "2 fixed states 1\n168 0\n", true, {0, 168}, 0},
+    {"every_unknown", kAllFixed.c_str(), true, EveryUnknown(), 0},
+    {"explicit_state_without_the_words", "1 1\n167\n", true, {167}, 1},
+    {"implicit_unknown_without_the_words", "1 1\n168\n", false, {}, 0},
+    {"implicit_unknown_without_its_count", "1 fixed states\n168\n", false, {}, 0},
+    {"implicit_unknown_with_none_declared", "1 fixed states 0\n168\n", false, {}, 0},
+    {"beyond_the_unknowns", "1 fixed states 1\n169\n", false, {}, 0},
+    {"negative", "1 fixed states 1\n-1\n", false, {}, 0},
+    {"named_twice", "2 fixed states 1\n5 5\n", false, {}, 0},
+    {"more_than_the_unknowns", kMoreThanAll.c_str(), false, {}, 0},
+};
+
+class RequestFixing : public LinearAnalysisProcedure,
+                      public ::testing::WithParamInterface<FixedUnknowns> {
+ protected:
+  // The README's request at 0.1 s in a run to 0.1 s, with the given
+  // fixed-states line and fixed unknowns.
+  ProcessRun RunRequest(const std::string &fixedLines) const {
+    WriteText(circuit + ".la", "1\n0.1\n" + fixedLines + "1\n2981\n1\n2966\n");
+    return Host("0.1");
+  }
+};
+
+TEST_P(RequestFixing, LeavesTheFixedUnknownsOutOrIsRefused) {
+  const FixedUnknowns &c = GetParam();
+  // Nothing fixed first: the whole state at 0.1 s, and the earlier file a
+  // refused request must leave.
+  const ProcessRun whole = RunRequest("0 fixed states 1\n");
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  ASSERT_EQ(whole.err, "");
+  const std::string earlier = ReadText(circuit + ".jac0");
+  JacobianFile reference;
+  ASSERT_TRUE(ReadJacobianFile(circuit + ".jac0", &reference));
+  ASSERT_EQ(reference.state.size(), size_t(kUnknowns));
+
+  const ProcessRun run = RunRequest(c.lines);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  if (!c.accepted) {
+    EXPECT_EQ(run.err, "Error in specification of fixed states in linear analysis file\n");
+    EXPECT_EQ(ReadText(circuit + ".jac0"), earlier);
+    return;
+  }
+  EXPECT_EQ(run.err, "");
+  JacobianFile f;
+  ASSERT_TRUE(ReadJacobianFile(circuit + ".jac0", &f));
+  const int s = kUnknowns - static_cast<int>(c.fixed.size());
+  EXPECT_EQ(f.s, s);
+  EXPECT_EQ(f.nc, 1);
+  EXPECT_EQ(f.no, 1);
+  EXPECT_EQ(f.t, 0.1);
+  EXPECT_EQ(f.index, c.index);
+  // The state rows are the free unknowns in unknown order, and C observes
+  // the collector's pressure in its column among them.
+  std::vector<double> free;
+  int pressureColumn = -1;
+  for (int i = 0; i < kUnknowns; ++i) {
+    if (std::find(c.fixed.begin(), c.fixed.end(), i) != c.fixed.end()) continue;
+    if (i == kPressureUnknown) pressureColumn = static_cast<int>(free.size());
+    free.push_back(reference.state[size_t(i)][0]);
+  }
+  ASSERT_EQ(f.state.size(), free.size());
+  for (size_t r = 0; r < free.size(); ++r) EXPECT_EQ(f.state[r][0], free[r]) << "state row " << r;
+  if (s == 0) return;
+  ASSERT_EQ(f.C.size(), 1u);
+  for (int j = 0; j < s; ++j)
+    EXPECT_NEAR(f.C[0][size_t(j)], j == pressureColumn ? 1.0 : 0.0, 1e-6) << "C column " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestFixing, ::testing::ValuesIn(kFixedUnknowns),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
