@@ -40,6 +40,12 @@ const char kRequest[] = "1\n0.5\n0 fixed states 1\n1\n2981\n1\n2966\n";
 // The run settings of the README's automatic analysis, as it shows them.
 const char kPeriodLine[] = "    real la_period       s    0.1 ";
 const char kModeLine[] = "    int  la_mode         -    1 ";
+// What the README prints of that run's performance log: the analysis for the
+// request at 0.5 s, and the footer's count of the run's 13 analyses.
+const char kAnalysisLine[] =
+    "LA;000005.00000000000000e-01;000003.27353726380768e+05;000003.27923386307359e+05;"
+    "000001.00000000000000e+00\n";
+const char kAnalysisCount[] = "<number_of_la>13</number_of_la>\n";
 
 constexpr int kUnknowns = 169;
 constexpr int kPressureUnknown = 152;    // TPFSCH00 1 p1.P, the observer
@@ -47,6 +53,7 @@ constexpr int kFilterUnknown = 153;      // PID001 9's derivative filter
 constexpr int kIntegralUnknown = 154;    // PID001 9's integral
 constexpr double kFilterTime = 1.0;      // s, PID001 9's derivative filter
 constexpr double kIntegralGain = -0.02;  // 1/(bar s), PID001 9
+constexpr double kPressureGain = 0.29;   // 1/s, the README's figure, to its two digits
 constexpr double kSteadyPressure = 8.198144898;  // bar, the collector at the steady start
 
 struct ProcessRun {
@@ -162,6 +169,14 @@ void ExpectTheCollectorsLinearModel(const JacobianFile &f) {
   ASSERT_EQ(f.B.size(), size_t(kUnknowns));
   EXPECT_NEAR(f.B[kFilterUnknown][0], 1.0 / kFilterTime, 1e-6);
   EXPECT_NEAR(f.B[kIntegralUnknown][0], kIntegralGain, 1e-8);
+  // The pressure through the controller's command to the condenser; no other
+  // unknown moves with the setpoint at once.
+  EXPECT_NEAR(f.B[kPressureUnknown][0], kPressureGain, 0.005);
+  for (int i = 0; i < kUnknowns; ++i) {
+    if (i != kPressureUnknown && i != kFilterUnknown && i != kIntegralUnknown) {
+      EXPECT_EQ(f.B[size_t(i)][0], 0.0) << "B row " << i;
+    }
+  }
   ASSERT_EQ(f.C.size(), 1u);
   for (int i = 0; i < kUnknowns; ++i)
     EXPECT_NEAR(f.C[0][i], i == kPressureUnknown ? 1.0 : 0.0, 1e-6) << "C column " << i;
@@ -234,6 +249,8 @@ TEST_F(LinearAnalysisProcedure, TheReadmeShowsTheRequestAndSettingsTested) {
   EXPECT_NE(readme.find(kRequestCommand), std::string::npos);
   EXPECT_NE(readme.find(kPeriodLine), std::string::npos);
   EXPECT_NE(readme.find(kModeLine), std::string::npos);
+  EXPECT_NE(readme.find(std::string("    ") + kAnalysisLine), std::string::npos);
+  EXPECT_NE(readme.find(kAnalysisCount), std::string::npos);
 }
 
 // The committed run settings (automatic analysis off) and the request: one
@@ -305,6 +322,9 @@ TEST_F(LinearAnalysisProcedure, TheAutomaticAnalysisLogsEachAnalysis) {
                      std::to_string(times.size()) + "</number_of_la>\n   </footer>\n</qorperf>\n"),
             std::string::npos)
       << log.substr(log.rfind("   <footer>") == std::string::npos ? 0 : log.rfind("   <footer>"));
+  // The line and the count the README prints.
+  EXPECT_NE(log.find(std::string("\n") + kAnalysisLine), std::string::npos);
+  EXPECT_NE(log.find(kAnalysisCount), std::string::npos);
 }
 
 // A mode the model's start-up would end the run on is refused before
