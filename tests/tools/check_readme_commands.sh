@@ -174,6 +174,8 @@ setpoint)
   shown "$readme" "$notice"
   [ "$(cat "$work/notice.err")" = "$notice" ] ||
     fail "paramgen --data says"$'\n'"$(cat "$work/notice.err")"$'\n'"not"$'\n'"$notice"
+  cmp -s "$mysteam/quentorix_.data" "$source/examples/quentorix/quentorix_.data" ||
+    fail "the raised setpoint changed the parameter file while its steady block stands"
   overrides="build/paramgen --overrides src/circuit/network/*.net /tmp/mysteam/params/*.par | grep 'CONS00 16'"
   printed='/tmp/mysteam/params/control.par:58: CONS00 16 value = 9 is overridden by the steady value 8.198144898 at /tmp/mysteam/params/steady.par:640'
   run_shown "$readme" overrides "$overrides"
