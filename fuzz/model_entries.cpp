@@ -168,7 +168,8 @@ void FeedUnitsFile(const std::uint8_t *data, std::size_t size) {
 
 // The slave's side of a link: the master's parameters and one exchange of
 // inputs come from the input through a pipe; what the slave sends goes to
-// /dev/null. Then the descriptor file as the input.
+// /dev/null. Then the descriptor file as the input, read in the scratch
+// directory.
 void FeedCosimMessages(const std::uint8_t *data, std::size_t size) {
   Run run;
   int link[2];
@@ -192,7 +193,9 @@ void FeedCosimMessages(const std::uint8_t *data, std::size_t size) {
   });
   close(link[0]);
   if (sink >= 0) close(sink);
+  // The descriptor file has a fixed name in the current folder.
   (void)WriteInput("QORfileind", data, size);
+  InScratchDirectory here;
   run([] {
     int ends[2] = {-1, -1};
     getfino(ends);

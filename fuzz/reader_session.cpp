@@ -1,5 +1,6 @@
 #include "reader_session.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,14 +32,20 @@ int DropMessage(FILE *, const char *format, va_list args) {
   return std::vsnprintf(text, sizeof text, format, args);
 }
 
+// The process's working folder stays the one it was started in: libFuzzer
+// resolves its corpus folders, single inputs and artifact paths against it
+// while the run goes on. The entries name their files by absolute paths
+// under the scratch directory, and the units file, read from the current
+// folder or else from the folder QOR names, is found through QOR. A name an
+// input itself holds (a law's table file, the hidden keys' file) resolves as
+// the library resolves it in a model's run: from the working folder.
 struct Scratch {
   std::string path;
   Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qorfuzz_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path = pattern;
-    std::filesystem::current_path(path);
-    unsetenv("QOR");
+    setenv("QOR", path.c_str(), 1);
     std::ofstream(path + "/QOR.units") << kUnitsFile;
     // QOR_FUZZ_VERBOSE=1 keeps the messages, to see what a reader said.
     const char *verbose = std::getenv("QOR_FUZZ_VERBOSE");
@@ -46,7 +53,6 @@ struct Scratch {
   }
   ~Scratch() {
     std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
     std::filesystem::remove_all(path, ignored);
   }
 };
@@ -56,6 +62,18 @@ struct Scratch {
 const std::string &ScratchDirectory() {
   static const Scratch scratch;
   return scratch.path;
+}
+
+InScratchDirectory::InScratchDirectory() {
+  previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (previous_ < 0 || chdir(ScratchDirectory().c_str()) != 0) std::abort();
+}
+
+// A harness left in the scratch directory would resolve the user's relative
+// paths there: better to stop at once.
+InScratchDirectory::~InScratchDirectory() {
+  if (fchdir(previous_) != 0) std::abort();
+  close(previous_);
 }
 
 std::string WriteInput(const std::string &name, const std::uint8_t *data, std::size_t size) {

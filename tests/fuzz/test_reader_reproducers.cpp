@@ -2,8 +2,12 @@
 // to its reader's entry, which must return (no crash, and under the sanitizer
 // build no memory or undefined-behaviour report) within the test's time. The
 // reader's seeds go through the same entry, so a harness that no longer reads
-// its own corpus shows here too.
+// its own corpus shows here too. The inputs are named as a fuzzing command
+// names its corpus, relative to the working folder, and each is read after the
+// one before has run: an entry must leave that folder the current one and put
+// nothing in it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,21 +42,43 @@ std::vector<std::string> ReaderNames() {
   return names;
 }
 
-struct ReaderInputs : ::testing::TestWithParam<std::string> {};
+// The test runs in an empty working folder of its own, as a user's would be.
+class ReaderInputs : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qorfuzz_work_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    work_ = fs::canonical(pattern);  // as current_path() gives it back
+    before_ = fs::current_path();
+    fs::current_path(work_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::current_path(before_, ignored);
+    fs::remove_all(work_, ignored);
+  }
+  fs::path work_, before_;
+};
 
 TEST_P(ReaderInputs, EveryStoredInputIsReadWithoutFault) {
   const qorfuzz::Feed feed = qorfuzz::FindReader(GetParam());
   ASSERT_NE(feed, nullptr);
-  const fs::path root = QOR_FUZZ_DIR;
+  const fs::path root = fs::relative(QOR_FUZZ_DIR, work_);
+  ASSERT_TRUE(root.is_relative()) << root;
   const auto seeds = FilesIn(root / "corpus" / GetParam());
   EXPECT_FALSE(seeds.empty()) << "no seed for " << GetParam();
   std::vector<fs::path> inputs = FilesIn(root / "reproducers" / GetParam());
   inputs.insert(inputs.end(), seeds.begin(), seeds.end());
   for (const fs::path &input : inputs) {
     SCOPED_TRACE(input.string());
+    ASSERT_TRUE(fs::is_regular_file(input)) << "no longer found from " << fs::current_path();
     const std::string bytes = Bytes(input);
     feed(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    EXPECT_EQ(fs::current_path(), work_);
   }
+  std::vector<std::string> left;
+  for (const auto &entry : fs::directory_iterator(work_)) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << "left in the working folder: " << ::testing::PrintToString(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, ReaderInputs, ::testing::ValuesIn(ReaderNames()),
