@@ -42,6 +42,12 @@ int DropMessage(FILE *, const char *format, va_list args) {
 struct Scratch {
   std::string path;
   Scratch() {
+    if (std::error_code ignored; std::filesystem::exists("QOR.units", ignored)) {
+      std::fprintf(stderr,
+                   "QOR.units in the working folder would be read instead of the fuzz "
+                   "entries' own units file: run from a folder without one\n");
+      std::exit(2);
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "qorfuzz_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path = pattern;

@@ -15,7 +15,9 @@
 
 namespace qorfuzz {
 
-// The scratch directory's absolute path, made on the first call.
+// The scratch directory's absolute path, made on the first call. A units
+// file in the working folder would be read instead of the scratch
+// directory's: the first call then says so and ends the process (status 2).
 const std::string &ScratchDirectory();
 
 // The scratch directory as the current one for the object's lifetime, for a

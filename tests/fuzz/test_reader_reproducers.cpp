@@ -81,6 +81,23 @@ TEST_P(ReaderInputs, EveryStoredInputIsReadWithoutFault) {
   EXPECT_TRUE(left.empty()) << "left in the working folder: " << ::testing::PrintToString(left);
 }
 
+// A units file in the working folder would be read instead of the entries'
+// own, so they refuse to run there. The death test runs in a fresh process
+// (threadsafe style), where the entries have made no scratch directory yet.
+TEST(ReaderSession, RefusesAWorkingFolderHoldingAUnitsFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path work = fs::path(QOR_BINARY_DIR) / "fuzz_units_refusal";
+  fs::create_directories(work);
+  std::ofstream(work / "QOR.units") << "#Pressure\nPa\n";
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  const std::uint8_t byte = '\n';
+  EXPECT_EXIT(qorfuzz::FindReader("value_tables")(&byte, 1), ::testing::ExitedWithCode(2),
+              "QOR.units in the working folder would be read instead");
+  fs::current_path(before);
+  fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fuzz, ReaderInputs, ::testing::ValuesIn(ReaderNames()),
                          [](const auto &info) { return info.param; });
 
