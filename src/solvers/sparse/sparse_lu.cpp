@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kOne = 1;
-
 using qor::linpack::ScaleToUnitNorm;
 
 double Diagonal(const SparseMatrix *m, int k) { return m->colValues[k][m->diagPos[k]]; }

@@ -27,6 +27,12 @@ constexpr int kMaxAxes = 8;
 // left out, so that a missing array is refused by the spline's own checks
 // instead of being read through a null pointer.
 struct TableArguments {
+  // Declared first: the pointers below may point into them, and members are
+  // made in the order they are declared.
+  std::array<int, 2 * kMaxAxes> zeroInts{};
+  std::array<double, 2 * kMaxAxes> zeroReals{};
+  int ownDim = -1;
+
   int *dim;
   int interp;
   const int *bounds;
@@ -34,10 +40,6 @@ struct TableArguments {
   const double *slopes;
   int disc;
   char **units;
-
-  std::array<int, 2 * kMaxAxes> zeroInts{};
-  std::array<double, 2 * kMaxAxes> zeroReals{};
-  int ownDim = -1;
 
   TableArguments(int *dimension, const int *interpolation, const int *boundaries,
                  const int *endModes, const double *endSlopes, const int *flag,
