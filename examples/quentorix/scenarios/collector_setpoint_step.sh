@@ -11,7 +11,7 @@
 #   examples/quentorix/scenarios/collector_setpoint_step.sh [--out DIR] [TEND] [SETPOINT]
 #
 # The run is TEND / 0.1 host steps of 0.1 s (600 for the default 60 s, about
-# 7 CPU s on the development machine). It works on a copy of the example
+# 4 CPU s on the development machine). It works on a copy of the example
 # inputs in DIR, a new or empty folder (by default a new scratch folder under
 # ${TMPDIR:-/tmp}), and leaves its results there; it never removes a file.
 set -euo pipefail
