@@ -1,10 +1,9 @@
 // The steam network's own iteration matrix, factorised by the
 // column-compressed LU and by the dense dgefa. The matrix is formed once, at
 // the state of a run on the example inputs that bench_jacobian uses (t =
-// 0.3 s), as ddajac forms it: column c is the difference of the column
-// routine's rows (only those the network's row lists name) over the
-// increment of unknown c, with y' moved by cj times that increment; the step
-// is the run's last one and cj = 1 / h, as at an order-1 step. What is timed
+// 0.3 s), by the integrator's own forming (FormIterationMatrix: the column
+// routine on the rows the network's row lists name); the step is the run's
+// last one and cj = 1 / h, as at an order-1 step. What is timed
 // is the factorisation alone, as the integrator repeats it within a run: the
 // compressed matrix gets its columns back before every SparseLU, the dense
 // one its copy before every dgefa. Counters: unknowns, entries (the matrix's
@@ -14,12 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "linalg/linpack.h"
 #include "network_state.h"
-#include "runtime/evaluation_memory.h"
 #include "runtime/run_stats.h"
+#include "solvers/dassl/dassl_support.h"
 #include "solvers/sparse/sparse_lu.h"
 #include "solvers/sparse/sparse_matrix.h"
 
@@ -51,36 +51,16 @@ void PutColumns(const IterationMatrix &a, SparseMatrix *m) {
 IterationMatrix Form() {
   IterationMatrix a;
   qorbench::NetworkState &s = qorbench::HeldNetworkState();
-  const QorColumnRows *lists = s.circuit->columnRows;
-  if (!s.ok || lists == nullptr || lists->column != s.circuit->Jres ||
-      lists->columns != int(s.y.size()))
-    return a;
+  if (!s.ok || s.circuit->columnRows == nullptr) return a;
   const int n = int(s.y.size());
   const double h = GetGlobalSystem()->runStats->lastStep, cj = 1.0 / h;
   if (!(h > 0.0) || !std::isfinite(cj)) return a;
-  // ddajac's increment: sqrt(u) max(|y|, |h y'|, wt) signed as h y', with the
-  // weights of the run's tolerance of 1e-6.
-  const double squr = 1.4901161193847656e-08;
-  std::vector<double> y = s.y, yp = s.yp, e = s.base, column(n);
+  // The error weights of the run's tolerance of 1e-6, mixed.
+  std::vector<double> y = s.y, yp = s.yp, e(n), wt(n);
+  for (int c = 0; c < n; ++c) wt[c] = 1e-6 * std::fabs(y[c]) + 1e-6;
   SparseMatrix *m = GetSparseMatrixPtr(n, n, 1);
-  qor::JacobianMemoryScope memories;
-  for (int c = 0; c < n; ++c) {
-    const double wt = 1e-6 * std::fabs(y[c]) + 1e-6;
-    double del = squr * std::fmax(std::fabs(y[c]), std::fmax(std::fabs(h * yp[c]), wt));
-    if (h * yp[c] < 0.0) del = -del;
-    del = (y[c] + del) - y[c];
-    y[c] += del;
-    yp[c] += cj * del;
-    memories.BeforePerturbation();
-    s.circuit->Jres(GetGlobalSystem(), s.t, y.data(), yp.data(), e.data(), c);
-    const int *rows = lists->rows + lists->start[c];
-    const int count = lists->start[c + 1] - lists->start[c];
-    IncludeColumnRowsToSparseMatrix(m, e.data(), s.base.data(), 1.0 / del, rows, count, c);
-    for (int k = 0; k < count; ++k) e[rows[k]] = s.base[rows[k]];
-    y[c] = s.y[c];
-    yp[c] = s.yp[c];
-  }
-  memories.Finish();
+  qor::FormIterationMatrix(GetGlobalSystem(), m, n, s.t, y.data(), yp.data(), s.base.data(), cj,
+                           h, wt.data(), e.data(), std::numeric_limits<double>::epsilon());
   a.n = n;
   a.rows.resize(n);
   a.values.resize(n);

@@ -79,6 +79,18 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
     return;
   }
   const int n = *neq;
+  *ier = 0;
+  UpJacCount(system);
+  qor::FormIterationMatrix(system, matrix, n, *x, y, yprime, delta, *cj, *h, wt, e, *uround);
+  FactoriseIterationMatrix(matrix, n, ier);
+  if (*ier != 0) ComputeAccurateJac(system, matrix, *x, n, *cj, y, yprime, ier, nullptr);
+}
+
+namespace qor {
+
+void FormIterationMatrix(GlobalSystem *system, SparseMatrix *matrix, int n, double x, double *y,
+                         double *yprime, const double *delta, double cj, double h,
+                         const double *wt, double *e, double uround) {
   SupportState &state = Support();
   if (state.ddajacLongFEs < 0) state.ddajacLongFEs = DecideLongFEs(n);
   // A circuit without a column routine pays a full residual per column.
@@ -86,38 +98,36 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
   double *column = Grown(state.ddajacColumn, n, "ddajac");
 
   ResetSparseMatrix(matrix);
-  *ier = 0;
-  UpJacCount(system);
-  const double squr = std::sqrt(*uround);
+  const double squr = std::sqrt(uround);
   // With the circuit's lists of the rows each column writes, e holds the
   // base residual throughout and every column is read from, and puts back,
   // its own rows: the rows it leaves alone give exact zeros, which the matrix
   // does not store. A base residual that is not finite everywhere gives
   // not-a-number entries in every column, so it takes the full comparison.
   const QorColumnRows *lists =
-      !longFEs && matrix->kind == 1 ? qor::ColumnRowsOf(system, n) : nullptr;
+      !longFEs && matrix->kind == 1 ? ColumnRowsOf(system, n) : nullptr;
   if (lists != nullptr && !AllFinite(delta, n)) lists = nullptr;
   if (lists != nullptr)
     for (int k = 0; k < n; ++k) e[k] = delta[k];
   // Every column starts from the memories the base residual left, and the
   // Jacobian leaves none behind.
-  qor::JacobianMemoryScope memories;
+  JacobianMemoryScope memories;
   for (int i = 0; i < n; ++i) {
-    double del = squr * std::fmax(std::fabs(y[i]), std::fmax(std::fabs(*h * yprime[i]),
+    double del = squr * std::fmax(std::fabs(y[i]), std::fmax(std::fabs(h * yprime[i]),
                                                               std::fabs(wt[i])));
-    if (*h * yprime[i] < 0.0) del = -del;
+    if (h * yprime[i] < 0.0) del = -del;
     del = (y[i] + del) - y[i];  // the increment as the sum represents it
     const double ysave = y[i];
     const double ypsave = yprime[i];
     y[i] += del;
-    yprime[i] += *cj * del;
+    yprime[i] += cj * del;
     if (lists == nullptr)
       for (int k = 0; k < n; ++k) e[k] = delta[k];
     memories.BeforePerturbation();
     if (longFEs) {
-      Residual(system, *x, y, yprime, e, 1);
+      Residual(system, x, y, yprime, e, 1);
     } else {
-      system->slots.jacobianColumn(system, *x, y, yprime, e, i);
+      system->slots.jacobianColumn(system, x, y, yprime, e, i);
     }
     const double scale = 1.0 / del;
     if (lists != nullptr) {
@@ -141,9 +151,9 @@ extern "C" void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, dou
     yprime[i] = ypsave;
   }
   memories.Finish();
-  FactoriseIterationMatrix(matrix, n, ier);
-  if (*ier != 0) ComputeAccurateJac(system, matrix, *x, n, *cj, y, yprime, ier, nullptr);
 }
+
+}  // namespace qor
 
 extern "C" void ddaslv(SparseMatrix *matrix, int *neq, double *b, int *iwork) {
   const int type = iwork[3];

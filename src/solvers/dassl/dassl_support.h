@@ -18,8 +18,8 @@
 extern "C" {
 #endif
 
-/* Builds G column by column at (x, y, y') from the residual delta there,
- * factorises it, and rebuilds it from the accurate linearisation when the
+/* Builds G column by column at (x, y, y') from the residual delta there
+ * (FormIterationMatrix), factorises it, and rebuilds it from the accurate linearisation when the
  * factorisation meets a zero pivot. ier: 0, or the index of a zero pivot.
  * y and y' come back bit for bit. e is work of n reals; ntemp is unused. */
 void ddajac(GlobalSystem *system, SparseMatrix *matrix, int *neq, double *x, double *y,
@@ -65,6 +65,15 @@ namespace qor {
  * evaluation on a private copy of y first; a checking flag 2 becomes 3 when
  * that evaluation reset a state. y is never changed. */
 void evalfunc(GlobalSystem *system, double t, double *y, double *yp, double *delta, int *flag);
+
+/* Forms G into matrix (emptied first) at (x, y, y') from the residual delta
+ * there, column by column as ddajac does before it factorises: unknown i moved
+ * by its increment, y'_i by cj times it, the error weights wt bounding the
+ * increment from below. Counts no Jacobian and factorises nothing. y and y'
+ * come back bit for bit; e is work of n reals. */
+void FormIterationMatrix(GlobalSystem *system, SparseMatrix *matrix, int n, double x, double *y,
+                         double *yprime, const double *delta, double cj, double h,
+                         const double *wt, double *e, double uround);
 
 /* Forgets the per-process choice between per-column and full evaluations of
  * ddajac and GetColumnOfJac, and releases their work vectors. */
