@@ -1,8 +1,6 @@
 #include "csv_dispatcher.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,27 +38,6 @@ class EndingSignalsHeld {
   bool held_ = false;
 };
 
-// Creates the file at path when there is none, locked as qor_lock_file locks:
-// the descriptor, or -1 with errno (EEXIST when a file or link is there).
-int CreateLocked(const std::string &path) {
-  const mode_t kNewFileModes = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-  int fd;
-  do fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, kNewFileModes);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  int locked;
-  do locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (locked != 0 && errno == EINTR);
-  // Another run that opened the new file at once holds it; without lock
-  // support the file is written as it always was.
-  if (locked != 0 && errno == EWOULDBLOCK) {
-    ::close(fd);
-    errno = EWOULDBLOCK;
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std::string &why) {
@@ -70,7 +47,7 @@ std::unique_ptr<CsvDispatcher> CsvDispatcher::Open(const std::string &path, std:
   // again. Whatever is at path already, a symbolic link with no file behind
   // it too, is opened as before and counts as found.
   bool created = true;
-  int fd = CreateLocked(path);
+  int fd = qor_lock_file(path.c_str(), 2);
   if (fd < 0 && errno == EEXIST) {
     created = false;
     fd = qor_lock_file(path.c_str(), 1);

@@ -37,8 +37,9 @@ namespace qorhost {
 class CsvDispatcher {
  public:
   // Opens and locks the file at path without changing it (a missing file is
-  // created empty, and removed again unless a start-up succeeds). Null, with the reason in why, when the file cannot be
-  // opened or another run holds it.
+  // created empty, and removed again unless a start-up succeeds). Null, with
+  // the reason in why, when the file cannot be opened or another run holds
+  // it.
   static std::unique_ptr<CsvDispatcher> Open(const std::string &path, std::string &why);
   ~CsvDispatcher();
   CsvDispatcher(const CsvDispatcher &) = delete;

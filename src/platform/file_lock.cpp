@@ -18,7 +18,7 @@ extern "C" int qor_lock_file(const char *path, int create) {
     errno = EINVAL;
     return -1;
   }
-  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0) | (create == 2 ? O_EXCL : 0);
   // A new file gets the modes the umask leaves of read and write for all, as
   // every other file the programs write; the lock, not the modes, keeps a
   // second run out. An existing file keeps its own.

@@ -9,7 +9,9 @@ extern "C" {
 #endif
 
 /* Opens path for reading and writing (created when create is 1, with the
- * modes the umask leaves of 0666; an existing file keeps its own) and takes an exclusive lock on it without waiting.
+ * modes the umask leaves of 0666; an existing file keeps its own; with create
+ * 2 only a new file is made, -1 with errno EEXIST when anything is at path)
+ * and takes an exclusive lock on it without waiting.
  * Returns the descriptor, which a started child does not inherit; a file
  * system without locks gives the descriptor unlocked. -1 with errno
  * EWOULDBLOCK when another open file holds the lock (the file is left as it

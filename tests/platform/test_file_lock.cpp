@@ -76,6 +76,33 @@ TEST(FileLock, MissingFileIsCreatedOnlyWhenAsked) {
   std::remove(path.c_str());
 }
 
+// With create 2 only a new file is made and locked: anything already at the
+// path (a file, a link with no file behind it) is refused with EEXIST and
+// left as it was, so a caller knows whether the file is its own.
+TEST(FileLock, NewFileOnlyRefusesWhatIsThere) {
+  const std::string path = Scratch("qor_lock_new");
+  const int fd = qor_lock_file(path.c_str(), 2);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Contents(path), "");
+  qor_unlock_file(fd);
+
+  std::ofstream(path, std::ios::binary) << "kept";
+  errno = 0;
+  EXPECT_EQ(qor_lock_file(path.c_str(), 2), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Contents(path), "kept");
+  std::remove(path.c_str());
+
+  const std::string dangling = Scratch("qor_lock_dangling");
+  ASSERT_EQ(symlink(path.c_str(), dangling.c_str()), 0);
+  errno = 0;
+  EXPECT_EQ(qor_lock_file(dangling.c_str(), 2), -1);
+  EXPECT_EQ(errno, EEXIST);
+  std::ifstream absent(path);
+  EXPECT_FALSE(absent.good());
+  std::remove(dangling.c_str());
+}
+
 // A file the lock creates gets the modes the umask leaves of 0666, as any
 // file a program writes; an existing file keeps its own.
 TEST(FileLock, ANewFileTakesTheUmaskAndAnOldOneKeepsItsModes) {
